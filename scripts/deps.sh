@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need (as root), or
+# prints the apt-get line to run (as another user).
+set -euo pipefail
+build_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-setup-linux hershey-fonts-data)
+test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript libtiff-tools netpbm xvfb xdotool)
+want=("${build_pkgs[@]}")
+[ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+else
+  echo "Please install the missing packages first:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,135 @@
+#include "common/textfile.h"
+
+#include "common/runtime.h"
+
+namespace rt {
+namespace {
+
+constexpr size_t kBufSize = 65536;
+
+// Refills the read buffer when it is used up. Answers false at the host end.
+bool fill(TextFile& f) {
+  if (f.pos < f.buf.size()) return true;
+  if (f.host_end) return false;
+  f.buf.resize(kBufSize);
+  uint32_t got = 0;
+  if (dos::read(f.handle, f.buf.data(), kBufSize, &got) != dos::kOk) run_error(kReadError, f.name);
+  f.buf.resize(got);
+  f.pos = 0;
+  if (got == 0) {
+    f.host_end = true;
+    return false;
+  }
+  return true;
+}
+
+// Next character without taking it; -1 at the end (Ctrl-Z included).
+int peek(TextFile& f) {
+  if (!f.is_open || f.output || f.ctrl_z) return -1;
+  if (!fill(f)) return -1;
+  unsigned char c = static_cast<unsigned char>(f.buf[f.pos]);
+  if (c == 0x1A) {
+    f.ctrl_z = true;
+    return -1;
+  }
+  return c;
+}
+
+void flush_out(TextFile& f) {
+  if (f.buf.empty()) return;
+  uint32_t w = 0;
+  int e = dos::write(f.handle, f.buf.data(), static_cast<uint32_t>(f.buf.size()), &w);
+  if (e != dos::kOk || w != f.buf.size()) run_error(kWriteError, f.name);
+  f.buf.clear();
+}
+
+// Skips one line end (CR LF, a lone CR or a lone LF).
+void skip_line_end(TextFile& f) {
+  int c = peek(f);
+  if (c == '\r') {
+    ++f.pos;
+    if (peek(f) == '\n') ++f.pos;
+  } else if (c == '\n') {
+    ++f.pos;
+  }
+}
+
+}  // namespace
+
+int text_reset(TextFile& f, std::string_view name) {
+  if (f.is_open) text_close(f);
+  f = TextFile{};
+  f.name = std::string(name);
+  dos::Handle h;
+  int e = dos::open(name, dos::OpenMode::Read, &h);
+  if (e != dos::kOk) return e;
+  f.handle = h;
+  f.is_open = true;
+  return 0;
+}
+
+int text_rewrite(TextFile& f, std::string_view name) {
+  if (f.is_open) text_close(f);
+  f = TextFile{};
+  f.name = std::string(name);
+  dos::Handle h;
+  int e = dos::create(name, &h);
+  if (e != dos::kOk) return e;
+  f.handle = h;
+  f.is_open = true;
+  f.output = true;
+  return 0;
+}
+
+bool text_eof(TextFile& f) { return peek(f) < 0; }
+
+std::string text_readln(TextFile& f, size_t limit) {
+  std::string line;
+  for (;;) {
+    int c = peek(f);
+    if (c < 0 || c == '\r' || c == '\n') break;
+    if (line.size() < limit) line += static_cast<char>(c);
+    ++f.pos;
+  }
+  skip_line_end(f);
+  return line;
+}
+
+std::string text_read_first_char_line(TextFile& f) {
+  std::string first;
+  int c = peek(f);
+  if (c >= 0 && c != '\r' && c != '\n') first = static_cast<char>(c);
+  text_readln(f, 0);
+  return first;
+}
+
+void text_rewind(TextFile& f) {
+  if (!f.is_open || f.output) return;
+  if (dos::seek(f.handle, 0, 0, nullptr) != dos::kOk) run_error(kReadError, f.name);
+  f.buf.clear();
+  f.pos = 0;
+  f.host_end = false;
+  f.ctrl_z = false;
+}
+
+void text_write(TextFile& f, std::string_view s) {
+  if (!f.is_open || !f.output) run_error(kWriteError, f.name);
+  f.buf.append(s);
+  if (f.buf.size() >= kBufSize) flush_out(f);
+}
+
+void text_writeln(TextFile& f, std::string_view s) {
+  text_write(f, s);
+  text_write(f, "\r\n");
+}
+
+void text_close(TextFile& f) {
+  if (!f.is_open) return;
+  if (f.output) flush_out(f);
+  f.is_open = false;
+  if (dos::close(f.handle) != dos::kOk) run_error(f.output ? kWriteError : kReadError, f.name);
+  f.handle = -1;
+  f.buf.clear();
+}
+
+}  // namespace rt

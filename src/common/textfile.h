@@ -1,0 +1,46 @@
+// DOS text files as the run time reads and writes them: lines ended by CR LF
+// (a lone LF is taken as a line end too), Ctrl-Z ends the file, reading past
+// the end gives empty lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos.h"
+
+namespace rt {
+
+struct TextFile {
+  std::string name;
+  dos::Handle handle = -1;
+  bool is_open = false;
+  bool output = false;
+  std::string buf;  // read or write buffer
+  size_t pos = 0;   // read position in buf
+  bool host_end = false;  // the host file has no more bytes
+  bool ctrl_z = false;    // a Ctrl-Z was met
+};
+
+// Open an existing file for reading / create one anew; answer the IOResult
+// (0 or the DOS error code). The file is not open after a failure.
+int text_reset(TextFile& f, std::string_view name);
+int text_rewrite(TextFile& f, std::string_view name);
+
+// True at the end of the file or at a Ctrl-Z.
+bool text_eof(TextFile& f);
+// Reads one line and skips its line end. At most limit characters are kept;
+// the rest of a longer line is skipped. Past the end: an empty line.
+std::string text_readln(TextFile& f, size_t limit = 255);
+// Reads at most one character of the current line (none at a line end or the
+// end of the file) and then skips the rest of the line.
+std::string text_read_first_char_line(TextFile& f);
+// Back to the start of a file opened for reading.
+void text_rewind(TextFile& f);
+
+void text_write(TextFile& f, std::string_view s);
+void text_writeln(TextFile& f, std::string_view s);
+
+// Closes the file, writing what is buffered.
+void text_close(TextFile& f);
+
+}  // namespace rt

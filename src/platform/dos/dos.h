@@ -1,0 +1,110 @@
+// The DOS services the suite calls, on a host file system.
+//
+// Names and paths are DOS text in code page 437. Every function that can fail
+// answers with a DOS error code (0 for success), as the INT 21h functions do in
+// AX with the carry flag set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// DOS error codes used by the suite.
+enum : int {
+  kOk = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInsufficientMemory = 8,
+  kInvalidFormat = 11,
+  kInvalidAccess = 12,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kDiskFull = 39,  // not a DOS code; a short write reports it
+};
+
+using Handle = int;
+
+enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
+
+// INT 21h 3Dh: opens an existing file. The name is found without regard to
+// case, as DOS compares names.
+int open(std::string_view name, OpenMode mode, Handle* h);
+// INT 21h 3Ch: creates a file anew (truncating an existing one). A new host
+// file takes the name as the program spelt it.
+int create(std::string_view name, Handle* h);
+// INT 21h 3Fh / 40h: read and write. A short count is not an error.
+int read(Handle h, void* buf, uint32_t n, uint32_t* got);
+int write(Handle h, const void* buf, uint32_t n, uint32_t* written);
+// INT 21h 3Eh.
+int close(Handle h);
+// INT 21h 42h: whence 0 start, 1 current, 2 end.
+int seek(Handle h, int32_t offset, int whence, int32_t* new_pos);
+// Length of an open file (seek to the end and back).
+int file_length(Handle h, int32_t* length);
+// INT 21h 41h.
+int erase(std::string_view name);
+// INT 21h 4400h / 4401h: device information. Files on a host disk have no
+// cooked mode, so setting it succeeds and changes nothing.
+int get_device_info(Handle h, uint16_t* info);
+int set_device_info(Handle h, uint16_t info);
+
+// INT 21h 19h / 0Eh: current drive, 0 = A.
+uint8_t current_drive();
+int select_drive(uint8_t drive);
+// INT 21h 47h: current directory of a drive (0 = current, 1 = A) without the
+// drive and the leading backslash ("WORK\SUB", or "" for the root).
+int get_current_dir(uint8_t drive, std::string* path);
+// Drive, colon, backslash and path of the current directory, as programs
+// build it from 19h and 47h: "C:\WORK", "C:\".
+std::string current_dir();
+// INT 21h 3Bh.
+int change_dir(std::string_view path);
+
+// INT 21h 36h: free space and total size of a drive in bytes (0 = current,
+// 1 = A), capped at 2147483647; -1 for a drive that does not exist.
+int32_t disk_free(uint8_t drive);
+int32_t disk_size(uint8_t drive);
+
+// File attributes of find first / find next.
+enum : uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+struct FindData {
+  std::string name;  // 8.3 name in capitals
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  // Search state, used by find_next.
+  int search_id = -1;
+};
+
+// INT 21h 4Eh / 4Fh. Answers kNoMoreFiles (18) when nothing (more) matches.
+int find_first(std::string_view pattern, uint8_t attr, FindData* data);
+int find_next(FindData* data);
+
+// The DOS environment: PATH as the DOS programs see it.
+std::string get_env(std::string_view name);
+
+// INT 21h 4B00h: runs a program and waits for it. Answers 0 when the program
+// ran (whatever its exit code) or a DOS error code when it could not start.
+int exec(std::string_view program, std::string_view command_line);
+// INT 21h 4Dh: exit code of the last program run by exec.
+int last_exit_code();
+
+// Forgets all state (open handles, current directories); for tests.
+void reset();
+
+}  // namespace dos

@@ -1,0 +1,19 @@
+// The program's heap, as the suite measures it: allocations that a program
+// tests against the largest free block go through here. Its capacity is the
+// setting ZEVANORT_HEAP in bytes (unset: no limit below 2 GB), so that a short
+// heap can be tried.
+#pragma once
+
+#include <cstdint>
+
+namespace heap {
+
+// Largest block that can be had now (MaxAvail).
+uint32_t max_avail();
+// A block of size bytes, or null when the heap cannot give it.
+void* get(uint32_t size);
+void release(void* p, uint32_t size);
+// Sets the capacity (for tests); 0 restores the setting's value.
+void set_capacity(uint32_t bytes);
+
+}  // namespace heap

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/textfile.h"
+#include "support/progtest.h"
+
+namespace {
+
+// Reads every line of a file the way the run time does, with the line limit,
+// up to the end of the file.
+std::vector<std::string> read_all(const std::string& bytes, size_t limit) {
+  zevtest::TempDir dir;
+  dir.write("t.txt", bytes);
+  char old[4096];
+  EXPECT_TRUE(getcwd(old, sizeof old));
+  EXPECT_EQ(chdir(dir.path().c_str()), 0);
+  rt::TextFile f;
+  EXPECT_EQ(rt::text_reset(f, "T.TXT"), 0);  // found without regard to case
+  std::vector<std::string> lines;
+  while (!rt::text_eof(f)) lines.push_back(rt::text_readln(f, limit));
+  lines.push_back(rt::text_readln(f, limit));  // past the end: empty
+  rt::text_close(f);
+  EXPECT_EQ(chdir(old), 0);
+  return lines;
+}
+
+TEST(TextFile, LineEndsLimitsAndCtrlZ) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    size_t limit;
+    V lines;
+  } cases[] = {
+      {"a\r\nb\r\n", 255, V{"a", "b", ""}},
+      {"a\nb", 255, V{"a", "b", ""}},  // lone LF, no final line end
+      {"a\r\n\r\n", 255, V{"a", "", ""}},  // a trailing empty line is a line
+      {"abc\x1A" "def\r\n", 255, V{"abc", ""}},  // Ctrl-Z ends the file
+      {"123456789012345678901234\r\nx\r\n", 20, V{"12345678901234567890", "x", ""}},
+      {"", 255, V{""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_all(c.bytes, c.limit), c.lines) << c.bytes;
+}
+
+TEST(TextFile, MissingFileGivesDosCode) {
+  zevtest::TempDir dir;
+  rt::TextFile f;
+  EXPECT_EQ(rt::text_reset(f, dir.path() + "/nothere.txt"), 2);
+  EXPECT_EQ(rt::text_reset(f, dir.path() + "/nodir/x.txt"), 3);
+}
+
+}  // namespace
