@@ -1,0 +1,100 @@
+// The graphics library of the interactive programs: one framebuffer of the
+// mode's size in the 16 standard palette colours, and the drawing operations
+// the toolkit uses, with the classic library's result codes.
+//
+// Texts are CP437. Coordinates are pixels, x to the right, y downwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace graph {
+
+// Result codes.
+enum : int {
+  grOk = 0,
+  grNoInitGraph = -1,
+  grNotDetected = -2,
+  grFileNotFound = -3,
+  grInvalidDriver = -4,
+  grNoLoadMem = -5,
+  grNoScanMem = -6,
+  grNoFloodMem = -7,
+  grFontNotFound = -8,
+  grNoFontMem = -9,
+  grInvalidMode = -10,
+  grError = -11,
+  grIOerror = -12,
+  grInvalidFont = -13,
+  grInvalidFontNum = -14,
+};
+
+enum : int { kDefaultFont = 0, kTriplexFont = 1 };
+enum : int { kHorizDir = 0 };
+enum : int { kLeftText = 0, kCenterText = 1, kRightText = 2 };
+enum : int { kBottomText = 0, kTopText = 2 };  // vertical justification
+enum : int { kNormWidth = 1, kThickWidth = 3 };
+enum : int { kCopyPut = 0 };
+
+// Starts graphics with automatic detection: the mode of ZEVANORT_GRAPHICS
+// (vga 640x480, ega 640x350, cga 640x200) on the backend of ZEVANORT_VIDEO.
+// The outcome is read with graph_result; no display gives grNotDetected.
+void init_graph();
+void close_graph();
+// The last result code; reading it resets it to grOk.
+int graph_result();
+// The library's own text for a result code.
+std::string grapherror_msg(int code);
+
+int get_max_x();
+int get_max_y();
+
+// Every drawing call below, made before a successful init_graph, ends the
+// program with "BGI Error: Graphics not initialized (use InitGraph)" and
+// exit code 1.
+void set_color(int color);
+int get_color();
+// Solid fill in a colour (the only fill style the suite uses).
+void set_fill_style_solid(int color);
+// Filled bar without outline, in the fill colour.
+void bar(int x1, int y1, int x2, int y2);
+void line(int x1, int y1, int x2, int y2);
+void rectangle(int x1, int y1, int x2, int y2);
+void circle(int x, int y, int radius);
+// Solid line style, thickness kNormWidth or kThickWidth.
+void set_line_thickness(int thickness);
+void put_pixel(int x, int y, int color);
+int get_pixel(int x, int y);
+
+void set_text_style(int font, int direction, int char_size);
+void set_text_justify(int horiz, int vert);
+void out_text_xy(int x, int y, std::string_view text);
+int text_width(std::string_view text);
+int text_height(std::string_view text);
+
+// Image of a rectangle: bytes needed, 0 for an image of 64 KB or more.
+uint32_t image_size(int x1, int y1, int x2, int y2);
+void get_image(int x1, int y1, int x2, int y2, void* buffer);
+void put_image(int x, int y, const void* buffer, int op);
+
+// The framebuffer, one palette index per pixel, row after row; for the
+// backends and for tests.
+const uint8_t* framebuffer();
+int screen_width();
+int screen_height();
+// RGB of a palette colour.
+uint32_t palette_rgb(int color);
+
+// Recording of drawing operations, for layout tests.
+struct Op {
+  std::string name;       // "bar", "line", "rectangle", "circle", "text", ...
+  std::vector<int> args;  // coordinates, then colour and other state
+  std::string text;       // for "text": the text drawn
+};
+void record(bool on);
+const std::vector<Op>& recorded();
+void clear_recorded();
+
+}  // namespace graph
