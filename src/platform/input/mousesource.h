@@ -1,0 +1,26 @@
+// Where the mouse driver takes the pointer from: the backend (the window or
+// the headless script) sets its source when graphics start. Without one the
+// driver answers with the pointer at rest and no button down.
+#pragma once
+
+namespace mouse {
+
+struct MouseSource {
+  // The pointer now, in framebuffer pixels, and the button bits (1 left,
+  // 2 right). A read that finds nothing new may wait briefly.
+  void (*read)(int* x, int* y, int* buttons);
+  // Function 0: the driver was reset (the pointer goes to the centre).
+  void (*reset)();
+};
+
+void set_mouse_source(const MouseSource* source);
+
+// True when the driver is hooked into interrupt 33h.
+bool installed();
+// True when the show counter lets the pointer be seen (for the backends,
+// which draw it over the framebuffer when they present).
+bool pointer_shown();
+// Unhooks the driver and forgets its state; for tests.
+void reset_state();
+
+}  // namespace mouse
