@@ -1,0 +1,367 @@
+// The device kernel's drawing: lines, the current point, rectangles, circles
+// and arcs, as driver moves and draws (vector) or pixels of page memory
+// (raster).
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/runtime.h"
+#include "device/adi.h"
+#include "device/device.h"
+#include "device/device_state.h"
+#include "device/pagemem.h"
+
+namespace device {
+
+using detail::g;
+using detail::g_ops;
+
+namespace {
+
+// ---- Sine and cosine of whole degrees -------------------------------------
+//
+// Each entry is the true value rounded once to double. The sines of 0 to 90
+// degrees are summed as series in a type of at least 113 bits of mantissa,
+// so the one rounding to double is correct; the rest of the circle follows by
+// symmetry, which keeps the quadrant values and the multiples of 30 degrees
+// exact (sin 30 = 0.5, not 0.49999999999999994 as sin(30 * pi / 180) gives).
+
+#if LDBL_MANT_DIG >= 113
+using Wide = long double;
+#else
+using Wide = __float128;
+#endif
+
+// pi as the sum of three doubles: about 160 bits.
+Wide wide_pi() {
+  return static_cast<Wide>(0x1.921fb54442d18p+1) + static_cast<Wide>(0x1.1a62633145c07p-53) +
+         static_cast<Wide>(-0x1.f1976b7ed8fbcp-109);
+}
+
+Wide series_sin(Wide x) {
+  Wide term = x, sum = x, x2 = x * x;
+  for (int k = 1; k < 40; ++k) {
+    term = -term * x2 / static_cast<Wide>((2 * k) * (2 * k + 1));
+    sum += term;
+  }
+  return sum;
+}
+
+Wide series_cos(Wide x) {
+  Wide term = 1, sum = 1, x2 = x * x;
+  for (int k = 1; k < 40; ++k) {
+    term = -term * x2 / static_cast<Wide>((2 * k - 1) * (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+struct Tables {
+  double sin[360];
+  double cos[360];
+  Tables() {
+    double q[91];  // sine of 0 .. 90 degrees
+    const Wide rad = wide_pi() / 180;
+    for (int a = 0; a <= 90; ++a) {
+      // The smaller argument converges faster and keeps the error tiny.
+      Wide v = a <= 45 ? series_sin(a * rad) : series_cos((90 - a) * rad);
+      q[a] = static_cast<double>(v);
+    }
+    q[0] = 0.0;
+    q[30] = 0.5;
+    q[90] = 1.0;
+    for (int a = 0; a < 360; ++a) {
+      int r = a % 180;
+      double s = r <= 90 ? q[r] : q[180 - r];
+      sin[a] = a < 180 ? s : (r == 0 ? 0.0 : -s);
+    }
+    for (int a = 0; a < 360; ++a) cos[a] = sin[(a + 90) % 360];
+  }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
+// ---- Rotation and the vector side ------------------------------------------
+
+// A rotated page turns (x, y) into (width - y - 1, x).
+void map_point(int32_t& x, int32_t& y) {
+  if (!g.rotated) return;
+  int32_t nx = static_cast<int32_t>(g.width) - y - 1;
+  y = x;
+  x = nx;
+}
+
+int16_t flip_height() { return g.rotated ? g.width : g.height; }
+
+void send_move(int32_t x, int32_t y) {
+  map_point(x, y);
+  adi::adi_move(rt::sat16(x), rt::sat16(y), flip_height());
+}
+
+void send_draw(int32_t x, int32_t y) {
+  map_point(x, y);
+  adi::adi_draw(rt::sat16(x), rt::sat16(y), flip_height());
+}
+
+// A patterned vector line: the dash phase counts device units along the
+// lines since the last move-to, modulo the sixth breakpoint; the stretches
+// below the first, between the second and third and between the fourth and
+// fifth breakpoint are drawn.
+void dashed_line_to(int16_t x, int16_t y) {
+  const int16_t* bp = g.dash;
+  double period = bp[5];
+  double x0 = g.cur_x, y0 = g.cur_y;
+  double dx = x - x0, dy = y - y0;
+  double len = std::hypot(dx, dy);
+  if (period <= 0) {
+    send_draw(x, y);
+    return;
+  }
+  double t = 0;
+  while (t < len) {
+    double phase = std::fmod(g.dash_phase, period);
+    bool ink = phase < bp[0] || (phase >= bp[1] && phase < bp[2]) || (phase >= bp[3] && phase < bp[4]);
+    double next = period;
+    for (int i = 0; i < 5; ++i) {
+      if (bp[i] > phase) {
+        next = bp[i];
+        break;
+      }
+    }
+    double step = std::fmin(next - phase, len - t);
+    if (step <= 0) step = len - t;
+    t += step;
+    g.dash_phase = phase + step;
+    int32_t px = rt::round32(x0 + dx * t / len), py = rt::round32(y0 + dy * t / len);
+    if (ink) send_draw(px, py); else send_move(px, py);
+  }
+}
+
+// ---- The raster side --------------------------------------------------------
+
+bool pattern_ink() {
+  if (g.line_style == 0) return true;
+  bool ink = (g.pattern[g.pat_byte] & (0x80 >> g.pat_bit)) != 0;
+  if (++g.pat_bit > 7) {
+    g.pat_bit = 0;
+    if (++g.pat_byte > 12) g.pat_byte = 0;
+  }
+  return ink;
+}
+
+void set_limits() {
+  pagemem::mem_set_limits(g.band_first, g.band_last, g.width, g.height, g.clip_x1, g.clip_y1,
+                          g.clip_x2, g.clip_y2, g.clip_on);
+}
+
+void note_lowest(int32_t y) {
+  if (y > g.lowest) g.lowest = rt::sat16(y);
+}
+
+// One line of pixels with integer steps, from its left end.
+void plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int32_t dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+  int32_t x, y, ey;
+  if (x1 < x2) {
+    x = x1, y = y1, ey = y2;
+  } else {
+    x = x2, y = y2, ey = y1;
+  }
+  int32_t ystep = y > ey ? -1 : 1;
+  int32_t n = dx > dy ? dx : dy;
+  int32_t e = n / 2;
+  const int32_t off = g.band_offset;
+  if (pattern_ink()) pagemem::mem_set_pixel(x, y - off);
+  for (int32_t i = 0; i < n; ++i) {
+    if (e < dx) {
+      e += dy;
+      ++x;
+    }
+    if (e >= dx) {
+      e -= dx;
+      y += ystep;
+    }
+    if (pattern_ink()) pagemem::mem_set_pixel(x, y - off);
+  }
+}
+
+void band_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  map_point(x1, y1);
+  map_point(x2, y2);
+  note_lowest(y1);
+  note_lowest(y2);
+  int32_t top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
+  if (bottom < g.band_first || top > g.band_last) return;
+  set_limits();
+  int32_t t = g.thickness_in_use;
+  if (t <= 1) {
+    plot_line(x1, y1, x2, y2);
+    return;
+  }
+  // A thick line: the same line several times side by side, across its
+  // direction.
+  bool flat = std::abs(x1 - x2) >= std::abs(y1 - y2);
+  for (int32_t k = -(t / 2); k < t - t / 2; ++k) {
+    if (flat) plot_line(x1, y1 + k, x2, y2 + k);
+    else plot_line(x1 + k, y1, x2 + k, y2);
+  }
+}
+
+// ---- Arcs ------------------------------------------------------------------
+
+void arc_point(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int16_t* px, int16_t* py) {
+  const Tables& t = tables();
+  int m = static_cast<int>(a % 360);
+  *px = rt::sat16(x + static_cast<int64_t>(rt::trunc32(rx * t.cos[m])));
+  *py = rt::sat16(y - static_cast<int64_t>(rt::trunc32(ry * t.sin[m])));
+}
+
+void elliptic_arc(int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t rx_in, int16_t ry_in) {
+  if (a1 > a2) std::swap(a1, a2);
+  if (a1 < 0 || a2 < 0) {
+    g.status = kGeneric;
+    return;
+  }
+  int32_t rx = rx_in, ry = ry_in;
+  if (g.aspect_x != g.aspect_y && g.aspect_x > 0 && g.aspect_y > 0) {
+    if (g.aspect_x > g.aspect_y) rx = rt::round16(static_cast<double>(rx) * g.aspect_x / g.aspect_y);
+    else ry = rt::round16(static_cast<double>(ry) * g.aspect_y / g.aspect_x);
+  }
+  int16_t px, py;
+  arc_point(x, y, rx, ry, a1, &px, &py);
+  g.arc_x1 = px;
+  g.arc_y1 = py;
+  g_ops.move_to(px, py);
+  for (int32_t a = a1 + 1; a <= a2;) {
+    arc_point(x, y, rx, ry, a, &px, &py);
+    g_ops.line_to(px, py);
+    if (a + g.arc_step > a2) {
+      arc_point(x, y, rx, ry, a2, &px, &py);
+      g_ops.line_to(px, py);
+      break;
+    }
+    a += g.arc_step;
+  }
+  arc_point(x, y, rx, ry, a2, &px, &py);
+  g.arc_x2 = px;
+  g.arc_y2 = py;
+}
+
+}  // namespace
+
+namespace detail {
+
+// ---- Vector forms ----------------------------------------------------------
+
+void vec_move_to(int16_t x, int16_t y) {
+  send_move(x, y);
+  g.cur_x = x;
+  g.cur_y = y;
+  g.dash_phase = 0;
+}
+
+void vec_line_to(int16_t x, int16_t y) {
+  if (g.line_style == 0) send_draw(x, y);
+  else dashed_line_to(x, y);
+  g.cur_x = x;
+  g.cur_y = y;
+}
+
+void vec_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  vec_move_to(x1, y1);
+  vec_line_to(x2, y2);
+}
+
+void vec_pixel(int16_t x, int16_t y, int16_t colour) {
+  adi::adi_pen(colour);
+  vec_line(x, y, rt::sat16(static_cast<int32_t>(x) + 1), y);
+}
+
+const int16_t kDashTable[5][6] = {
+    {0, 0, 0, 0, 0, 0},
+    {50, 100, 150, 200, 200, 200},
+    {30, 130, 230, 330, 330, 330},
+    {100, 200, 300, 400, 500, 600},
+    {50, 470, 490, 600, 900, 900},
+};
+
+void store_style(int16_t style, uint16_t pattern, int16_t thickness) {
+  g.line_style = style;
+  for (int i = 0; i < 13; ++i)
+    g.user_pattern[i] = static_cast<uint8_t>(i % 2 == 0 ? pattern >> 8 : pattern & 0xFF);
+  g.thickness = thickness;
+  g.thickness_in_use = thickness;
+}
+
+void vec_line_style(int16_t style, uint16_t pattern, int16_t thickness) {
+  store_style(style, pattern, thickness);
+  if (style >= 0 && style <= 4) {
+    for (int i = 0; i < 6; ++i) g.dash[i] = rt::round16(g.height / 12800.0 * kDashTable[style][i]);
+  }
+}
+
+// ---- Raster forms ----------------------------------------------------------
+
+void ras_move_to(int16_t x, int16_t y) {
+  g.cur_x = x;
+  g.cur_y = y;
+  g.pat_bit = g.pat_byte = 0;
+}
+
+void ras_line_to(int16_t x, int16_t y) {
+  band_line(g.cur_x, g.cur_y, x, y);
+  g.cur_x = x;
+  g.cur_y = y;
+}
+
+void ras_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  g.pat_bit = g.pat_byte = 0;
+  band_line(x1, y1, x2, y2);
+}
+
+void ras_pixel(int16_t x, int16_t y, int16_t /*colour*/) {
+  int32_t px = x, py = y;
+  map_point(px, py);
+  // A pixel counts for the band skip like a line does.
+  note_lowest(py);
+  set_limits();
+  pagemem::mem_set_pixel(px, py - g.band_offset);
+}
+
+void ras_line_style(int16_t style, uint16_t pattern, int16_t thickness) {
+  store_style(style, pattern, thickness);
+  static const uint8_t kBytes[4] = {0xFF, 0xAA, 0xE7, 0xF0};
+  if (style >= 0 && style <= 3) {
+    for (auto& b : g.pattern) b = kBytes[style];
+  } else if (style == 4) {
+    for (int i = 0; i < 13; ++i) g.pattern[i] = g.user_pattern[i];
+  }
+}
+
+}  // namespace detail
+
+// ---- The drawing operations built on the table --------------------------
+
+void dev_rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  g_ops.move_to(x1, y1);
+  g_ops.line_to(x2, y1);
+  g_ops.line_to(x2, y2);
+  g_ops.line_to(x1, y2);
+  g_ops.line_to(x1, y1);
+}
+
+void dev_circle(int16_t x, int16_t y, int16_t r) { elliptic_arc(x, y, 0, 360, r, r); }
+
+void dev_arc(int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t r) {
+  elliptic_arc(x, y, a1, a2, r, r);
+  g.arc_cx = x;
+  g.arc_cy = y;
+}
+
+double dev_sin(int a) { return tables().sin[((a % 360) + 360) % 360]; }
+double dev_cos(int a) { return tables().cos[((a % 360) + 360) % 360]; }
+
+}  // namespace device
