@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/host.h"
 
 namespace con {
 
@@ -17,11 +18,13 @@ void write_line(std::string_view text) {
   std::fflush(stdout);
 }
 
+// Reads byte by byte from the input handle, as DOS reads a console line, so
+// that the rest of the input stays for the child programs.
 std::string read_line() {
   std::fflush(stdout);
   std::string line;
   int c;
-  while ((c = std::fgetc(stdin)) != EOF && c != '\n') line += static_cast<char>(c);
+  while ((c = dos::host::read_input_byte()) >= 0 && c != '\n') line += static_cast<char>(c);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return cp437::from_utf8(line);
 }

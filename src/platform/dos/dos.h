@@ -3,6 +3,13 @@
 // Names and paths are DOS text in code page 437. Every function that can fail
 // answers with a DOS error code (0 for success), as the INT 21h functions do in
 // AX with the carry flag set.
+//
+// Drives are host folders, set by ZEVANORT_DRIVES ("C=/;D=/mnt/stick;
+// A=/srv/floppy:1457664:1000000", the numbers making an emulated small disk of
+// that total and free size; unset "C=/"). Paths take a drive letter or not,
+// '\' or '/', "." and "..", relative to the drive's current directory. Names
+// are 8.3 in capitals, compared without regard to case; a host name that is
+// no 8.3 name is seen under an alias such as LONGNA~1.TXT (see names.h).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +42,8 @@ using Handle = int;
 enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 
 // INT 21h 3Dh: opens an existing file. The name is found without regard to
-// case, as DOS compares names.
+// case, as DOS compares names; 2 when it names nothing, 3 when a folder on
+// the way does not exist, 5 for a folder or a read-only file to write.
 int open(std::string_view name, OpenMode mode, Handle* h);
 // INT 21h 3Ch: creates a file anew (truncating an existing one). A new host
 // file takes the name as the program spelt it.
@@ -95,11 +103,14 @@ struct FindData {
 int find_first(std::string_view pattern, uint8_t attr, FindData* data);
 int find_next(FindData* data);
 
-// The DOS environment: PATH as the DOS programs see it.
+// The DOS environment: PATH as the DOS programs see it (ZEVANORT_PATH, else
+// the host PATH in DOS form, joined with ';'); other names from the host.
 std::string get_env(std::string_view name);
 
 // INT 21h 4B00h: runs a program and waits for it. Answers 0 when the program
 // ran (whatever its exit code) or a DOS error code when it could not start.
+// The name is resolved in the current directory only (never along PATH),
+// with DOS's eight-character name part; NAME.EXE also runs a host file NAME.
 int exec(std::string_view program, std::string_view command_line);
 // INT 21h 4Dh: exit code of the last program run by exec.
 int last_exit_code();

@@ -1,194 +1,108 @@
-// File handles on host files. A first version: names are resolved in the
-// host's working directory, each path element matched without regard to case.
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-#include <cerrno>
+// File handles: INT 21h 3Ch to 42h, 41h and 4400h/4401h on host files.
 #include <climits>
+#include <set>
 
-#include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/host.h"
 
 namespace dos {
 namespace {
 
-int errno_to_dos(int e) {
-  switch (e) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    case ENOSPC: return kDiskFull;
-    default: return kAccessDenied;
-  }
-}
+std::set<int> g_open;  // handles this program opened, closed by reset()
 
-// Finds the host entry of one name in a host folder without regard to case.
-bool match_in_dir(const std::string& dir, const std::string& dos_name, std::string* host_name) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    std::string n = cp437::from_utf8(e->d_name);
-    if (strcasecmp(n.c_str(), dos_name.c_str()) == 0) {
-      *host_name = e->d_name;
-      found = true;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
+// The error of a path that did not resolve, as the file functions give it:
+// a drive that does not exist counts as a path that names nothing.
+int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
 
-// Host path of a DOS name: each element found without regard to case; a last
-// element that does not exist keeps the program's spelling.
-int host_path(std::string_view name, std::string* out, bool* exists) {
-  std::string n(name);
-  if (n.size() >= 2 && n[1] == ':') n.erase(0, 2);
-  for (char& c : n)
-    if (c == '\\') c = '/';
-  std::string path = (!n.empty() && n[0] == '/') ? "/" : "";
-  size_t pos = path.size();
-  *exists = true;
-  while (pos <= n.size()) {
-    size_t next = n.find('/', pos);
-    bool last = next == std::string::npos;
-    std::string elem = n.substr(pos, last ? std::string::npos : next - pos);
-    pos = last ? n.size() + 1 : next + 1;
-    if (elem.empty()) continue;
-    std::string host;
-    std::string dir = path.empty() ? "." : path;
-    if (elem == "." || elem == "..") {
-      host = elem;
-    } else if (!match_in_dir(dir, elem, &host)) {
-      if (!last) return kPathNotFound;
-      host = cp437::to_utf8(elem);
-      *exists = false;
-    }
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += host;
-  }
-  if (path.empty()) return kFileNotFound;
-  *out = path;
-  return kOk;
-}
+int32_t cap32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
 }  // namespace
 
+// 3Dh: opens an existing file. A folder or a read-only file opened for
+// writing answers 5 (access denied), as DOS does; a missing name 2, a
+// missing folder on the way 3.
 int open(std::string_view name, OpenMode mode, Handle* h) {
-  std::string p;
-  bool exists;
-  if (int e = host_path(name, &p, &exists)) return e;
-  if (!exists) return kFileNotFound;
-  struct stat st;
-  if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-  int fd = ::open(p.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return errno_to_dos(errno);
+  drives::Path p;
+  if (int e = drives::resolve(name, &p)) return path_error(e);
+  if (!p.has_last) return kAccessDenied;
+  if (!p.found) return kFileNotFound;
+  if (p.entry.is_dir) return kAccessDenied;
+  if (p.entry.read_only && mode != OpenMode::Read) return kAccessDenied;
+  int fd;
+  if (int e = host::open_file(p.host_file(), static_cast<int>(mode), &fd)) return e;
+  g_open.insert(fd);
   *h = fd;
   return kOk;
 }
 
+// 3Ch: creates a file or truncates the existing one of that DOS name. A new
+// host file takes the name as the program spelt it, cut to 8.3 as DOS cuts
+// it. A name DOS refuses answers 3, a folder or read-only file 5.
 int create(std::string_view name, Handle* h) {
-  std::string p;
-  bool exists;
-  if (int e = host_path(name, &p, &exists)) return e;
-  int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno_to_dos(errno);
+  drives::Path p;
+  if (int e = drives::resolve(name, &p)) return path_error(e);
+  if (!p.has_last || !p.last_valid) return kPathNotFound;
+  if (p.found && (p.entry.is_dir || p.entry.read_only)) return kAccessDenied;
+  int fd;
+  if (int e = host::create_file(p.host_file(), &fd)) return e;
+  g_open.insert(fd);
   *h = fd;
   return kOk;
 }
 
-int read(Handle h, void* buf, uint32_t n, uint32_t* got) {
-  *got = 0;
-  while (*got < n) {
-    ssize_t r = ::read(h, static_cast<char*>(buf) + *got, n - *got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return errno == EBADF ? kInvalidHandle : kReadFault;
-    }
-    if (r == 0) break;
-    *got += static_cast<uint32_t>(r);
-  }
-  return kOk;
+// 3Fh / 40h: a short count at the end of a file is no error.
+int read(Handle h, void* buf, uint32_t n, uint32_t* got) { return host::read(h, buf, n, got); }
+int write(Handle h, const void* buf, uint32_t n, uint32_t* written) { return host::write(h, buf, n, written); }
+
+// 3Eh.
+int close(Handle h) {
+  g_open.erase(h);
+  return host::close(h);
 }
 
-int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
-  *written = 0;
-  while (*written < n) {
-    ssize_t r = ::write(h, static_cast<const char*>(buf) + *written, n - *written);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return errno == EBADF ? kInvalidHandle : errno == ENOSPC ? kDiskFull : kWriteFault;
-    }
-    *written += static_cast<uint32_t>(r);
-  }
-  return kOk;
-}
-
-int close(Handle h) { return ::close(h) == 0 ? kOk : kInvalidHandle; }
-
+// 42h: the new position is capped at 2147483647 (DOS answers 32 bits).
 int seek(Handle h, int32_t offset, int whence, int32_t* new_pos) {
-  off_t r = ::lseek(h, offset, whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
-  if (r < 0) return errno == EBADF ? kInvalidHandle : kInvalidFunction;
-  if (new_pos) *new_pos = r > INT32_MAX ? INT32_MAX : static_cast<int32_t>(r);
+  int64_t pos;
+  if (int e = host::seek(h, offset, whence, &pos)) return e;
+  if (new_pos) *new_pos = cap32(pos);
   return kOk;
 }
 
+// Length by 42h to the end and back; read from the host without moving.
 int file_length(Handle h, int32_t* length) {
-  struct stat st;
-  if (::fstat(h, &st) != 0) return kInvalidHandle;
-  *length = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  int64_t size;
+  if (int e = host::file_size(h, &size)) return e;
+  *length = cap32(size);
   return kOk;
 }
 
+// 41h: a folder or a read-only file answers 5, as DOS refuses both.
 int erase(std::string_view name) {
-  std::string p;
-  bool exists;
-  if (int e = host_path(name, &p, &exists)) return e;
-  if (!exists) return kFileNotFound;
-  struct stat st;
-  if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  if (::unlink(p.c_str()) != 0) return errno_to_dos(errno);
-  return kOk;
+  drives::Path p;
+  if (int e = drives::resolve(name, &p)) return path_error(e);
+  if (!p.has_last || !p.found) return kFileNotFound;
+  if (p.entry.is_dir || p.entry.read_only) return kAccessDenied;
+  return host::unlink(p.host_file());
 }
 
+// 4400h: a disk file (bit 7 clear). Host files have no cooked mode, so 4401h
+// succeeds and changes nothing.
 int get_device_info(Handle h, uint16_t* info) {
-  struct stat st;
-  if (::fstat(h, &st) != 0) return kInvalidHandle;
-  *info = 0;  // a disk file on drive A, not a device
+  int64_t size;
+  if (host::file_size(h, &size) != kOk) return kInvalidHandle;
+  *info = 0;
   return kOk;
 }
 
 int set_device_info(Handle h, uint16_t) {
-  struct stat st;
-  if (::fstat(h, &st) != 0) return kInvalidHandle;
-  return kOk;
+  int64_t size;
+  return host::file_size(h, &size) == kOk ? kOk : kInvalidHandle;
 }
 
-int32_t disk_free(uint8_t drive) {
-  if (drive != 0 && drive != 3) return -1;
-  struct statvfs v;
-  if (::statvfs(".", &v) != 0) return -1;
-  unsigned long long b = static_cast<unsigned long long>(v.f_bavail) * v.f_frsize;
-  return b > INT32_MAX ? INT32_MAX : static_cast<int32_t>(b);
-}
-
-int32_t disk_size(uint8_t drive) {
-  if (drive != 0 && drive != 3) return -1;
-  struct statvfs v;
-  if (::statvfs(".", &v) != 0) return -1;
-  unsigned long long b = static_cast<unsigned long long>(v.f_blocks) * v.f_frsize;
-  return b > INT32_MAX ? INT32_MAX : static_cast<int32_t>(b);
+void files_reset() {
+  for (int fd : g_open) host::close(fd);
+  g_open.clear();
 }
 
 }  // namespace dos

@@ -1,54 +1,166 @@
-// Drives, directories, search, environment and Exec: a first version with
-// drive C on the host root.
-#include <unistd.h>
-
-#include <cstdlib>
+// Current drive and directory, free space, the environment and Exec.
+#include <climits>
 
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/host.h"
+#include "platform/dos/names.h"
 
 namespace dos {
 
-uint8_t current_drive() { return 2; }
+void files_reset();
+void find_reset();
 
-int select_drive(uint8_t drive) { return drive == 2 ? kOk : kInvalidDrive; }
+namespace {
 
+int g_last_exit = 0;
+
+// Drive numbers of 19h/0Eh count from 0 = A; those of 47h and 36h from
+// 1 = A with 0 for the current drive.
+int drive_of_number(uint8_t n) { return n == 0 ? drives::current() : n - 1; }
+
+int32_t cap32(uint64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+
+}  // namespace
+
+// 19h.
+uint8_t current_drive() { return static_cast<uint8_t>(drives::current()); }
+
+// 0Eh: a drive that does not exist leaves the current drive as it is (DOS
+// answers nothing; here the call answers 15).
+int select_drive(uint8_t drive) { return drives::select(drive) ? kOk : kInvalidDrive; }
+
+// 47h: each drive has its own current directory, the root at start. Other
+// drives than the current one keep theirs in this process only: a child
+// program starts with their roots.
 int get_current_dir(uint8_t drive, std::string* path) {
-  if (drive != 0 && drive != 3) return kInvalidDrive;
-  char buf[4096];
-  if (!::getcwd(buf, sizeof buf)) return kPathNotFound;
-  std::string p = cp437::from_utf8(buf + 1);
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  *path = p;
+  int n = drive_of_number(drive);
+  if (!drives::present(n)) return kInvalidDrive;
+  *path = drives::dos_dir(n, drives::current_dir(n));
   return kOk;
 }
 
 std::string current_dir() {
+  int n = drives::current();
   std::string p;
   get_current_dir(0, &p);
-  return "C:\\" + p;
+  return std::string(1, static_cast<char>('A' + n)) + ":\\" + p;
 }
 
+// 3Bh: changes the current directory of the drive the path names (the
+// current drive stays). A path that names no folder answers 3 and changes
+// nothing; a drive that does not exist 15.
 int change_dir(std::string_view path) {
-  std::string p(path);
-  if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return ::chdir(cp437::to_utf8(p).c_str()) == 0 ? kOk : kPathNotFound;
+  if (path.empty()) return kPathNotFound;
+  drives::Path p;
+  if (int e = drives::resolve(path, &p)) return e;
+  std::vector<std::string> dir = p.dir;
+  if (p.has_last) {
+    if (!p.found || !p.entry.is_dir) return kPathNotFound;
+    dir.push_back(p.entry.name);
+  }
+  drives::set_current_dir(p.drive, dir);
+  return kOk;
 }
 
-int find_first(std::string_view, uint8_t, FindData*) { return kNoMoreFiles; }
-int find_next(FindData*) { return kNoMoreFiles; }
+// 36h: the fixed values of an emulated disk, else those of the host file
+// system that holds the drive's current directory (a drive's folder may span
+// several host file systems). Capped at 2147483647; -1 for no such drive.
+namespace {
+int32_t space(uint8_t drive, bool free) {
+  int n = drive_of_number(drive);
+  if (!drives::present(n)) return -1;
+  const drives::Drive& d = drives::drive(n);
+  if (d.emulated) return cap32(free ? d.free : d.total);
+  uint64_t total, avail;
+  if (!host::fs_space(drives::host_path(n, drives::current_dir(n)), &total, &avail) &&
+      !host::fs_space(d.folder, &total, &avail))
+    return -1;
+  return cap32(free ? avail : total);
+}
+}  // namespace
 
+int32_t disk_free(uint8_t drive) { return space(drive, true); }
+int32_t disk_size(uint8_t drive) { return space(drive, false); }
+
+// The environment in CP437. PATH is ZEVANORT_PATH when that is set, else the
+// host PATH with each folder in its DOS form; elements that are relative,
+// do not exist or lie outside every drive are left out.
 std::string get_env(std::string_view name) {
-  const char* v = std::getenv(std::string(name).c_str());
-  return v ? cp437::from_utf8(v) : std::string();
+  if (names::upcase(name) != "PATH") return cp437::from_utf8(host::getenv(name));
+  bool set = false;
+  std::string v = host::getenv("ZEVANORT_PATH", &set);
+  if (set) return cp437::from_utf8(v);
+  std::string host_path = host::getenv("PATH");
+  std::string out;
+  size_t pos = 0;
+  while (pos <= host_path.size()) {
+    size_t next = host_path.find(':', pos);
+    if (next == std::string::npos) next = host_path.size();
+    std::string e = host_path.substr(pos, next - pos);
+    pos = next + 1;
+    if (e.empty() || e[0] != '/') continue;
+    std::string real = host::realpath(e);
+    std::string dos;
+    if (real.empty() || host::kind(real) != host::Kind::Dir || !drives::to_dos(real, &dos)) continue;
+    if (!out.empty()) out += ';';
+    out += dos;
+  }
+  return out;
 }
 
-int exec(std::string_view, std::string_view) { return kFileNotFound; }
-int last_exit_code() { return 0; }
+// 4B00h: loads and runs a program and waits for it. A name without a folder
+// is looked for in the current directory only, never along any PATH; the
+// name part counts to eight characters ("speichern.exe" is SPEICHER.EXE),
+// and a name ending in .EXE also reaches the host file without extension.
+// The child gets the same standard handles, environment and working
+// directory, and the command line as its arguments split at blanks. A
+// program that is missing answers 2 (3 for a missing folder), one that is a
+// folder or may not be run 5, one the host cannot load 11; none of these
+// prints anything.
+int exec(std::string_view program, std::string_view command_line) {
+  drives::Path p;
+  if (int e = drives::resolve(program, &p)) return e == kInvalidDrive ? kPathNotFound : e;
+  if (!p.has_last || !p.last_valid) return kFileNotFound;
+  if (!p.found) {
+    std::string up = names::upcase(p.last);
+    if (up.size() > 4 && up.compare(up.size() - 4, 4, ".EXE") == 0) {
+      std::string stem = p.last.substr(0, p.last.size() - 4);
+      drives::Listing l;
+      int k = drives::list(p.host_dir(), &l) ? drives::find(l, stem, stem) : -1;
+      if (k >= 0) {
+        p.found = true;
+        p.entry = l.entries[k];
+      }
+    }
+  }
+  if (!p.found) return kFileNotFound;
+  if (p.entry.is_dir) return kAccessDenied;
+  std::string host = p.host_file();
+  std::vector<std::string> args{host};
+  std::string tail = cp437::to_utf8(command_line);
+  size_t pos = 0;
+  while ((pos = tail.find_first_not_of(" \t", pos)) != std::string::npos) {
+    size_t end = tail.find_first_of(" \t", pos);
+    if (end == std::string::npos) end = tail.size();
+    args.push_back(tail.substr(pos, end - pos));
+    pos = end;
+  }
+  int code = 0;
+  if (int e = host::spawn_wait(host, args, &code)) return e;
+  g_last_exit = code;
+  return kOk;
+}
 
-void reset() {}
+// 4Dh.
+int last_exit_code() { return g_last_exit; }
+
+void reset() {
+  files_reset();
+  find_reset();
+  drives::reset();
+  g_last_exit = 0;
+}
 
 }  // namespace dos
