@@ -1,0 +1,124 @@
+#include "drivers/dxf.h"
+
+#include <string>
+
+#include "common/numtext.h"
+#include "common/runtime.h"
+#include "device/adi_contract.h"
+#include "drivers/driver_common.h"
+#include "platform/dos/console.h"
+
+namespace drv_dxf {
+namespace {
+
+// The table section and the start of the entity section. Line 18 is the
+// line-type pattern: seven horizontal line characters of code page 437.
+const char* const kHeader[] = {
+    "  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LTYPE",
+    " 70", "      1", "  0", "LTYPE", "  2", "AUSGEZOGEN", " 70", "   64",
+    " 3", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4",
+    " 72", "   65", " 73", "   0", " 40", "  0.3", " 0", "ENDTAB",
+    "  0", "TABLE", "  2", "LAYER", " 70", "  1", "  0", "LAYER",
+    "  2", "0", " 70", "     0", " 62", "     7", "  6", "AUSGEZOGEN",
+    "  0", "ENDTAB", "  0", "TABLE", "  2", "STYLE", " 70", "   1",
+    "  0", "STYLE", "  2", "STANDARD", " 70", "     0", " 40", "  0.0",
+    " 41", "  1.0", " 50", "  0.0", " 71", "      0", " 42", "3.5",
+    "  3", "txt", " 0", "ENDTAB", " 0", "ENDSEC",
+    " 0", "SECTION", " 2", "ENTITIES",
+};
+const char* const kTrailer[] = {" 0", "ENDSEC", " 0", "EOF"};
+
+struct State {
+  std::string file_name = "DXF.TMP";
+  drv::Hook hook;
+  drv::BlockFile out;
+  int16_t cur_x = 0, cur_y = 0;
+  rt::Real x_div = 2.0, y_div = 2.0;
+  int decimals = 2;
+};
+State g;
+
+void line(std::string_view text) {
+  drv::bf_put(g.out, text);
+  drv::bf_put(g.out, "\r\n");
+}
+
+std::string coord(int16_t v, rt::Real div) { return rt::fixed_str(v / div, 10, g.decimals); }
+
+void start(dos::Regs& r) {
+  r.ax = 0;
+  r.bx = 0;
+  if (drv::bf_create(g.out, g.file_name, 1024) != 0) {
+    r.ax = 3;
+    return;
+  }
+  g.x_div = g.y_div = 2.0;
+  g.decimals = 2;
+  g.cur_x = g.cur_y = 0;
+  for (const char* l : kHeader) line(l);
+}
+
+void finish(bool aborted) {
+  if (!g.out.open) return;
+  for (const char* l : kTrailer) line(l);
+  if (aborted) con::write_line("Druck abgebrochen");
+  drv::bf_close(g.out);
+}
+
+void draw(int16_t x, int16_t y) {
+  if (g.out.open) {
+    line("  0");
+    line("LINE");
+    line("  8");
+    line("0");
+    line(" 10");
+    line(coord(g.cur_x, g.x_div));
+    line(" 20");
+    line(coord(g.cur_y, g.y_div));
+    line(" 11");
+    line(coord(x, g.x_div));
+    line(" 21");
+    line(coord(y, g.y_div));
+  }
+  g.cur_x = x;
+  g.cur_y = y;
+}
+
+void handler(dos::Regs& r) {
+  uint8_t bl = r.bx & 0xFF;
+  switch (r.ax & 0xFF) {
+    case adi::kVStart: start(r); break;
+    case adi::kVEnd: finish(false); break;
+    case adi::kVMove:
+      g.cur_x = static_cast<int16_t>(r.bx);
+      g.cur_y = static_cast<int16_t>(r.cx);
+      break;
+    case adi::kVDraw: draw(static_cast<int16_t>(r.bx), static_cast<int16_t>(r.cx)); break;
+    case adi::kVSpeed: con::write_line("Speed:" + rt::int_str(bl)); break;
+    case adi::kVLineType: con::write_line("LinienTyp:" + rt::int_str(bl)); break;
+    case adi::kVAbort: finish(true); break;
+    case adi::kVIdentify: drv::identify(g.hook, r); break;
+    default: break;  // pen, start notice and unknown codes
+  }
+}
+
+void restore() { drv::hook_restore(g.hook); }
+
+}  // namespace
+
+void install() {
+  g.file_name = "DXF.TMP";
+  g.x_div = g.y_div = 2.0;
+  g.decimals = 2;
+  g.cur_x = g.cur_y = 0;
+  g.hook.number = adi::kVectorInt;
+  g.hook.handler = handler;
+  drv::hook_install(g.hook, restore);
+}
+
+void reset() {
+  drv::bf_discard(g.out);
+  drv::hook_restore(g.hook);
+}
+
+}  // namespace drv_dxf
