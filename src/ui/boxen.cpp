@@ -1,0 +1,129 @@
+#include "ui/boxen.h"
+
+#include "common/runtime.h"
+#include "common/textfile.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "ui/buttons.h"
+#include "ui/screen.h"
+
+namespace boxen {
+
+BoxText box_text;
+std::string button_label[11];
+uint8_t button_hotkey[11];
+OpenBox open_box;
+
+namespace {
+
+constexpr size_t kLineLimit = 60;
+
+void file_error_text(std::string_view file) {
+  const std::string lines[] = {
+      "",
+      "Fehler !",
+      "",
+      ("Ich kann die Datei " + std::string(file) + " nicht finden").substr(0, kLineLimit),
+      "oder mit ihr stimmt etwas nicht !",
+      "",
+      "Bitte kopieren sie die Datei aus ihren ",
+      "Originaldisketten neu in ihr Arbeitsverzeichnis",
+  };
+  int n = 0;
+  for (const std::string& l : lines) box_text.lines[++n] = l;
+  box_text.count = n;
+  box_text.lines[n + 1].clear();
+  con::write_line(T("Datei konnte nicht geöffnet werden"));
+}
+
+}  // namespace
+
+void boxles(std::string_view number, std::string_view file) {
+  file = file.substr(0, 79);
+  for (int i = 1; i <= 31; ++i) box_text.lines[i].clear();
+  box_text.count = 0;
+  rt::TextFile f;
+  if (rt::text_reset(f, file) != 0) {
+    file_error_text(file);
+    return;
+  }
+  const std::string marker(1, kMarker);
+  bool found = false;
+  while (!found && !rt::text_eof(f)) {
+    if (rt::text_readln(f) != marker) continue;
+    if (rt::text_eof(f)) break;
+    found = rt::text_readln(f) == number;  // otherwise read on after the number line
+  }
+  int n = 1;
+  if (found) {
+    for (;;) {
+      std::string line = rt::text_readln(f);
+      if (n == 31) break;                                    // after 30 lines the rest is ignored
+      if (!line.empty() && line[0] == kMarker) break;        // the next box begins
+      if (rt::text_eof(f)) break;                            // the last line of a file is no text
+      box_text.lines[n] = line.substr(0, kLineLimit);
+      ++n;
+    }
+  }
+  rt::text_close(f);
+  box_text.lines[n].clear();
+  box_text.count = n - 1;
+}
+
+void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file,
+                int16_t width) {
+  open_box.first = first;
+  open_box.last = last;
+  open_box.width = width;
+  buttons::buttons_reset();
+  buttons::button_focus = first;
+  boxles(number, file);
+
+  const int n = box_text.count, H = screen::row_height;
+  open_box.x1 = rt::trunc16((screen::max_x - width) / 2.0);
+  open_box.y1 = rt::trunc16((screen::max_y - (n + 4) * H) / 2.0);
+  open_box.x2 = static_cast<int16_t>(open_box.x1 + width);
+  open_box.y2 = static_cast<int16_t>(open_box.y1 + (n + 5) * H);
+
+  screen::maus_hide();
+  fenster::save_area(open_box.area, 0, open_box.x1, open_box.y1, open_box.x2, open_box.y2);
+  int shown = n < 12 ? n : 12;  // box3d holds 12 lines
+  for (int i = 1; i <= shown; ++i) fenster::box_lines[i] = box_text.lines[i];
+  fenster::box3d(open_box.x1, open_box.y1, open_box.x2, open_box.y2, 0, H, H);
+  for (int i = 1; i <= shown; ++i) fenster::box_lines[i].clear();
+  screen::maus_show();
+}
+
+void boxwarten(int16_t button_width) {
+  const int first = open_box.first, last = open_box.last;
+  const double W = open_box.width, N = last - first + 1, bw = button_width;
+  const int H = screen::row_height;
+  const int16_t y = static_cast<int16_t>(open_box.y1 + (box_text.count + 2) * H);
+  do {
+    screen::poll_key();
+    buttons::button_keys(1, 1, 1, open_box.first, open_box.last);
+    for (int i = first; i <= last; ++i) {
+      int16_t x = rt::trunc16((screen::max_x - W) / 2.0 + (W / N - bw) / 2.0 + (i - first) * W / N);
+      buttons::button(static_cast<uint8_t>(i), 0, 0, 0, 0, x, y, button_width,
+                      static_cast<int16_t>(2 * H), 0, button_label[i], button_hotkey[i]);
+    }
+    screen::maus_read();
+  } while (buttons::button_chosen == 0 && screen::key != screen::kEsc);
+}
+
+void boxschliessen() {
+  screen::maus_hide();
+  fenster::restore_area(open_box.area, 1);
+  screen::maus_show();
+}
+
+void boxen_reset() {
+  box_text.count = 0;
+  for (std::string& l : box_text.lines) l.clear();
+  for (std::string& l : button_label) l.clear();
+  for (uint8_t& h : button_hotkey) h = 0;
+  if (open_box.area.buffer) fenster::heap_free(open_box.area.buffer, open_box.area.size);
+  open_box = OpenBox{};
+}
+
+}  // namespace boxen

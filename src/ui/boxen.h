@@ -1,0 +1,56 @@
+// Box texts and message boxes. The programs keep their texts in box text
+// files (ZEVANORT.box, datei.box): a marker line of the single byte DCh, a
+// line with the box number, then up to 30 text lines. boxles reads one box;
+// boxoeffnen, boxwarten and boxschliessen show it with its buttons in the
+// middle of the screen and close it again. The list files of the file dialog
+// use the same layout, one page per box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/fenster.h"
+
+namespace boxen {
+
+constexpr char kMarker = '\xDC';
+
+// The box text last read: count lines, numbered 1 to 30; the line after the
+// last one is always empty.
+struct BoxText {
+  int count = 0;
+  std::string lines[32];
+};
+extern BoxText box_text;
+
+// The button table of message boxes, numbered 1 to 10.
+extern std::string button_label[11];
+extern uint8_t button_hotkey[11];
+
+// The open box.
+struct OpenBox {
+  uint8_t first = 0, last = 0;
+  int16_t width = 0;
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  fenster::saved_area area;
+};
+extern OpenBox open_box;
+
+// Reads box number of file into box_text; a file that cannot be opened gives
+// the file-error text.
+void boxles(std::string_view number, std::string_view file);
+// Reads the box and draws it, width pixels wide, with its text; the buttons
+// first..last appear with the first pass of boxwarten.
+void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file,
+                int16_t width);
+// Runs the buttons until one is chosen (buttons::button_chosen) or Esc ends
+// the wait (button_chosen 0).
+void boxwarten(int16_t button_width);
+// Restores the screen under the box.
+void boxschliessen();
+
+// Back to the state at program start; for tests.
+void boxen_reset();
+
+}  // namespace boxen

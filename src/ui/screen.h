@@ -1,0 +1,78 @@
+// The lowest layer of the screen toolkit: graphics start, the layout unit,
+// the mouse driver, the shared last-key byte, the hot rectangles of the text
+// entry field and the filled text panel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace screen {
+
+// Largest pixel coordinates of the graphics mode and the layout unit
+// (max_y / 30, rounded).
+extern int16_t max_x, max_y, row_height;
+// Empty after a successful graphics start, else the failure text.
+extern std::string graph_message;
+
+// The shared last-key byte: 255 nothing pending, 0 an extended key whose scan
+// code is still to be read, otherwise the character or scan code not yet
+// consumed.
+constexpr uint8_t kNoKey = 255;
+extern uint8_t key;
+// How the text entry field ended (27, 9, 13 or 100 + i); 0 while it runs.
+extern uint8_t exit_code;
+
+// Scan codes and control characters the toolkit acts on.
+enum : uint8_t {
+  kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
+  kHome = 71, kEnd = 79, kDel = 83,
+  kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27,
+};
+
+// Rectangles that end a text entry when clicked, numbered 1 to 10.
+struct HotRect {
+  int16_t x = 0, w = 0, y = 0, h = 0;
+};
+extern HotRect hot_rects[11];  // [0] unused
+
+// The mouse: no_maus when no driver answered the reset; the snapshot of the
+// last maus_read.
+extern bool no_maus;
+extern int16_t maus_x, maus_y;
+extern uint16_t maus_buttons;
+extern bool maus_moved;
+extern bool maus_hit_flag;
+
+// Starts graphics, resets the mouse, sets max_x, max_y and row_height.
+void screen_start();
+// Starts the graphics driver; leaves graph_message.
+void graph_start();
+
+// Mouse driver functions 0 to 3 on interrupt 33h; all but the reset do nothing
+// without a driver.
+void maus_reset();
+void maus_show();
+void maus_hide();
+void maus_read();
+// Sets maus_hit_flag when the pointer of the last read lies strictly inside
+// the rectangle and only the left (left = 1) or only the right (left = 0)
+// button is down. Never clears it.
+void maus_hit(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t left);
+
+void hot_clear();
+
+// A filled bar with a text: mode 1 a centred label in (x, y, w, h); mode 0 a
+// left-aligned field of chars letters; any other mode only sets the fill.
+void text_panel(uint8_t mode, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t chars,
+                int text_color, int fill_color, std::string_view text);
+
+// The dialogs' keyboard step: when a key waits, read it into key.
+void poll_key();
+// Reads the scan code of an extended key when key holds 0.
+void take_scan_code();
+
+// Back to the state at program start; for tests.
+void screen_reset();
+
+}  // namespace screen
