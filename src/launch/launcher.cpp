@@ -1,0 +1,133 @@
+#include "launch/launcher.h"
+
+#include "common/runtime.h"
+#include "common/textfile.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+
+namespace launcher {
+
+State state;
+
+void reset() { state = State{}; }
+
+bool marker_in(const std::string& pattern) {
+  // Ordinary files only; the whole listing is gone through.
+  bool seen = false;
+  dos::FindData f;
+  int e = dos::find_first(pattern, 0, &f);
+  while (e == dos::kOk) {
+    if (f.name == kMarker) seen = true;
+    e = dos::find_next(&f);
+  }
+  return seen;
+}
+
+bool find_program_directory() {
+  state.start_directory = dos::current_dir();
+  state.found = marker_in("*.*");
+  if (state.found) {
+    state.program_directory = state.start_directory;
+    return true;
+  }
+  // The elements of PATH from left to right, each exactly as spelt there:
+  // an empty one tries the root of the current drive, one that ends in a
+  // backslash gives two backslashes in a row, which DOS paths allow.
+  state.path_rest = dos::get_env("PATH");
+  while (!state.path_rest.empty() && !state.found) {
+    size_t semi = state.path_rest.find(';');
+    size_t len = semi == std::string::npos ? state.path_rest.size() : semi;
+    state.program_directory = state.path_rest.substr(0, len);
+    state.path_rest.erase(0, semi == std::string::npos ? len : len + 1);
+    state.found = marker_in(state.program_directory + "\\*.*");
+  }
+  return state.found;
+}
+
+void make_current(const std::string& dir) {
+  bool has_drive = dir.size() >= 2 && dir[1] == ':';
+  if (has_drive) {
+    char l = dir[0];
+    if (l >= 'a' && l <= 'z') l = static_cast<char>(l - 32);
+    int e = (l >= 'A' && l <= 'Z') ? dos::select_drive(static_cast<uint8_t>(l - 'A')) : dos::kInvalidDrive;
+    if (e != dos::kOk) rt::run_error(e, "ChDir(" + dir + ")");
+  }
+  if (dir.size() > (has_drive ? 2u : 0u)) {
+    int e = dos::change_dir(dir);
+    if (e != dos::kOk) rt::run_error(e, "ChDir(" + dir + ")");
+  }
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '\\') return dir + name;
+  return dir + "\\" + name;
+}
+
+namespace {
+
+void write_file(const char* name, std::initializer_list<std::string> lines) {
+  rt::TextFile f;
+  int e = rt::text_rewrite(f, name);
+  if (e != 0) rt::run_error(e, std::string("Rewrite(") + name + ")");
+  for (const std::string& l : lines) rt::text_writeln(f, l);
+  rt::text_close(f);
+}
+
+// The first line of a hand-over file; false after the open-failure report.
+bool first_line(const char* name, const char* report, std::string* line) {
+  rt::TextFile f;
+  int e = rt::text_reset(f, name);
+  if (e != 0) {
+    rt::open_failure_report(report, e);
+    return false;
+  }
+  *line = rt::text_readln(f);
+  rt::text_close(f);
+  return true;
+}
+
+// A child that is missing or cannot start is passed over without a word;
+// its exit code does not count.
+void start(const char* program) { (void)dos::exec(program, ""); }
+
+const char* const kRunFiles[] = {"verz.lst", "dat.lst", "tiff.tmp", "pcx.tmp",    "hpgl.tmp", "dxf.tmp",
+                                 "ps1.tmp",  "sp.inf",  "oef.inf",  "speich.inf", "verz.inf"};
+
+}  // namespace
+
+int run() {
+  reset();
+  if (!find_program_directory()) {
+    // No program directory: say so and leave before any hand-over file is
+    // written, rather than run the chain in a folder that is not ours.
+    con::write_line(T("ZEVANORT findet sein Programmverzeichnis nicht: die Datei VERKNUPF.RZB liegt weder im "
+                      "aktuellen Verzeichnis noch in einem Verzeichnis des PATH."));
+    return 0;
+  }
+  make_current(state.program_directory);
+
+  write_file("verz.inf", {state.start_directory, state.program_directory});
+  write_file("start.inf", {"1"});
+  start("nuvrak.exe");
+  std::string line;
+  state.go_on = !first_line("sp.inf", "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
+  if (state.go_on) {
+    start("oeffnen.exe");
+    start("tablet.exe");
+    bool save = !first_line("speich.inf", "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) ||
+                line != "?";
+    if (save) {
+      con::write_line("Einen Moment bitte ...");
+      for (const char* p : {"brelvo.exe", "tamor.exe", "kelin.exe", "sordan.exe", "pivel.exe", "speichern.exe"})
+        start(p);
+    }
+  }
+  write_file("start.inf", {"0"});
+  make_current(state.start_directory);
+  if (state.go_on)
+    for (const char* f : kRunFiles) (void)dos::erase(join(state.program_directory, f));
+  return 0;
+}
+
+}  // namespace launcher

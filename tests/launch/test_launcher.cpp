@@ -1,0 +1,314 @@
+// The launcher end to end: the real zevanort in a temporary tree, with
+// stand-in children that log their start and leave the hand-over files a
+// test asks for.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <set>
+
+#include "support/progtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kChildren[] = {"nuvrak", "oeffnen", "tablet", "brelvo", "tamor",
+                                 "kelin",  "sordan",  "pivel",  "speicher"};
+const std::vector<std::string> kAll(std::begin(kChildren), std::end(kChildren));
+const std::vector<std::string> kUntilTablet = {"nuvrak", "oeffnen", "tablet"};
+const char* const kRunFiles[] = {"verz.lst", "dat.lst", "TIFF.TMP", "pcx.tmp",    "HPGL.TMP", "DXF.TMP",
+                                 "PS1.TMP",  "sp.inf",  "oef.inf",  "speich.inf", "verz.inf"};
+
+// Each child leaves what the real one would: nuvrak sp.inf, oeffnen oef.inf
+// and the list files, tablet zev.tmp and speich.inf, each converter its work
+// file; speicher keeps a copy of verz.inf for the test.
+std::string normal_actions(const std::string& sp = "1", const std::string& speich = "HAUS") {
+  return "nuvrak write sp.inf " + sp +
+         "\n"
+         "oeffnen write oef.inf \n"
+         "oeffnen write verz.lst x\n"
+         "oeffnen write dat.lst x\n"
+         "tablet write zev.tmp L\n"
+         "tablet write speich.inf " + speich +
+         "\n"
+         "brelvo write HPGL.TMP x\n"
+         "tamor write DXF.TMP x\n"
+         "kelin write PS1.TMP x\n"
+         "sordan write TIFF.TMP x\n"
+         "pivel write pcx.tmp x\n"
+         "speicher copy verz.inf verz.keep\n";
+}
+
+// The tree: root = drive C, C:\PROG the installation, C:\START the folder
+// the user starts from, C:\DOS and D:\TOOLS other folders on the PATH.
+class Launcher : public ::testing::Test {
+ protected:
+  zevtest::TempDir tmp;
+  std::string root, prog, start, tools;
+  std::map<std::string, std::string> env;
+
+  void SetUp() override {
+    char buf[PATH_MAX];
+    root = ::realpath(tmp.path().c_str(), buf);
+    prog = root + "/prog";
+    start = root + "/start";
+    tools = root + "/tools";
+    for (const std::string& d : {prog, start, tools, root + "/dos"}) fs::create_directory(d);
+    install(prog);
+    env = {{"ZEVANORT_DRIVES", "C=" + root + ";D=" + tools},
+           {"ZEVANORT_PATH", "C:\\DOS;C:\\PROG;D:\\"},
+           {"ZEVTEST_LOG", root + "/run.log"},
+           {"ZEVTEST_ACTIONS", root + "/actions"}};
+    actions(normal_actions());
+  }
+
+  // An installation: the launcher, the marker and the stand-in children.
+  void install(const std::string& dir, const std::vector<std::string>& children = kAll) {
+    fs::copy_file(zevtest::progdir() + "/zevanort", dir + "/zevanort");
+    fs::copy_file(zevtest::progdir() + "/VERKNUPF.RZB", dir + "/VERKNUPF.RZB");
+    for (const std::string& c : children) fs::copy_file(ZEV_STANDIN, dir + "/" + c);
+  }
+  void actions(const std::string& a) { zevtest::write_file(root + "/actions", a); }
+
+  zevtest::RunResult run(const std::string& cwd, const std::string& input = "") {
+    return zevtest::run({prog + "/zevanort"}, cwd, input, env);
+  }
+  // The children that ran, in order; each must have seen start.inf "1",
+  // no arguments and the program directory as working directory.
+  std::vector<std::string> ran(const std::string& where) {
+    std::vector<std::string> names;
+    std::string log = zevtest::read_file(root + "/run.log");
+    size_t pos = 0, e;
+    while ((e = log.find('\n', pos)) != std::string::npos) {
+      std::string l = log.substr(pos, e - pos);
+      pos = e + 1;
+      std::string n = l.substr(0, l.find(' '));
+      EXPECT_EQ(l, n + " start=1 args=0 cwd=" + where) << l;
+      names.push_back(n);
+    }
+    return names;
+  }
+  std::vector<std::string> files(const std::string& dir) {
+    std::vector<std::string> r;
+    for (auto& e : fs::directory_iterator(dir)) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+};
+
+std::vector<std::string> out_lines(const std::string& out) {
+  std::vector<std::string> r;
+  size_t pos = 0, e;
+  while ((e = out.find('\n', pos)) != std::string::npos) {
+    r.push_back(out.substr(pos, e - pos));
+    pos = e + 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST_F(Launcher, RunsTheWholeChainAndCleansUp) {
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), kAll);
+  EXPECT_EQ(out_lines(r.out), (std::vector<std::string>{"[nuvrak]", "[oeffnen]", "[tablet]", "Einen Moment bitte ...",
+                                                          "[brelvo]", "[tamor]", "[kelin]", "[sordan]", "[pivel]",
+                                                          "[speicher]"}));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), "C:\\START\r\nC:\\PROG\r\n");
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  // Of the run's files only start.inf and zev.tmp stay; the start folder
+  // and the other folders on the PATH are untouched.
+  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",  "nuvrak",   "oeffnen",   "pivel",    "sordan",
+                                   "speicher",     "start.inf", "tablet", "tamor",     "verz.keep", "zev.tmp",
+                                   "zevanort",     "brelvo"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(files(prog), want);
+  EXPECT_TRUE(files(start).empty());
+  EXPECT_TRUE(files(tools).empty());
+  EXPECT_TRUE(files(root + "/dos").empty());
+}
+
+TEST_F(Launcher, FindsTheProgramDirectory) {
+  // D:\ holds an installation too: PATH is searched left to right and stops
+  // at the first folder with the marker.
+  install(tools);
+  struct Case {
+    const char* what;
+    std::string path;   // ZEVANORT_PATH; "host" for the host PATH
+    std::string cwd;
+    std::string verz;   // verz.inf as the children saw it
+  } cases[] = {
+      {"started in the program directory", "D:\\", prog, "C:\\PROG\r\nC:\\PROG\r\n"},
+      {"between other elements", "C:\\DOS;C:\\PROG;D:\\", start, "C:\\START\r\nC:\\PROG\r\n"},
+      {"in small letters", "c:\\dos;c:\\prog;d:\\", start, "C:\\START\r\nc:\\prog\r\n"},
+      {"with a closing backslash", "C:\\DOS\\;C:\\PROG\\", start, "C:\\START\r\nC:\\PROG\\\r\n"},
+      {"after bad elements", ";;C:\\NOPE;C:\\ACTIONS;Q:\\;C:\\DOS\\\\;\\PROG;D:\\", start,
+       "C:\\START\r\n\\PROG\r\n"},
+      {"without a drive letter", "PROG", root, "C:\\\r\nPROG\r\n"},
+  };
+  for (const Case& k : cases) {
+    env["ZEVANORT_PATH"] = k.path;
+    fs::remove(root + "/run.log");
+    auto r = run(k.cwd);
+    EXPECT_EQ(r.exit_code, 0) << k.what;
+    EXPECT_EQ(ran(prog), kAll) << k.what;
+    EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), k.verz) << k.what;
+    // The run's files went whichever way the program directory was spelt.
+    EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf")) << k.what;
+    EXPECT_FALSE(zevtest::file_exists(prog + "/sp.inf")) << k.what;
+    EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n") << k.what;
+    EXPECT_FALSE(zevtest::file_exists(tools + "/start.inf")) << k.what;
+  }
+}
+
+TEST_F(Launcher, FindsItAlongTheHostPath) {
+  // No DOS settings: drive C is the host root and PATH comes from the host,
+  // with the program directory between other folders.
+  env["ZEVANORT_DRIVES"] = "";
+  env["ZEVANORT_PATH"] = "";
+  env["PATH"] = "/usr/bin:" + root + "/dos:" + prog + ":/bin";
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), kAll);
+  std::string verz = zevtest::read_file(prog + "/verz.keep");
+  EXPECT_EQ(verz.compare(0, 3, "C:\\"), 0) << verz;
+  EXPECT_NE(verz.find("\\START\r\nC:\\"), std::string::npos) << verz;
+  EXPECT_EQ(verz.substr(verz.size() - 7), "\\PROG\r\n") << verz;
+  EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
+}
+
+TEST_F(Launcher, TheDiskSpaceAnswerDecides) {
+  struct Case {
+    const char* what;
+    std::string actions;
+    bool with_nuvrak;
+    std::vector<std::string> ran;
+    bool report;
+    bool cleaned;
+  } cases[] = {
+      {"sp.inf 0 stops the run", normal_actions("0"), true, {"nuvrak"}, false, false},
+      {"0 and a blank goes on", normal_actions("0 "), true, kAll, false, true},
+      {"00 goes on", normal_actions("00"), true, kAll, false, true},
+      {"no disk-space check, no sp.inf", normal_actions(), false,
+       {"oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"}, true, true},
+  };
+  for (const Case& k : cases) {
+    fs::remove(root + "/run.log");
+    fs::remove(prog + "/nuvrak");
+    if (k.with_nuvrak) fs::copy_file(ZEV_STANDIN, prog + "/nuvrak");
+    actions(k.actions);
+    auto r = run(start, "\n");
+    EXPECT_EQ(r.exit_code, 0) << k.what;
+    EXPECT_EQ(ran(prog), k.ran) << k.what;
+    bool reported = r.out.find("Reset von zu Sp.inf von ZEVANORT meldet Fehler:\nIOResult = 2\n") != std::string::npos;
+    EXPECT_EQ(reported, k.report) << k.what << "\n" << r.out;
+    EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n") << k.what;
+    EXPECT_EQ(zevtest::file_exists(prog + "/verz.inf"), !k.cleaned) << k.what;
+    EXPECT_EQ(zevtest::file_exists(prog + "/sp.inf"), !k.cleaned && k.with_nuvrak) << k.what;
+  }
+}
+
+TEST_F(Launcher, TheSaveAnswerDecides) {
+  struct Case {
+    const char* what;
+    std::string actions;
+    bool with_tablet;
+    bool converts;
+    bool report;
+  } cases[] = {
+      {"? skips converting and saving", normal_actions("1", "?"), true, false, false},
+      {"?? converts", normal_actions("1", "??"), true, true, false},
+      {"a blank and ? converts", normal_actions("1", " ?"), true, true, false},
+      {"an empty name converts", normal_actions("1", ""), true, true, false},
+      {"no tracing program, no speich.inf", normal_actions(), false, true, true},
+  };
+  for (const Case& k : cases) {
+    fs::remove(root + "/run.log");
+    fs::remove(prog + "/tablet");
+    if (k.with_tablet) fs::copy_file(ZEV_STANDIN, prog + "/tablet");
+    actions(k.actions);
+    auto r = run(start, "\n");
+    EXPECT_EQ(r.exit_code, 0) << k.what;
+    std::vector<std::string> want = {"nuvrak", "oeffnen"};
+    if (k.with_tablet) want.push_back("tablet");
+    if (k.converts) want.insert(want.end(), {"brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"});
+    EXPECT_EQ(ran(prog), want) << k.what;
+    EXPECT_EQ(r.out.find("Einen Moment bitte ...") != std::string::npos, k.converts) << k.what;
+    bool reported = r.out.find("Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:\nIOResult = 2\n") !=
+                    std::string::npos;
+    EXPECT_EQ(reported, k.report) << k.what;
+    for (const char* f : kRunFiles) EXPECT_FALSE(zevtest::file_exists(prog + "/" + f)) << k.what << " " << f;
+  }
+}
+
+TEST_F(Launcher, DeletionsPassOverWhatIsMissingOrProtected) {
+  // Only some of the run's files exist, and one of them may not be deleted.
+  actions("nuvrak write sp.inf 1\ntablet write speich.inf ?\ntablet write DXF.TMP x\ntablet write hpgl.tmp x\n");
+  zevtest::write_file(prog + "/verz.lst", "x");
+  ::chmod((prog + "/verz.lst").c_str(), 0444);
+  zevtest::write_file(prog + "/keep.tmp", "x");
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "[nuvrak]\n[oeffnen]\n[tablet]\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(zevtest::file_exists(prog + "/verz.lst"));
+  EXPECT_TRUE(zevtest::file_exists(prog + "/keep.tmp"));
+  for (const char* f : {"DXF.TMP", "hpgl.tmp", "sp.inf", "speich.inf", "verz.inf"})
+    EXPECT_FALSE(zevtest::file_exists(prog + "/" + f)) << f;
+}
+
+TEST_F(Launcher, TheProgramDirectoryFoundNowhere) {
+  env["ZEVANORT_PATH"] = "C:\\DOS;;D:\\;C:\\NOPE";
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  std::vector<std::string> lines = out_lines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_NE(lines[0].find("VERKNUPF.RZB"), std::string::npos);
+  EXPECT_FALSE(zevtest::file_exists(root + "/run.log"));
+  for (const std::string& d : {prog, start, tools, root})
+    for (const char* f : {"verz.inf", "start.inf"}) EXPECT_FALSE(zevtest::file_exists(d + "/" + f)) << d << f;
+}
+
+TEST_F(Launcher, BadSettingsAndLongDirectories) {
+  // Bad drive entries are reported on standard error and skipped.
+  env["ZEVANORT_DRIVES"] = "C=" + root + ";X;D=/no/such/folder;E=" + tools;
+  env["ZEVANORT_PATH"] = "C:\\PROG";
+  // A start folder deeper than 255 characters.
+  std::string deep = start;
+  for (int i = 0; i < 30; ++i) deep += "/folder" + std::to_string(i);
+  fs::create_directories(deep);
+  auto r = run(deep);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), kAll);
+  EXPECT_NE(r.err.find("\"X\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/no/such/folder"), std::string::npos) << r.err;
+  std::string verz = zevtest::read_file(prog + "/verz.keep");
+  std::string line1 = verz.substr(0, verz.find("\r\n"));
+  EXPECT_GT(line1.size(), 255u);
+  EXPECT_EQ(line1.substr(0, 9), "C:\\START\\");
+  EXPECT_EQ(line1.substr(line1.size() - 9), "\\FOLDER29");
+  EXPECT_TRUE(files(deep).empty());
+  EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
+}
+
+TEST_F(Launcher, AChainWithTheRealHpglConverter) {
+  fs::remove(prog + "/brelvo");
+  fs::copy_file(zevtest::progdir() + "/brelvo", prog + "/brelvo");
+  zevtest::write_file(prog + "/table.inf", "640\r\n448\r\n300\r\n200\r\n0\r\n");  // 200 mm high
+  zevtest::write_file(prog + "/zev.tmp", "L\r\n10\r\n20\r\n30\r\n20\r\n");
+  actions("nuvrak write sp.inf 1\ntablet write speich.inf HAUS\nspeicher copy HPGL.TMP saved.hgl\n");
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), (std::vector<std::string>{"nuvrak", "oeffnen", "tablet", "tamor", "kelin", "sordan", "pivel",
+                                                  "speicher"}));
+  EXPECT_EQ(zevtest::read_file(prog + "/saved.hgl"), "IN;\r\nSP1;\r\nPU400,7200;\r\nPD1200,7200;\r\nSP0;\r\n");
+  EXPECT_FALSE(zevtest::file_exists(prog + "/HPGL.TMP"));
+  EXPECT_TRUE(zevtest::file_exists(prog + "/zev.tmp"));
+}
