@@ -19,6 +19,9 @@ void at_exit_hook() { run_exit_chain(); }
 }  // namespace
 
 void exit_chain_add(ExitProc proc) {
+  // The chain must exist before the hook is registered, so that it is
+  // destroyed only after the hook has run.
+  chain();
   if (!g_hooked) {
     g_hooked = true;
     std::atexit(at_exit_hook);
