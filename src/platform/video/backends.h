@@ -1,0 +1,23 @@
+// The two backends behind init_graph. Each opens on a framebuffer that the
+// graphics library has already made, and feeds the keyboard, clock and mouse
+// driver through their source hooks.
+#pragma once
+
+#include <string>
+
+namespace video {
+
+// Headless: the script of ZEVANORT_SCRIPT, virtual time; never fails. Its
+// input and clock stay in force until the program ends, also after
+// close_graph, so that a scripted program can go on reading keys.
+bool headless_open();
+void headless_close();
+
+// A real window; false when SDL cannot open one.
+bool sdl_open();
+void sdl_close();
+
+// Writes the framebuffer as a PNG (16-colour palette); false on failure.
+bool write_png(const std::string& path);
+
+}  // namespace video

@@ -1,0 +1,306 @@
+// The headless backend: no window. Keys and the mouse come from the script
+// named by ZEVANORT_SCRIPT, one command a line:
+//   key NAME | type TEXT | move X Y | press left|right (or both) | release |
+//   click X Y | wait MS | shot FILE.png
+// Commands are taken as the program polls: a key or mouse poll takes the next
+// command once the input of the previous one has been consumed (the keys
+// read, a mouse change seen by driver function 3). Time is virtual: a delay
+// costs nothing, a poll that finds nothing costs one millisecond. A program
+// still waiting for input a virtual minute after the script ran out is ended
+// with exit code 124.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos/cp437.h"
+#include "platform/dos/exitproc.h"
+#include "platform/graph/graph.h"
+#include "platform/input/clocksource.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/keysource.h"
+#include "platform/input/mouse.h"
+#include "platform/input/mousesource.h"
+#include "platform/video/backends.h"
+
+namespace video {
+namespace {
+
+constexpr uint64_t kGiveUpMs = 60000;
+
+struct Headless {
+  bool loaded = false;
+  std::string base_dir;  // relative shot names start here
+  std::vector<std::string> lines;
+  size_t next = 0;
+  std::deque<uint8_t> keys;
+  int mx = 0, my = 0, buttons = 0;
+  bool mouse_unseen = false;  // a mouse change function 3 has not reported yet
+  int click = 0;              // 1: click pressed, not seen; 2: seen, release next poll
+  uint64_t now = 0, wait_until = 0;
+  bool exhausted = false;
+  uint64_t exhausted_at = 0;
+} h;
+
+void complain(size_t line, const std::string& what) {
+  std::fprintf(stderr, "ZEVANORT_SCRIPT Zeile %zu: %s\n", line, what.c_str());
+}
+
+void give_up_if_idle() {
+  if (h.exhausted && h.now - h.exhausted_at >= kGiveUpMs) {
+    std::fprintf(stderr,
+                 "Das Eingabeskript ist zu Ende, und das Programm wartet seit einer Minute "
+                 "(virtuelle Zeit) auf Eingabe.\n");
+    std::fflush(stderr);
+    dos::halt(124);
+  }
+}
+
+void idle_tick() {
+  ++h.now;
+  give_up_if_idle();
+}
+
+bool parse_int(const std::string& s, int* v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long n = std::strtol(s.c_str(), &end, 10);
+  if (*end || n < -100000 || n > 100000) return false;
+  *v = static_cast<int>(n);
+  return true;
+}
+
+void set_pointer(int x, int y) {
+  h.mx = x < 0 ? 0 : x >= graph::screen_width() ? graph::screen_width() - 1 : x;
+  h.my = y < 0 ? 0 : y >= graph::screen_height() ? graph::screen_height() - 1 : y;
+}
+
+bool key_by_name(const std::string& name, std::vector<uint8_t>* out) {
+  static const struct { const char* name; uint8_t a, b; } kNames[] = {
+      {"Enter", 13, 0}, {"Esc", 27, 0}, {"Tab", 9, 0}, {"Backspace", 8, 0},
+      {"Space", 32, 0}, {"CtrlC", 3, 0}, {"Up", 0, kbd::kUp}, {"Down", 0, kbd::kDown},
+      {"Left", 0, kbd::kLeft}, {"Right", 0, kbd::kRight}, {"PgUp", 0, kbd::kPgUp},
+      {"PgDn", 0, kbd::kPgDn}, {"Home", 0, kbd::kHome}, {"End", 0, kbd::kEnd},
+      {"Del", 0, kbd::kDel}};
+  for (auto& k : kNames) {
+    if (strcasecmp(name.c_str(), k.name) == 0) {
+      out->push_back(k.a);
+      if (k.a == 0) out->push_back(k.b);
+      return true;
+    }
+  }
+  bool lossless = true;
+  std::string c = cp437::from_utf8(name, &lossless);
+  if (c.size() != 1 || !lossless) return false;
+  out->push_back(static_cast<uint8_t>(c[0]));
+  return true;
+}
+
+// Runs one script line; answers whether it gave input that must be consumed
+// before the next line is taken.
+bool run_line(size_t no, const std::string& raw) {
+  std::string line = raw;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  size_t a = line.find_first_not_of(" \t");
+  if (a == std::string::npos || line[a] == '#') return false;
+  size_t sp = line.find(' ', a);
+  std::string cmd = line.substr(a, sp == std::string::npos ? std::string::npos : sp - a);
+  std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+  std::vector<std::string> words;
+  for (size_t p = 0; p < rest.size();) {
+    size_t q = rest.find_first_not_of(' ', p);
+    if (q == std::string::npos) break;
+    size_t e = rest.find(' ', q);
+    words.push_back(rest.substr(q, e == std::string::npos ? std::string::npos : e - q));
+    p = e == std::string::npos ? rest.size() : e;
+  }
+  int x = 0, y = 0;
+  if (cmd == "key") {
+    std::vector<uint8_t> k;
+    // "key  " (a blank) names the space bar.
+    std::string name = rest.find_first_not_of(' ') == std::string::npos && !rest.empty() ? " " : words.empty() ? "" : words[0];
+    if (!key_by_name(name, &k)) {
+      complain(no, "unbekannte Taste \"" + rest + "\"");
+      return false;
+    }
+    h.keys.insert(h.keys.end(), k.begin(), k.end());
+    return true;
+  }
+  if (cmd == "type") {
+    std::string t = cp437::from_utf8(rest);
+    h.keys.insert(h.keys.end(), t.begin(), t.end());
+    return !t.empty();
+  }
+  if (cmd == "move" || cmd == "click") {
+    if (words.size() != 2 || !parse_int(words[0], &x) || !parse_int(words[1], &y)) {
+      complain(no, cmd + " braucht zwei Zahlen");
+      return false;
+    }
+    set_pointer(x, y);
+    if (cmd == "click") {
+      h.buttons |= 1;
+      h.click = 1;
+    }
+    h.mouse_unseen = true;
+    return true;
+  }
+  if (cmd == "press") {
+    // "press left right" holds both buttons from the same moment on.
+    int bit = 0;
+    for (auto& w : words) bit |= w == "left" ? 1 : w == "right" ? 2 : 4;
+    if (bit == 0 || bit & 4) {
+      complain(no, "press braucht left oder right");
+      return false;
+    }
+    h.buttons |= bit;
+    h.mouse_unseen = true;
+    return true;
+  }
+  if (cmd == "release") {
+    h.buttons = 0;
+    h.click = 0;
+    h.mouse_unseen = true;
+    return true;
+  }
+  if (cmd == "wait") {
+    if (words.size() != 1 || !parse_int(words[0], &x) || x < 0) {
+      complain(no, "wait braucht eine Zahl von Millisekunden");
+      return false;
+    }
+    h.wait_until = h.now + static_cast<uint64_t>(x);
+    return false;
+  }
+  if (cmd == "shot") {
+    if (rest.empty()) {
+      complain(no, "shot braucht einen Dateinamen");
+      return false;
+    }
+    std::string path = rest[0] == '/' ? rest : h.base_dir + "/" + rest;
+    if (!write_png(path)) complain(no, "Bildschirmfoto " + path + " nicht geschrieben");
+    return false;
+  }
+  complain(no, "unbekannter Befehl \"" + cmd + "\"");
+  return false;
+}
+
+bool input_pending() {
+  // Nobody can see the mouse without a driver: its commands pass at once.
+  if (h.mouse_unseen && !mouse::installed()) h.mouse_unseen = false;
+  return !h.keys.empty() || h.mouse_unseen;
+}
+
+void take_commands() {
+  while (!input_pending() && h.now >= h.wait_until) {
+    if (h.next >= h.lines.size()) {
+      if (!h.exhausted) {
+        h.exhausted = true;
+        h.exhausted_at = h.now;
+      }
+      return;
+    }
+    size_t no = h.next + 1;
+    run_line(no, h.lines[h.next++]);
+  }
+}
+
+// The release of a click comes with the first poll after its press was seen.
+void release_click_if_due() {
+  if (h.click == 2) {
+    h.buttons &= ~1;
+    h.click = 0;
+    h.mouse_unseen = true;
+  }
+}
+
+bool key_pressed() {
+  release_click_if_due();
+  take_commands();
+  if (!h.keys.empty()) return true;
+  idle_tick();
+  return false;
+}
+
+// A program that waits for a key sees no mouse: a pending mouse change is
+// lost, as it would be under DOS.
+uint8_t read_key() {
+  for (;;) {
+    if (h.click) {
+      h.buttons &= ~1;
+      h.click = 0;
+    }
+    h.mouse_unseen = false;
+    take_commands();
+    if (!h.keys.empty()) {
+      uint8_t k = h.keys.front();
+      h.keys.pop_front();
+      return k;
+    }
+    idle_tick();
+  }
+}
+
+void mouse_read(int* x, int* y, int* b) {
+  release_click_if_due();
+  take_commands();
+  *x = h.mx;
+  *y = h.my;
+  *b = h.buttons;
+  if (h.mouse_unseen) {
+    h.mouse_unseen = false;
+    if (h.click == 1) h.click = 2;
+  } else {
+    idle_tick();
+  }
+}
+
+void mouse_reset() { set_pointer(graph::screen_width() / 2, graph::screen_height() / 2); }
+
+uint64_t now_ms() { return h.now; }
+
+void delay_ms(uint32_t ms) {
+  h.now += ms;
+  give_up_if_idle();
+}
+
+// The day starts at noon in virtual time, so screens and names come out the
+// same on every run.
+uint32_t time_of_day_ms() { return static_cast<uint32_t>((12u * 3600u * 1000u + h.now) % (24u * 3600u * 1000u)); }
+
+const kbd::KeySource kKeys{key_pressed, read_key};
+const mouse::MouseSource kMouse{mouse_read, mouse_reset};
+const clk::ClockSource kClock{now_ms, delay_ms, time_of_day_ms};
+
+void load_script() {
+  char cwd[4096];
+  h.base_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  const char* path = std::getenv("ZEVANORT_SCRIPT");
+  if (!path || !*path) return;
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "ZEVANORT_SCRIPT %s kann nicht gelesen werden\n", path);
+    return;
+  }
+  for (std::string line; std::getline(in, line);) h.lines.push_back(line);
+}
+
+}  // namespace
+
+bool headless_open() {
+  if (!h.loaded) {
+    h.loaded = true;
+    load_script();
+  }
+  kbd::set_key_source(&kKeys);
+  mouse::set_mouse_source(&kMouse);
+  clk::set_clock_source(&kClock);
+  return true;
+}
+
+void headless_close() {}
+
+}  // namespace video
