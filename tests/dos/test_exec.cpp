@@ -1,4 +1,6 @@
 // Exec with wait: real child processes started from the current directory.
+#include <signal.h>
+
 #include "dos_fixture.h"
 
 namespace {
@@ -64,4 +66,14 @@ TEST_F(Exec, ProgramsThatCannotStartAnswerAnErrorAndPrintNothing) {
   }
   EXPECT_FALSE(zevtest::file_exists(c + "/ran.log"));
   ::setenv("PATH", saved.c_str(), 1);
+}
+
+TEST_F(Exec, ABreakEndsTheChildNotTheCaller) {
+  // The child sends Ctrl-C to the waiting program, then to itself.
+  touch("c/breaker", "#!/bin/sh\nkill -INT $PPID\nkill -INT $$\nsleep 5\n", 0755);
+  ASSERT_EQ(dos::exec("breaker.exe", ""), 0);
+  EXPECT_EQ(dos::last_exit_code(), 128 + SIGINT);
+  touch("c/plainex", "#!/bin/sh\nexit 5\n", 0755);
+  ASSERT_EQ(dos::exec("plainex.exe", ""), 0);
+  EXPECT_EQ(dos::last_exit_code(), 5);
 }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -180,13 +181,24 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Ctrl-C while a child runs ends the child, not the program waiting for
+  // it, as a break in a DOS child returns to its parent.
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
   pid_t pid = ::fork();
   if (pid < 0) {
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
     ::close(fds[0]);
     ::close(fds[1]);
     return kInsufficientMemory;
   }
   if (pid == 0) {
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
     ::execve(path.c_str(), argv.data(), environ);
     int e = errno;
     ssize_t ignored = ::write(fds[1], &e, sizeof e);
@@ -203,6 +215,8 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (n == static_cast<ssize_t>(sizeof child_errno)) return errno_to_dos(child_errno);
   if (WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) *exit_code = 128 + WTERMSIG(status);
