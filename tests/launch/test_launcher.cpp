@@ -169,18 +169,15 @@ TEST_F(Launcher, FindsTheProgramDirectory) {
 }
 
 TEST_F(Launcher, FindsItAlongTheHostPath) {
-  // No DOS settings: drive C is the host root and PATH comes from the host,
-  // with the program directory between other folders.
-  env["ZEVANORT_DRIVES"] = "";
+  // No DOS PATH setting: the host PATH in DOS form, with the folders outside
+  // drive C left out. (Drive C is the temporary root, so that aliases in the
+  // shared /tmp cannot change under the run.)
   env["ZEVANORT_PATH"] = "";
   env["PATH"] = "/usr/bin:" + root + "/dos:" + prog + ":/bin";
   auto r = run(start);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ran(prog), kAll);
-  std::string verz = zevtest::read_file(prog + "/verz.keep");
-  EXPECT_EQ(verz.compare(0, 3, "C:\\"), 0) << verz;
-  EXPECT_NE(verz.find("\\START\r\nC:\\"), std::string::npos) << verz;
-  EXPECT_EQ(verz.substr(verz.size() - 7), "\\PROG\r\n") << verz;
+  EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), "C:\\START\r\nC:\\PROG\r\n");
   EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
 }
 
