@@ -26,7 +26,9 @@ TEST(NumText, WholeNumbers) {
   for (const auto& c : cases) {
     int32_t v = 0;
     EXPECT_EQ(rt::val_long(c.text, &v), c.ok) << '"' << c.text << '"';
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
@@ -48,7 +50,9 @@ TEST(NumText, Reals) {
   for (const auto& c : cases) {
     double v = 0;
     EXPECT_EQ(rt::val_real(c.text, &v), c.ok) << '"' << c.text << '"';
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
   }
 }
 
