@@ -41,8 +41,8 @@ class DosTree : public ::testing::Test {
     char buf[PATH_MAX];
     return ::getcwd(buf, sizeof buf) ? buf : "";
   }
-  void use_drives(const std::string& spec) {
-    ::setenv("ZEVANORT_DRIVES", spec.c_str(), 1);
+  void use_drives(const std::string& setting) {
+    ::setenv("ZEVANORT_DRIVES", setting.c_str(), 1);
     dos::reset();
   }
   // Folders and files below the temporary root.

@@ -89,13 +89,13 @@ void init() {
   if (g.ready) return;
   g.ready = true;
   bool set = false;
-  std::string spec = host::getenv("ZEVANORT_DRIVES", &set);
-  if (!set || spec.find_first_not_of(" ;") == std::string::npos) spec = "C=/";
+  std::string setting = host::getenv("ZEVANORT_DRIVES", &set);
+  if (!set || setting.find_first_not_of(" ;") == std::string::npos) setting = "C=/";
   size_t pos = 0;
-  while (pos <= spec.size()) {
-    size_t next = spec.find(';', pos);
-    if (next == std::string::npos) next = spec.size();
-    std::string_view e = std::string_view(spec).substr(pos, next - pos);
+  while (pos <= setting.size()) {
+    size_t next = setting.find(';', pos);
+    if (next == std::string::npos) next = setting.size();
+    std::string_view e = std::string_view(setting).substr(pos, next - pos);
     if (!e.empty()) add_entry(e);
     pos = next + 1;
   }
@@ -109,9 +109,9 @@ void init() {
   }
   // First listed drive, not first letter: the current drive when the host
   // working directory lies outside every drive.
-  size_t eq = spec.find('=');
+  size_t eq = setting.find('=');
   if (eq == 1) {
-    int l = names::upcase(spec[0]) - 'A';
+    int l = names::upcase(setting[0]) - 'A';
     if (l >= 0 && l < 26 && g.d[l].present) first = l;
   }
   g.cur = first;
