@@ -43,7 +43,26 @@ void line(std::string_view text) {
   drv::bf_put(g.out, "\r\n");
 }
 
-std::string coord(int16_t v, rt::Real div) { return rt::fixed_str(v / div, 10, g.decimals); }
+// A coordinate line: the value divided by its divisor, fixed point, right-
+// aligned in 10 characters. Halves of units with 2 decimals, the usual case,
+// are exact and are formatted here without the general conversion.
+std::string coord(int16_t v, rt::Real div) {
+  if (div != 2.0 || g.decimals != 2) return rt::fixed_str(v / div, 10, g.decimals);
+  int32_t a = v < 0 ? -int32_t{v} : v;
+  char text[16];
+  char* p = text + sizeof text;
+  *--p = '0';
+  *--p = a % 2 ? '5' : '0';
+  *--p = '.';
+  int32_t whole = a / 2;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (v < 0) *--p = '-';
+  std::string out(text + sizeof text - p < 10 ? 10 - (text + sizeof text - p) : 0, ' ');
+  return out.append(p, text + sizeof text);
+}
 
 void start(dos::Regs& r) {
   r.ax = 0;

@@ -74,6 +74,8 @@ TEST_F(DxfDriver, FilesByteForByte) {
        entity("      0.00", "      0.00", "   1225.00", "      0.00"), ""},
       {"halves and the widest value", {mv(1, 32767), dr(32767, 3), kEnd},
        entity("      0.50", "  16383.50", "  16383.50", "      1.50"), ""},
+      {"values below zero from another caller", {mv(0xFFFF, 0x8000), dr(0xFFFD, 20), kEnd},
+       entity("     -0.50", " -16384.00", "     -1.50", "     10.00"), ""},
       {"a draw without a move starts at 0,0", {dr(4, 6), kEnd},
        entity("      0.00", "      0.00", "      2.00", "      3.00"), ""},
       {"chain: each draw from the last point, a move writes nothing",
