@@ -1,7 +1,7 @@
 // A small graphics program for the backend tests: it starts graphics the way
 // the interactive programs do and reports what reaches it.
-//   graphprobe echo    draw a test picture, then print every key and mouse
-//                      change until Esc
+//   graphprobe echo    draw a test picture, then print every key (with the
+//                      clock) and every mouse change until Esc
 //   graphprobe noinit  draw without starting graphics
 //   graphprobe start   print the result of the graphics start
 //   graphprobe mouse   print the answer of the mouse reset
@@ -48,7 +48,7 @@ int echo() {
   for (;;) {
     if (kbd::key_pressed()) {
       uint8_t k = kbd::read_key();
-      std::printf("key %d\n", k);
+      std::printf("key %d at %llu\n", k, static_cast<unsigned long long>(clk::now_ms()));
       std::fflush(stdout);
       if (k == 27) break;
     }

@@ -1,0 +1,161 @@
+// The backends as a program sees them: graphprobe run as a child process
+// under the headless script, without graphics, without a mouse driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "support/progtest.h"
+
+namespace {
+
+using zevtest::run;
+using zevtest::TempDir;
+
+const std::string kProbe = GRAPHPROBE;
+
+std::map<std::string, std::string> headless(const std::string& script = "") {
+  return {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", script}, {"ZEVANORT_MOUSE", ""},
+          {"ZEVANORT_GRAPHICS", ""}};
+}
+
+// Runs the probe's echo loop on a script and answers its standard output.
+zevtest::RunResult echo(const TempDir& dir, const std::string& script,
+                        std::map<std::string, std::string> extra = {}) {
+  dir.write("script.txt", script);
+  auto env = headless(dir.file("script.txt"));
+  for (auto& [k, v] : extra) env[k] = v;
+  return run({kProbe, "echo"}, dir.path(), "", env);
+}
+
+TEST(Headless, KeysAndMouseArriveAsTheProgramPolls) {
+  TempDir dir;
+  auto r = echo(dir,
+                "# keys by name, by character and typed\n"
+                "key Enter\nkey Tab\nkey Backspace\nkey CtrlC\nkey Up\nkey PgDn\nkey Del\n"
+                "key a\nkey \xC3\xA4\n"
+                "type Gr\xC3\xB6\xC3\x9F" "e\n"
+                "click 50 30\n"
+                "move 700 -5\n"
+                "press left right\n"
+                "release\n"
+                "wait 500\n"
+                "key Esc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Keys as the PC gives them: extended keys as 0 and the scan code; umlauts
+  // and sharp s in CP437. A click is seen pressed, then released; the pointer
+  // stays on the screen; both buttons at once give 3.
+  std::string events = std::regex_replace(r.out, std::regex(" at [0-9]+"), "");
+  EXPECT_EQ(events,
+            "ready 1\nkey 13\nmouse 320 240 0\n"
+            "key 9\nkey 8\nkey 3\nkey 0\nkey 72\nkey 0\nkey 81\nkey 0\nkey 83\nkey 97\nkey 132\n"
+            "key 71\nkey 114\nkey 148\nkey 225\nkey 101\n"
+            "mouse 50 30 1\nmouse 50 30 0\nmouse 639 0 0\nmouse 639 0 3\nmouse 639 0 0\n"
+            "key 27\nend\nexit chain\n");
+  // The wait passes in virtual time: Esc comes 500 ms after the release.
+  size_t release_at = r.out.find("mouse 639 0 0\n", r.out.find("mouse 639 0 3"));
+  std::string rest = r.out.substr(release_at);
+  unsigned at = 0;
+  ASSERT_EQ(std::sscanf(rest.c_str(), "mouse 639 0 0\nkey 27 at %u", &at), 1) << rest;
+  EXPECT_GE(at, 500u);
+  EXPECT_LT(at, 540u);
+}
+
+TEST(Headless, BadScriptLinesAreReportedAndSkipped) {
+  TempDir dir;
+  auto r = echo(dir, "jump 3\nkey Banana\nclick 1\nkey x\nkey Esc\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("Zeile 1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Zeile 2"), std::string::npos);
+  EXPECT_NE(r.err.find("Zeile 3"), std::string::npos);
+  EXPECT_NE(r.out.find("key 120 at 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("key 27"), std::string::npos) << r.out;
+}
+
+// Pillow reads the shot; the pointer is never in it.
+std::string pillow(const std::string& png, const std::string& points) {
+  TempDir dir;
+  auto r = run({"/usr/bin/python3", "-c",
+                "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+                "print(im.size[0], im.size[1], *['%02x%02x%02x' % im.getpixel(tuple(map(int, p.split(','))))"
+                " for p in sys.argv[2].split()])",
+                png, points},
+               dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+TEST(Headless, ShotWritesAPngOfTheFramebuffer) {
+  TempDir dir;
+  auto r = echo(dir, "move 300 300\nshot screen.png\nshot " + dir.file("abs.png") + "\nkey Esc\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_TRUE(dir.exists("screen.png")) << "a relative name is relative to the working directory";
+  ASSERT_TRUE(dir.exists("abs.png"));
+  // Blue screen, grey panel at (10, 10)-(109, 59), red text; the pointer at
+  // (300, 300) is shown but not captured.
+  EXPECT_EQ(pillow(dir.file("screen.png"), "0,0 10,10 109,59 110,60 300,300 301,305"),
+            "640 480 0000aa aaaaaa aaaaaa 0000aa 0000aa 0000aa\n");
+  EXPECT_EQ(dir.read("screen.png"), dir.read("abs.png"));
+
+  r = echo(dir, "shot ega.png\nkey Esc\n", {{"ZEVANORT_GRAPHICS", "ega"}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(pillow(dir.file("ega.png"), "639,349"), "640 350 0000aa\n");
+
+  r = echo(dir, "shot no/such/dir/x.png\nkey Esc\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("x.png"), std::string::npos) << r.err;
+}
+
+TEST(Headless, ProgramStillWaitingAVirtualMinuteAfterTheScriptEndsExits124) {
+  TempDir dir;
+  auto t0 = std::chrono::steady_clock::now();
+  auto r = echo(dir, "key a\n");
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_NE(r.out.find("key 97"), std::string::npos);
+  EXPECT_NE(r.out.find("exit chain"), std::string::npos) << "exit handlers run";
+  EXPECT_NE(r.err.find("Eingabeskript ist zu Ende"), std::string::npos) << r.err;
+
+  // No script at all; and a long delay first, which costs no real time.
+  r = run({kProbe, "echo"}, dir.path(), "", headless());
+  EXPECT_EQ(r.exit_code, 124);
+  r = run({kProbe, "delay"}, dir.path(), "", headless());
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_NE(r.out.find("waited 600000"), std::string::npos) << r.out;
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+TEST(Graphics, DrawingBeforeTheStartEndsWithTheLibraryReport) {
+  TempDir dir;
+  auto r = run({kProbe, "noinit"}, dir.path(), "", headless());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "drawing\nBGI Error: Graphics not initialized (use InitGraph)\nexit chain\n");
+}
+
+TEST(Graphics, NoDisplayIsNoAdapter) {
+  TempDir dir;
+  auto r = run({kProbe, "start"}, dir.path(), "",
+               {{"ZEVANORT_VIDEO", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "start -2 Graphics hardware not detected\nexit chain\n");
+  r = run({kProbe, "start"}, dir.path(), "", {{"ZEVANORT_VIDEO", "vesa"}});
+  EXPECT_EQ(r.out, "start -2 Graphics hardware not detected\nexit chain\n");
+}
+
+TEST(Mouse, DriverAnswersTheResetUnlessSwitchedOff) {
+  TempDir dir;
+  // The driver is there from program start, before graphics.
+  auto r = run({kProbe, "mouse"}, dir.path(), "", {{"ZEVANORT_MOUSE", ""}});
+  EXPECT_EQ(r.out, "reset FFFF 2\nexit chain\n");
+  r = run({kProbe, "mouse"}, dir.path(), "", {{"ZEVANORT_MOUSE", "off"}});
+  EXPECT_EQ(r.out, "reset 0000 0\nexit chain\n");
+  // Without a driver the script's mouse commands pass unseen and keys still come.
+  r = echo(dir, "click 5 5\nkey Esc\n", {{"ZEVANORT_MOUSE", "off"}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.substr(0, 8), "ready 0\n");
+  EXPECT_EQ(r.out.find("mouse"), std::string::npos);
+  EXPECT_NE(r.out.find("key 27"), std::string::npos);
+}
+
+}  // namespace
