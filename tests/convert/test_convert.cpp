@@ -2,6 +2,9 @@
 // directory. The four converters with their drivers, and the same main built
 // with a recording driver (STUB.TMP: one line per driver call).
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -234,6 +237,53 @@ TEST(Converter, DriverThatRefusesItsStart) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(out_lines(r.out), (std::vector<std::string>{"Fehler : -3 aufgetreten!", "ADI Driver error",
                                                           "ADI-Treiber meldet einen Fehler"}));
+  }
+}
+
+// Runs a program with a pseudo terminal as its standard input, the given
+// keys waiting in it; answers the exit code.
+int run_on_terminal(const std::string& exe, const std::string& cwd, const std::string& keys,
+                    const std::map<std::string, std::string>& env) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
+  char buf[256];
+  while (read(master, buf, sizeof buf) > 0) {
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Converter, EscStopsTheBandBeingSent) {
+  // Esc waits before the first line: the first band is aborted, the later
+  // bands go out as usual.
+  struct Case {
+    const char* memory;
+    size_t lines;
+  } cases[] = {{"", 0}, {"3800", 125}};  // one band; bands of 100 lines
+  for (const auto& c : cases) {
+    TempDir dir;
+    setup(dir, kTable200x150, crlf({"L", "0", "0", "200", "150"}));
+    std::map<std::string, std::string> env;
+    if (*c.memory) env["ZEVANORT_PAGE_MEMORY"] = c.memory;
+    ASSERT_EQ(run_on_terminal(STUB_RASTER, dir.path(), "\x1b", env), 0);
+    auto calls = out_lines(dir.read("STUB.TMP"));
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "command 8003") << c.memory;
+    EXPECT_EQ(calls.size(), 3 + c.lines) << c.memory;
+    if (c.lines) {
+      EXPECT_EQ(calls[2].rfind("line 1 ", 0), 0u) << calls[2];
+    }
+    EXPECT_EQ(calls.back(), "end");
   }
 }
 
