@@ -204,7 +204,8 @@ TEST(Converter, ScalesTheDrawingToThePage) {
   // 300 x 225 pixels.
   TempDir dir;
   setup(dir, kTable200x150,
-        crlf({"L", "10", "20", "30", "20", "K", "100", "75", "10", "0", "0", "X", "1", "2", "3", "4"}));
+        crlf({"L", "10", "20", "30", "20", "K", "100", "75", "10", "0", "0", "X", "1", "2", "3", "4",
+              "L", "1e9", "-1e9", "-1e9", "1e9"}));
   auto r = run_in(dir, kPrograms[4]);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   auto calls = out_lines(dir.read("STUB.TMP"));
@@ -214,7 +215,10 @@ TEST(Converter, ScalesTheDrawingToThePage) {
   EXPECT_EQ(calls[2], "move 400 5200");  // dev_line(400, 800, 1200, 800), y turned up
   EXPECT_EQ(calls[3], "draw 1200 5200");
   EXPECT_EQ(calls[4], "move 4400 3000");  // circle of radius 400 around (4000, 3000)
-  EXPECT_EQ(calls.size(), 2u + 2 + 62 + 1);
+  ASSERT_EQ(calls.size(), 2u + 2 + 62 + 2 + 1);
+  // Coordinates beyond 16 bits saturate, then the call module clamps them.
+  EXPECT_EQ(calls[66], "move 32767 6000");
+  EXPECT_EQ(calls[67], "draw 0 0");
   EXPECT_EQ(calls.back(), "end");
 
   TempDir rdir;
