@@ -2,7 +2,7 @@
 """Times the five converters against fig2dev on the same drawing and measures
 their peak memory. Run through bench/converters.sh, which checks the tools.
 
-Usage: converters.py PROGDIR [--records N] [--big N] [--runs N] [--keep DIR]
+Usage: converters.py PROGDIR [--records N] [--big N (0: no memory runs)] [--runs N] [--keep DIR]
 """
 import argparse
 import math
@@ -135,7 +135,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("progdir")
     ap.add_argument("--records", type=int, default=100_000)
-    ap.add_argument("--big", type=int, default=1_000_000, help="records of the second memory run")
+    ap.add_argument("--big", type=int, default=1_000_000, help="records of the second memory run (0: no memory runs)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--keep", help="work in this folder and leave it")
     args = ap.parse_args()
@@ -169,6 +169,8 @@ def main():
         print("%-8s %-18s %10.3f %10.3f %8.1fx %6d x  %s" % (name, "fig2dev -L " + lang, t_ours, t_peer, ratio,
                                                           target, "ok" if ok else "MISSED"))
 
+    if args.big <= 0:
+        return finish(work, args.keep, missed)
     print()
     print("Peak resident memory [KB] (vector converters at most %d KB, not growing)" % VECTOR_LIMIT_KB)
     print("%-8s %12s %12s" % ("", "%d rec." % args.records, "%d rec." % args.big))
@@ -192,7 +194,11 @@ def main():
                 missed.append(name + " memory")
         print("%-8s %12d %12d  %s" % (name, small, big, verdict))
 
-    if not args.keep:
+    return finish(work, args.keep, missed)
+
+
+def finish(work, keep, missed):
+    if not keep:
         shutil.rmtree(work)
     print()
     print("All targets met." if not missed else "Missed: " + ", ".join(missed))

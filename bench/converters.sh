@@ -5,6 +5,8 @@
 #
 #   bench/converters.sh [PROGDIR] [--records N] [--big N] [--runs N] [--keep DIR]
 #
+# --big 0 leaves out the memory runs.
+#
 # PROGDIR is the program directory with the built converters (default:
 # build/zevanort of this tree; build it first with scripts/build.sh).
 set -euo pipefail

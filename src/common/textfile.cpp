@@ -1,5 +1,7 @@
 #include "common/textfile.h"
 
+#include <algorithm>
+
 #include "common/runtime.h"
 
 namespace rt {
@@ -85,11 +87,20 @@ bool text_eof(TextFile& f) { return peek(f) < 0; }
 
 std::string text_readln(TextFile& f, size_t limit) {
   std::string line;
-  for (;;) {
-    int c = peek(f);
-    if (c < 0 || c == '\r' || c == '\n') break;
-    if (line.size() < limit) line += static_cast<char>(c);
-    ++f.pos;
+  // Takes the line a buffer's worth at a time, up to its end, a Ctrl-Z or
+  // the end of the buffer (then refills and goes on).
+  while (f.is_open && !f.output && !f.ctrl_z && fill(f)) {
+    const char* begin = f.buf.data() + f.pos;
+    const char* end = f.buf.data() + f.buf.size();
+    const char* p = begin;
+    while (p < end && *p != '\r' && *p != '\n' && *p != 0x1A) ++p;
+    size_t n = static_cast<size_t>(p - begin);
+    if (line.size() < limit) line.append(begin, std::min(n, limit - line.size()));
+    f.pos += n;
+    if (p < end) {
+      if (*p == 0x1A) f.ctrl_z = true;
+      break;
+    }
   }
   skip_line_end(f);
   return line;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
 
 #include "common/numtext.h"
 #include "common/runtime.h"
@@ -75,6 +80,59 @@ TEST(NumText, FixedPoint) {
   EXPECT_EQ(rt::fixed_str(4.0 / 75.0, 0, 2), "0.05");
   EXPECT_EQ(rt::fixed_str(12345678.5, 10, 2), "12345678.50");
   EXPECT_EQ(rt::fixed_str(-0.001, 10, 2), "      0.00");
+}
+
+// The conversion of a checked real must give the library's correctly rounded
+// value bit for bit, however the figures and the exponent are spread.
+TEST(NumText, RealsConvertLikeTheLibrary) {
+  std::vector<std::string> texts = {"0.1", "-0.0", "0.3", "123.45", "9007199254740993", "9007199254740992",
+                                    "4.35", "0.000000000000000000001", "1234567890123456789", "1E22",
+                                    "1E23", "1e-22", "1e-23", "8.5e-5", "-.5e+3", "00000000000000000000012.5"};
+  std::mt19937_64 gen(7);
+  for (int i = 0; i < 20000; ++i) {
+    char buf[64];
+    int digits = 1 + static_cast<int>(gen() % 17), point = static_cast<int>(gen() % (digits + 1));
+    std::string t = (gen() % 4 == 0) ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += static_cast<char>('0' + gen() % 10);
+    }
+    if (gen() % 3 == 0) {
+      std::snprintf(buf, sizeof buf, "E%d", static_cast<int>(gen() % 60) - 30);
+      t += buf;
+    }
+    texts.push_back(t);
+  }
+  for (const auto& t : texts) {
+    double v = 0;
+    ASSERT_TRUE(rt::val_real(t, &v)) << t;
+    double want = std::strtod(t.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << t << ": " << v << " vs " << want;
+  }
+}
+
+// Fixed point agrees with rounding the last place away from zero and
+// printing with the library, over widths, decimals and magnitudes.
+TEST(NumText, FixedPointAgreesWithPrintf) {
+  auto reference = [](double v, int width, int decimals) {
+    double scale = std::pow(10.0, decimals);
+    double r = std::round(v * scale) / scale;
+    if (r == 0) r = 0;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, r);
+    return std::string(buf);
+  };
+  std::mt19937_64 gen(11);
+  std::vector<double> values = {0.125, -0.125, 2.5, -2.5, 0.005, 1e13, -1e15, 4503599627370495.0, 1e300, -0.0};
+  for (int i = 0; i < 20000; ++i) {
+    double mag = std::pow(10.0, static_cast<double>(gen() % 16) - 3);
+    values.push_back((static_cast<double>(gen() % 2000001) - 1000000.0) / 1000000.0 * mag);
+    values.push_back(static_cast<double>(static_cast<int32_t>(gen())) / 2.0);  // DXF: units / 2
+  }
+  for (double v : values)
+    for (int decimals : {0, 2, 3})
+      for (int width : {0, 10})
+        ASSERT_EQ(rt::fixed_str(v, width, decimals), reference(v, width, decimals)) << v << " " << width << " " << decimals;
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ TEST(TextFile, LineEndsLimitsAndCtrlZ) {
       {"abc\x1A" "def\r\n", 255, V{"abc", ""}},  // Ctrl-Z ends the file
       {"123456789012345678901234\r\nx\r\n", 20, V{"12345678901234567890", "x", ""}},
       {"", 255, V{""}},
+      // Lines across the 64 KB read buffer: a CR at its last byte with the
+      // LF in the next fill, and a cut line that runs over the boundary.
+      {std::string(65535, 'a') + "\r\nb\r\n" + std::string(65530, 'c') + "\r\n", 20,
+       V{std::string(20, 'a'), "b", std::string(20, 'c'), ""}},
+      {std::string(65534, 'a') + "\r\n" + std::string(300, 'd') + "\x1A" "e", 255,
+       V{std::string(255, 'a'), std::string(255, 'd'), ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(read_all(c.bytes, c.limit), c.lines) << c.bytes;
 }
