@@ -144,6 +144,14 @@ bool raster_take_line(RasterPage& p, const dos::Regs& r, const uint8_t** data, u
   return true;
 }
 
+uint32_t raster_gap(RasterPage& p, const dos::Regs& r) {
+  uint32_t line = r.dx;
+  if (line > p.height || line <= p.lines_received + 1) return 0;
+  uint32_t gap = line - 1 - p.lines_received;
+  p.lines_received += gap;
+  return gap;
+}
+
 uint32_t raster_missing(const RasterPage& p) {
   return p.lines_received < p.height ? p.height - p.lines_received : 0;
 }

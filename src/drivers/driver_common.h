@@ -80,5 +80,10 @@ void raster_begin(RasterPage& p, const dos::Regs& r);
 bool raster_take_line(RasterPage& p, const dos::Regs& r, const uint8_t** data, uint16_t* ink);
 // Lines still owed at raster end (not sent, or after an abort).
 uint32_t raster_missing(const RasterPage& p);
+// Lines left out before this transfer: when its line number (DX, from 1)
+// lies past the next line expected, as after an abort in an earlier band,
+// the lines between are owed blank so that the line lands in its place.
+// Counts them as received and answers how many to write.
+uint32_t raster_gap(RasterPage& p, const dos::Regs& r);
 
 }  // namespace drv

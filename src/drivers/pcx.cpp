@@ -104,6 +104,8 @@ void finish() {
 void line_transfer(const dos::Regs& r) {
   const uint8_t* data = nullptr;
   uint16_t ink = 0;
+  if (g.out.open)
+    for (uint32_t i = drv::raster_gap(g.page, r); i > 0; --i) encode_line(nullptr, 0);
   if (!drv::raster_take_line(g.page, r, &data, &ink) || !g.out.open) return;
   encode_line(data, ink);
 }

@@ -110,6 +110,7 @@ void finish() {
 void line_transfer(const dos::Regs& r) {
   const uint8_t* data = nullptr;
   uint16_t ink = 0;
+  if (g.out.open) drv::bf_put_zeros(g.out, size_t{drv::raster_gap(g.page, r)} * g.page.bytes_per_line);
   if (!drv::raster_take_line(g.page, r, &data, &ink) || !g.out.open) return;
   drv::bf_put(g.out, std::string_view(reinterpret_cast<const char*>(data), data ? ink : 0));
   drv::bf_put_zeros(g.out, g.page.bytes_per_line - (data ? ink : 0));

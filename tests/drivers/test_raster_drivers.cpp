@@ -24,6 +24,7 @@ struct Page {
   uint16_t width, height;
   std::vector<Line> lines;
   bool abort_after = false;
+  uint16_t first_number = 1;  // line number (DX) of the first transfer
 };
 
 // Raster start, the lines, an optional abort, raster end. Answers the AX of
@@ -33,7 +34,7 @@ uint16_t run_raster(const Page& p, std::string* screen = nullptr) {
   dos::Regs r = call(adi::kRasterInt, adi::kRStart, 1, p.width, p.height);
   std::vector<uint8_t> buf((p.width + 7) / 8 + 8, 0);
   uint16_t seg = dos::far_register(buf.data(), static_cast<uint32_t>(buf.size()));
-  uint16_t n = 1;
+  uint16_t n = p.first_number;
   for (const Line& l : p.lines) {
     std::fill(buf.begin(), buf.end(), 0);
     std::copy(l.bytes.begin(), l.bytes.end(), buf.begin());
@@ -116,6 +117,8 @@ TEST_F(TiffDriver, LineData) {
        "Druck abgebrochen\n"},
       {"lines past the height are dropped", {8, 2, {{1, "\x01"}, {1, "\x02"}, {1, "\x03"}}},
        hex("01 02"), ""},
+      {"lines left out before a line are blank, so it lands in its place",
+       {8, 4, {{1, "\xF0"}}, false, 3}, hex("00 00 F0 00"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,6 +223,8 @@ TEST_F(PcxDriver, RunLengthEncoding) {
       {"abort, then blank lines at raster end", {300, 2, {}, true}, hex("E6FF E6FF"),
        "Druck abgebrochen\n"},
       {"lines past the height are dropped", {8, 1, {{1, "\x01"}, {1, "\x02"}}}, hex("C1FE"), ""},
+      {"lines left out before a line are encoded blank", {300, 3, {{1, "\x80"}}, false, 2},
+       hex("E6FF 7FE5FF E6FF"), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
