@@ -28,7 +28,7 @@ namespace video {
 namespace {
 
 constexpr uint32_t kFrameMs = 16;  // at most 60 frames a second
-constexpr int kIdleWaitMs = 5;     // what a poll that finds nothing waits
+constexpr int kIdleWaitMs = 10;    // what a poll that finds nothing waits
 
 struct Sdl {
   SDL_Window* window = nullptr;
@@ -38,6 +38,7 @@ struct Sdl {
   int w = 0, h = 0;
   std::deque<uint8_t> keys;
   int mx = 0, my = 0, buttons = 0;
+  int unreported_press = 0;  // buttons pressed since the last function 3
   int last_read_x = -1, last_read_y = -1, last_read_buttons = -1;
   // What the last frame showed.
   uint64_t shown_generation = ~0ull;
@@ -182,8 +183,12 @@ void handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-      if (e.type == SDL_MOUSEBUTTONDOWN) s.buttons |= bit;
-      else s.buttons &= ~bit;
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        s.buttons |= bit;
+        s.unreported_press |= bit;
+      } else {
+        s.buttons &= ~bit;
+      }
       take_pointer(e.button.x, e.button.y);
       break;
     }
@@ -220,15 +225,18 @@ uint8_t read_key() {
   return k;
 }
 
+// A press is reported at least once even when its release came before this
+// read (a tap on a touchpad), so that no click is lost between two polls.
 void mouse_read(int* x, int* y, int* b) {
   pump();
-  if (s.mx == s.last_read_x && s.my == s.last_read_y && s.buttons == s.last_read_buttons)
+  if (s.mx == s.last_read_x && s.my == s.last_read_y && (s.buttons | s.unreported_press) == s.last_read_buttons)
     wait_event(kIdleWaitMs);
   else
     present_if_due();
   *x = s.last_read_x = s.mx;
   *y = s.last_read_y = s.my;
-  *b = s.last_read_buttons = s.buttons;
+  *b = s.last_read_buttons = s.buttons | s.unreported_press;
+  s.unreported_press = 0;
 }
 
 void mouse_reset() {}
@@ -299,7 +307,7 @@ bool sdl_open() {
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   s.keys.clear();
-  s.buttons = 0;
+  s.buttons = s.unreported_press = 0;
   take_pointer(s.w / 2, s.h / 2);
   s.last_read_x = s.last_read_y = s.last_read_buttons = -1;
   if (!s.exit_hooked) {
