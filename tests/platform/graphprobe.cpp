@@ -6,6 +6,7 @@
 //   graphprobe start   print the result of the graphics start
 //   graphprobe mouse   print the answer of the mouse reset
 //   graphprobe delay   wait 10 virtual minutes, print the clock, then wait for a key
+//   graphprobe press   poll only the mouse until the left button is down
 #include <cstdio>
 #include <string>
 
@@ -95,6 +96,14 @@ int main(int argc, char** argv) {
     std::printf("waited %llu\n", static_cast<unsigned long long>(clk::now_ms() - t0));
     std::fflush(stdout);
     std::printf("key %d\n", kbd::read_key());
+    return 0;
+  }
+  if (mode == "press") {
+    graph::init_graph();
+    mouse_call(0);
+    while (!(mouse_call(3).bx & 1)) {
+    }
+    std::printf("pressed\n");
     return 0;
   }
   std::fprintf(stderr, "graphprobe: unknown mode\n");

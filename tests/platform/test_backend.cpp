@@ -126,6 +126,22 @@ TEST(Headless, ProgramStillWaitingAVirtualMinuteAfterTheScriptEndsExits124) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }
 
+// A key the program never reads holds up the script; the run ends instead of
+// hanging.
+TEST(Headless, ScriptInputLeftUnreadForAVirtualMinuteExits124) {
+  TempDir dir;
+  dir.write("script.txt", "key x\nclick 10 10\n");
+  auto r = run({kProbe, "press"}, dir.path(), "", headless(dir.file("script.txt")), 20);
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_EQ(r.out, "exit chain\n");
+  EXPECT_NE(r.err.find("Zeile 1: key x"), std::string::npos) << r.err;
+  // Once the press comes in time, it is seen.
+  dir.write("script.txt", "click 10 10\n");
+  r = run({kProbe, "press"}, dir.path(), "", headless(dir.file("script.txt")), 20);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "pressed\nexit chain\n");
+}
+
 TEST(Graphics, DrawingBeforeTheStartEndsWithTheLibraryReport) {
   TempDir dir;
   auto r = run({kProbe, "noinit"}, dir.path(), "", headless());

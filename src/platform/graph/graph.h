@@ -39,8 +39,12 @@ enum : int { kNormWidth = 1, kThickWidth = 3 };
 enum : int { kCopyPut = 0 };
 
 // Starts graphics with automatic detection: the mode of ZEVANORT_GRAPHICS
-// (vga 640x480, ega 640x350, cga 640x200) on the backend of ZEVANORT_VIDEO.
-// The outcome is read with graph_result; no display gives grNotDetected.
+// (vga 640x480, ega 640x350, cga 640x200; another name gives grInvalidMode)
+// on the backend of ZEVANORT_VIDEO (sdl, the default, or headless). The
+// outcome is read with graph_result; no display, or a backend name we do not
+// know, gives grNotDetected. The screen starts black, drawing colour and fill
+// colour 15, thin lines, the 8 x 8 font at size 1, left and top justification.
+// (init_graph and close_graph live in zev_video with the backends.)
 void init_graph();
 void close_graph();
 // The last result code; reading it resets it to grOk.
@@ -48,6 +52,7 @@ int graph_result();
 // The library's own text for a result code.
 std::string grapherror_msg(int code);
 
+// The largest coordinates of the mode; they answer before a start too.
 int get_max_x();
 int get_max_y();
 
@@ -68,14 +73,19 @@ void set_line_thickness(int thickness);
 void put_pixel(int x, int y, int color);
 int get_pixel(int x, int y);
 
+// Font kDefaultFont (8 x 8 bitmap, size n scales the cell to 8n x 8n) or
+// kTriplexFont (stroked); char_size 1 to 10. Only horizontal text is drawn.
 void set_text_style(int font, int direction, int char_size);
 void set_text_justify(int horiz, int vert);
 void out_text_xy(int x, int y, std::string_view text);
 int text_width(std::string_view text);
 int text_height(std::string_view text);
 
-// Image of a rectangle: bytes needed, 0 for an image of 64 KB or more.
+// Image of a rectangle: bytes needed, 0 for an image of 64 KB or more. The
+// size is the classic planar one, 6 + height x 4 x ceil(width / 8).
 uint32_t image_size(int x1, int y1, int x2, int y2);
+// get_image of 64 KB or more, or into no buffer, sets grError. put_image ops
+// beyond copy: 1 XOR, 2 OR, 3 AND, 4 NOT (copy of the inverse).
 void get_image(int x1, int y1, int x2, int y2, void* buffer);
 void put_image(int x, int y, const void* buffer, int op);
 
@@ -87,11 +97,21 @@ int screen_height();
 // RGB of a palette colour.
 uint32_t palette_rgb(int color);
 
-// Recording of drawing operations, for layout tests.
+// Recording of drawing operations, for layout tests. The operations and
+// their args:
+//   "bar"        x1, y1, x2, y2 (corners ordered), fill colour
+//   "line"       x1, y1, x2, y2, colour, thickness
+//   "rectangle"  x1, y1, x2, y2, colour, thickness
+//   "circle"     x, y, radius, colour, thickness
+//   "pixel"      x, y, colour
+//   "text"       x, y, colour, font, size, horizontal and vertical
+//                justification, with the text in `text`
+//   "get_image"  x1, y1, x2, y2 (ordered)
+//   "put_image"  x, y, width, height, op
 struct Op {
-  std::string name;       // "bar", "line", "rectangle", "circle", "text", ...
-  std::vector<int> args;  // coordinates, then colour and other state
-  std::string text;       // for "text": the text drawn
+  std::string name;
+  std::vector<int> args;
+  std::string text;  // for "text": the text drawn (CP437)
 };
 void record(bool on);
 const std::vector<Op>& recorded();

@@ -45,20 +45,31 @@ struct Headless {
   uint64_t now = 0, wait_until = 0;
   bool exhausted = false;
   uint64_t exhausted_at = 0;
+  uint64_t pending_since = 0;  // when the input not yet consumed was given
 } h;
 
 void complain(size_t line, const std::string& what) {
   std::fprintf(stderr, "ZEVANORT_SCRIPT Zeile %zu: %s\n", line, what.c_str());
 }
 
+bool input_pending();
+
+// A run that cannot go on ends: the program waits for input the script no
+// longer has, or the script's input lies unread (the program waits for the
+// mouse while a key is due, say) for a virtual minute.
 void give_up_if_idle() {
-  if (h.exhausted && h.now - h.exhausted_at >= kGiveUpMs) {
-    std::fprintf(stderr,
-                 "Das Eingabeskript ist zu Ende, und das Programm wartet seit einer Minute "
-                 "(virtuelle Zeit) auf Eingabe.\n");
-    std::fflush(stderr);
-    dos::halt(124);
-  }
+  const char* why = nullptr;
+  if (h.exhausted && h.now - h.exhausted_at >= kGiveUpMs)
+    why = "Das Eingabeskript ist zu Ende, und das Programm wartet seit einer Minute (virtuelle Zeit) auf Eingabe.";
+  else if (!h.exhausted && input_pending() && h.now - h.pending_since >= kGiveUpMs)
+    why = "Das Programm liest die Eingabe des Skripts seit einer Minute (virtuelle Zeit) nicht.";
+  if (!why) return;
+  if (h.next > 0 && h.next <= h.lines.size())
+    std::fprintf(stderr, "%s (zuletzt Zeile %zu: %s)\n", why, h.next, h.lines[h.next - 1].c_str());
+  else
+    std::fprintf(stderr, "%s\n", why);
+  std::fflush(stderr);
+  dos::halt(124);
 }
 
 void idle_tick() {
@@ -204,7 +215,7 @@ void take_commands() {
       return;
     }
     size_t no = h.next + 1;
-    run_line(no, h.lines[h.next++]);
+    if (run_line(no, h.lines[h.next++])) h.pending_since = h.now;
   }
 }
 
@@ -214,6 +225,7 @@ void release_click_if_due() {
     h.buttons &= ~1;
     h.click = 0;
     h.mouse_unseen = true;
+    h.pending_since = h.now;
   }
 }
 
