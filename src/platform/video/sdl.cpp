@@ -241,8 +241,6 @@ void mouse_read(int* x, int* y, int* b) {
 
 void mouse_reset() {}
 
-uint64_t now_ms() { return SDL_GetTicks64(); }
-
 void delay_ms(uint32_t ms) {
   const uint64_t end = SDL_GetTicks64() + ms;
   for (uint64_t t = SDL_GetTicks64(); t < end; t = SDL_GetTicks64())
@@ -251,7 +249,8 @@ void delay_ms(uint32_t ms) {
 
 const kbd::KeySource kKeys{key_pressed, read_key};
 const mouse::MouseSource kMouse{mouse_read, mouse_reset};
-const clk::ClockSource kClock{now_ms, delay_ms, nullptr};
+// The host clock keeps counting; only waiting goes through the window.
+const clk::ClockSource kClock{nullptr, delay_ms, nullptr};
 
 void at_exit() { sdl_close(); }
 
