@@ -202,7 +202,10 @@ int main(int argc, char** argv) {
     o << "},\n";
   }
   o << "};\n\n";
-  if (!missing.empty())
+  // Uni2-VGA8 lacks 9Eh, A9h, ECh, EFh and F0h (peseta, reversed not, infinity,
+  // intersection, identical to); the suite draws none of them. Any other gap
+  // means a different font and is worth knowing.
+  if (!missing.empty() && missing != " 158 169 236 239 240")
     std::fprintf(stderr, "fontgen: the console font lacks CP437 codes%s; they show '?'\n", missing.c_str());
 
   // The stroked glyphs per CP437 byte; what has no glyph shows a '?'.
