@@ -172,9 +172,23 @@ TEST_F(Graph, GetAndPutImageRoundTrip) {
   graph::put_image(200, 200, buf.data(), graph::kCopyPut);
   EXPECT_EQ(graph::get_pixel(200, 200), 0);
   EXPECT_EQ(graph::get_pixel(213, 200), 14);
-  // An image put partly off the screen is clipped.
+  // An image put partly off the screen is clipped, on every side.
   graph::put_image(630, 477, buf.data(), graph::kCopyPut);
   EXPECT_EQ(graph::get_pixel(639, 479), (9 + 3 * 2) % 16);
+  graph::put_image(-12, -4, buf.data(), graph::kCopyPut);
+  EXPECT_EQ(graph::get_pixel(0, 0), (12 + 3 * 4) % 16);
+
+  // With its size given, an image whose head claims more than the buffer
+  // holds (a damaged file) is refused instead of read past its end.
+  const std::vector<uint8_t> good = buf;
+  graph::put_image(300, 300, good.data(), static_cast<uint32_t>(good.size()), graph::kCopyPut);
+  EXPECT_EQ(graph::graph_result(), graph::grOk);
+  EXPECT_EQ(graph::get_pixel(301, 300), 1);
+  std::vector<uint8_t> bad = good;
+  bad[1] = 0x10;  // width 4109
+  graph::put_image(400, 300, bad.data(), static_cast<uint32_t>(bad.size()), graph::kCopyPut);
+  EXPECT_EQ(graph::graph_result(), graph::grError);
+  EXPECT_EQ(graph::get_pixel(401, 300), 0);
 }
 
 TEST_F(Graph, BitmapFontComesFromTheConsoleFontInCp437) {

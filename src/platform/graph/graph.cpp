@@ -221,14 +221,14 @@ int get_pixel(int x, int y) {
 // Images keep the classic planar layout's size: a 6-byte head (width - 1,
 // height - 1, both 16-bit little-endian, and two spare bytes), then per row
 // four bit planes of ceil(width / 8) bytes each, plane 0 first.
-static uint32_t image_bytes(int w, int h) {
-  return 6u + static_cast<uint32_t>(h) * 4u * ((static_cast<uint32_t>(w) + 7u) / 8u);
+static uint64_t image_bytes(int w, int h) {
+  return 6u + static_cast<uint64_t>(h) * 4u * ((static_cast<uint64_t>(w) + 7u) / 8u);
 }
 
 uint32_t image_size(int x1, int y1, int x2, int y2) {
   require_open();
-  uint32_t n = image_bytes(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
-  return n >= 65536u ? 0 : n;
+  uint64_t n = image_bytes(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
+  return n >= 65536u ? 0 : static_cast<uint32_t>(n);
 }
 
 void get_image(int x1, int y1, int x2, int y2, void* buffer) {
@@ -270,27 +270,37 @@ void put_image(int x, int y, const void* buffer, int op) {
   int w = (p[0] | p[1] << 8) + 1, h = (p[2] | p[3] << 8) + 1;
   record_op("put_image", {x, y, w, h, op});
   const int bpr = (w + 7) / 8;
-  const uint8_t* row = p + 6;
-  for (int iy = 0; iy < h; ++iy, row += 4 * bpr) {
-    int sy = y + iy;
-    if (sy < 0 || sy >= g.h) continue;
-    for (int ix = 0; ix < w; ++ix) {
-      int sx = x + ix;
-      if (sx < 0 || sx >= g.w) continue;
+  // Only the part that lands on the screen is looked at.
+  const int iy0 = std::max(0, -y), iy1 = std::min(h, g.h - y);
+  const int ix0 = std::max(0, -x), ix1 = std::min(w, g.w - x);
+  for (int iy = iy0; iy < iy1; ++iy) {
+    const uint8_t* row = p + 6 + static_cast<size_t>(iy) * 4 * bpr;
+    for (int ix = ix0; ix < ix1; ++ix) {
       int c = 0;
       for (int plane = 0; plane < 4; ++plane)
         if (row[plane * bpr + ix / 8] & (0x80 >> (ix % 8))) c |= 1 << plane;
-      uint8_t& d = g.fb[static_cast<size_t>(sy) * g.w + sx];
+      uint8_t& d = g.fb[static_cast<size_t>(y + iy) * g.w + x + ix];
       switch (op) {
-        case 1: d ^= c; break;                      // XOR
-        case 2: d |= c; break;                      // OR
-        case 3: d &= c; break;                      // AND
+        case 1: d ^= c; break;                             // XOR
+        case 2: d |= c; break;                             // OR
+        case 3: d &= c; break;                             // AND
         case 4: d = static_cast<uint8_t>(~c & 15); break;  // NOT
         default: d = static_cast<uint8_t>(c); break;       // copy
       }
     }
   }
   ++g.generation;
+}
+
+void put_image(int x, int y, const void* buffer, uint32_t buffer_size, int op) {
+  require_open();
+  auto* p = static_cast<const uint8_t*>(buffer);
+  if (!p || buffer_size < 6 ||
+      image_bytes((p[0] | p[1] << 8) + 1, (p[2] | p[3] << 8) + 1) > buffer_size) {
+    g.result = grError;
+    return;
+  }
+  put_image(x, y, buffer, op);
 }
 
 const uint8_t* framebuffer() { return g.fb.data(); }

@@ -88,6 +88,9 @@ uint32_t image_size(int x1, int y1, int x2, int y2);
 // beyond copy: 1 XOR, 2 OR, 3 AND, 4 NOT (copy of the inverse).
 void get_image(int x1, int y1, int x2, int y2, void* buffer);
 void put_image(int x, int y, const void* buffer, int op);
+// The same for an image read from outside the program (a file): an image
+// whose head claims more than buffer_size bytes is not drawn, grError.
+void put_image(int x, int y, const void* buffer, uint32_t buffer_size, int op);
 
 // The framebuffer, one palette index per pixel, row after row; for the
 // backends and for tests.
