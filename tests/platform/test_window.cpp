@@ -127,7 +127,7 @@ class Window : public ::testing::Test {
     }
   }
   std::string xdotool(const std::string& args) {
-    return shell("DISPLAY=" + display_ + " /usr/bin/xdotool " + args + " 2>/dev/null");
+    return shell("DISPLAY=" + display_ + " timeout 10 /usr/bin/xdotool " + args + " 2>/dev/null");
   }
 
   pid_t xvfb_ = -1, probe_ = -1;
