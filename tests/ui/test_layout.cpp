@@ -197,3 +197,46 @@ TEST(Layout, Box3dLinePlacementAndBell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A push button chosen by its hot key is drawn pressed (flat, the label one
+// pixel down and right in dark grey) and is raised again on the next pass.
+TEST(Layout, PushButtonByHotKeyLooksPressedThenSpringsBack) {
+  uitest::start_headless();
+  buttons::buttons_reset();
+  buttons::button_redraw[1] = false;  // the first pass is over
+  screen::key = 'o';
+  graph::record(true);
+  buttons::button(1, 0, 0, 0, 0, 100, 100, 80, 32, 0, "OK", 1);
+  EXPECT_EQ(buttons::button_chosen, 1);
+  EXPECT_EQ(screen::key, screen::kNoKey);
+  auto pressed = graph::recorded();
+  graph::clear_recorded();
+  buttons::button(1, 0, 0, 0, 0, 100, 100, 80, 32, 0, "OK", 1);  // the next pass
+  auto raised = graph::recorded();
+  graph::record(false);
+
+  auto white_lines = [](const std::vector<Op>& v) {
+    int n = 0;
+    for (const Op& op : v) n += op.name == "line" && op.args[4] == 15;
+    return n;
+  };
+  auto label = [](const std::vector<Op>& v) {
+    for (const Op& op : v)
+      if (op.name == "text") return op;
+    return Op{};
+  };
+  EXPECT_EQ(white_lines(pressed), 0);
+  EXPECT_EQ(label(pressed).args, (Args{133, 113, 8, 0, 1, 0, 2}));
+  EXPECT_EQ(white_lines(raised), 2);
+  EXPECT_EQ(label(raised).args, (Args{132, 112, 0, 0, 1, 0, 2}));
+  // A pass with nothing to do draws nothing.
+  graph::record(true);
+  graph::clear_recorded();
+  buttons::button(1, 0, 0, 0, 0, 100, 100, 80, 32, 0, "OK", 1);
+  EXPECT_TRUE(graph::recorded().empty());
+  graph::record(false);
+}
+
+}  // namespace
