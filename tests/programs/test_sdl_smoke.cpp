@@ -122,7 +122,7 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
 
   // What the window shows: box 14, as the headless screen draws it.
   if (!window.empty()) {
-    std::string geo = capture(x + "xdotool getwindowgeometry --shell " + window);
+    std::string geo = capture(x + "timeout 10 xdotool getwindowgeometry --shell " + window);
     int wx = -1, wy = -1, ww = 0, wh = 0;
     std::istringstream lines(geo);
     for (std::string l; std::getline(lines, l);) {
@@ -147,8 +147,8 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
   }
 
   if (!window.empty()) {
-    capture(x + "xdotool windowfocus --sync " + window + " 2>&1");
-    capture(x + "xdotool key --delay 100 Return 2>&1");
+    capture(x + "timeout 10 xdotool windowfocus --sync " + window + " 2>&1");
+    capture(x + "timeout 10 xdotool key --delay 100 Return 2>&1");
   }
   int code = wait_for(nuvrak, 10s);
   if (code == -1) kill(nuvrak, SIGKILL), waitpid(nuvrak, nullptr, 0);
