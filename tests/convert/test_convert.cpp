@@ -2,6 +2,8 @@
 // directory. The four converters with their drivers, and the same main built
 // with a recording driver (STUB.TMP: one line per driver call).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +255,15 @@ int run_on_terminal(const std::string& exe, const std::string& cwd, const std::s
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    // The keys must wait in the terminal before the program looks: take the
+    // terminal out of line mode and wait until they have arrived.
+    termios t;
+    if (tcgetattr(0, &t) == 0) {
+      t.c_lflag &= ~(ICANON | ECHO);
+      tcsetattr(0, TCSANOW, &t);
+    }
+    pollfd p{0, POLLIN, 0};
+    poll(&p, 1, 10000);
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
