@@ -168,7 +168,7 @@ void restore_from_file(saved_area& a) {
       heap_free(row, a.size);
       return;
     }
-    graph::put_image(a.x1, y, row, graph::kCopyPut);
+    graph::put_image(a.x1, y, row, a.size, graph::kCopyPut);  // the file may be damaged
   }
   dos::close(h);
   heap_free(row, a.size);
