@@ -11,12 +11,25 @@ namespace {
 
 constexpr uint16_t kRawMode = 0x20;  // device information bit 5
 
+constexpr size_t kGather = 65536;
+
+void host_write(BlockFile& f) {
+  if (f.gathered.empty()) return;
+  if (f.open && f.error == 0) {
+    uint32_t written = 0;
+    uint32_t n = static_cast<uint32_t>(f.gathered.size());
+    int e = dos::write(f.handle, f.gathered.data(), n, &written);
+    if (e == 0 && written < n) e = dos::kDiskFull;
+    if (e != 0) f.error = e;
+  }
+  f.gathered.clear();
+}
+
 void write_block(BlockFile& f, const void* data, size_t n) {
   if (!f.open || f.error != 0 || n == 0) return;
-  uint32_t written = 0;
-  int e = dos::write(f.handle, data, static_cast<uint32_t>(n), &written);
-  if (e == 0 && written < n) e = dos::kDiskFull;
-  if (e != 0) f.error = e;
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  f.gathered.insert(f.gathered.end(), b, b + n);
+  if (f.gathered.size() >= kGather) host_write(f);
 }
 
 void flush(BlockFile& f) {
@@ -73,6 +86,7 @@ void bf_write_block(BlockFile& f, const void* data, size_t n) { write_block(f, d
 void bf_close(BlockFile& f) {
   if (!f.open) return;
   flush(f);
+  host_write(f);
   int e = dos::close(f.handle);
   f.open = false;
   f.handle = -1;
@@ -84,6 +98,7 @@ void bf_close(BlockFile& f) {
 }
 
 void bf_discard(BlockFile& f) {
+  f.gathered.clear();
   if (f.open) dos::close(f.handle);
   f.open = false;
   f.handle = -1;

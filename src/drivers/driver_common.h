@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
@@ -17,6 +18,9 @@ namespace drv {
 // goes to the file in one block whenever it is full. A failed block write is
 // kept pending and later writes are skipped, as the run time does after an
 // unchecked error; the close turns it into the run time's report.
+// The blocks are handed to the host file system 64 KB at a time, as a disk
+// cache would: the file's bytes and the moment a write error is reported
+// (at the close) stay the same, with far fewer system calls.
 struct BlockFile {
   static constexpr size_t kMaxBuffer = 1024;
   size_t size = kMaxBuffer;  // buffer size of this driver
@@ -26,6 +30,7 @@ struct BlockFile {
   int error = 0;  // pending DOS error of a block write
   size_t pos = 0;  // bytes held
   uint8_t buf[kMaxBuffer] = {};
+  std::vector<uint8_t> gathered;  // blocks written, not yet on the host
 };
 
 // Creates the file anew, puts its handle into raw mode (device information

@@ -1,5 +1,7 @@
 #include "drivers/dxf.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "common/numtext.h"
@@ -43,11 +45,17 @@ void line(std::string_view text) {
   drv::bf_put(g.out, "\r\n");
 }
 
-// A coordinate line: the value divided by its divisor, fixed point, right-
-// aligned in 10 characters. Halves of units with 2 decimals, the usual case,
-// are exact and are formatted here without the general conversion.
-std::string coord(int16_t v, rt::Real div) {
-  if (div != 2.0 || g.decimals != 2) return rt::fixed_str(v / div, 10, g.decimals);
+// A coordinate line's text: the value divided by its divisor, fixed point,
+// right-aligned in 10 characters. Halves of units with 2 decimals, the usual
+// case, are exact and are formatted here without the general conversion.
+// Writes the text at dst (room for 32 bytes) and answers its length.
+size_t coord(char* dst, int16_t v, rt::Real div) {
+  if (div != 2.0 || g.decimals != 2) {
+    std::string t = rt::fixed_str(v / div, 10, g.decimals);
+    size_t n = std::min<size_t>(t.size(), 32);
+    std::memcpy(dst, t.data(), n);
+    return n;
+  }
   int32_t a = v < 0 ? -int32_t{v} : v;
   char text[16];
   char* p = text + sizeof text;
@@ -60,8 +68,11 @@ std::string coord(int16_t v, rt::Real div) {
     whole /= 10;
   } while (whole > 0);
   if (v < 0) *--p = '-';
-  std::string out(text + sizeof text - p < 10 ? 10 - (text + sizeof text - p) : 0, ' ');
-  return out.append(p, text + sizeof text);
+  size_t len = static_cast<size_t>(text + sizeof text - p);
+  size_t pad = len < 10 ? 10 - len : 0;
+  std::memset(dst, ' ', pad);
+  std::memcpy(dst + pad, p, len);
+  return pad + len;
 }
 
 void start(dos::Regs& r) {
@@ -84,20 +95,29 @@ void finish(bool aborted) {
   drv::bf_close(g.out);
 }
 
+// One LINE entity of 12 lines from the current point, built in one piece.
 void draw(int16_t x, int16_t y) {
   if (g.out.open) {
-    line("  0");
-    line("LINE");
-    line("  8");
-    line("0");
-    line(" 10");
-    line(coord(g.cur_x, g.x_div));
-    line(" 20");
-    line(coord(g.cur_y, g.y_div));
-    line(" 11");
-    line(coord(x, g.x_div));
-    line(" 21");
-    line(coord(y, g.y_div));
+    char buf[256];
+    char* p = buf;
+    auto text = [&p](std::string_view t) {
+      std::memcpy(p, t.data(), t.size());
+      p += t.size();
+    };
+    auto value = [&p](int16_t v, rt::Real div) {
+      p += coord(p, v, div);
+      *p++ = '\r';
+      *p++ = '\n';
+    };
+    text("  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n");
+    value(g.cur_x, g.x_div);
+    text(" 20\r\n");
+    value(g.cur_y, g.y_div);
+    text(" 11\r\n");
+    value(x, g.x_div);
+    text(" 21\r\n");
+    value(y, g.y_div);
+    drv::bf_put(g.out, std::string_view(buf, static_cast<size_t>(p - buf)));
   }
   g.cur_x = x;
   g.cur_y = y;

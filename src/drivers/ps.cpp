@@ -1,5 +1,6 @@
 #include "drivers/ps.h"
 
+#include <cstring>
 #include <string>
 
 #include "common/numtext.h"
@@ -75,18 +76,47 @@ void finish(bool aborted) {
   drv::bf_close(g.out);
 }
 
+// Decimal figures of a whole number at p; answers the end.
+char* put_int(char* p, int32_t v) {
+  char t[12];
+  char* q = t + sizeof t;
+  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  do {
+    *--q = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *--q = '-';
+  size_t n = static_cast<size_t>(t + sizeof t - q);
+  std::memcpy(p, q, n);
+  return p + n;
+}
+
 // A move or draw: each segment is stroked at once and the path restarts at
-// its end point. A call to the current point writes nothing.
-void path_to(int16_t x, int16_t y, const char* op) {
+// its end point. A call to the current point writes nothing. The three
+// lines are built in one piece.
+void path_to(int16_t x, int16_t y, std::string_view op) {
   if (g.have_point && x == g.cur_x && y == g.cur_y) return;
   if (!g.out.open) return;
-  std::string pt = rt::int_str(int32_t{x} + kMargin) + " " + rt::int_str(int32_t{y} + kMargin);
-  line(pt + op);
+  char pt[24];
+  char* e = put_int(pt, int32_t{x} + kMargin);
+  *e++ = ' ';
+  e = put_int(e, int32_t{y} + kMargin);
+  std::string_view point(pt, static_cast<size_t>(e - pt));
+  char buf[96];
+  char* p = buf;
+  auto text = [&p](std::string_view t) {
+    std::memcpy(p, t.data(), t.size());
+    p += t.size();
+  };
+  text(point);
+  text(op);
+  text("\n\rstroke\n\r");
+  text(point);
+  text(" moveto\n\r");
+  drv::bf_put(g.out, std::string_view(buf, static_cast<size_t>(p - buf)));
   g.cur_x = x;
   g.cur_y = y;
   g.have_point = true;
-  line("stroke");
-  line(pt + " moveto");
 }
 
 void handler(dos::Regs& r) {
