@@ -25,6 +25,30 @@ void host_write(BlockFile& f) {
   f.gathered.clear();
 }
 
+// Files with gathered blocks. When the program ends without closing one (a
+// device error stops the converter), the blocks written so far still reach
+// the file, as they would have block by block. A plain array: it must live
+// until the exit chain has run.
+BlockFile* g_open[8] = {};
+
+void remember(BlockFile& f) {
+  for (BlockFile*& slot : g_open)
+    if (!slot) {
+      slot = &f;
+      return;
+    }
+}
+
+void forget(BlockFile& f) {
+  for (BlockFile*& slot : g_open)
+    if (slot == &f) slot = nullptr;
+}
+
+void write_gathered_at_exit() {
+  for (BlockFile* f : g_open)
+    if (f) host_write(*f);
+}
+
 void write_block(BlockFile& f, const void* data, size_t n) {
   if (!f.open || f.error != 0 || n == 0) return;
   const uint8_t* b = static_cast<const uint8_t*>(data);
@@ -52,6 +76,12 @@ int bf_create(BlockFile& f, std::string_view name, size_t buffer_size) {
   if (e != 0) return e;
   f.handle = h;
   f.open = true;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    dos::exit_chain_add(write_gathered_at_exit);
+  }
+  remember(f);
   uint16_t info = 0;
   if (dos::get_device_info(h, &info) == 0) dos::set_device_info(h, info | kRawMode);
   return 0;
@@ -87,6 +117,7 @@ void bf_close(BlockFile& f) {
   if (!f.open) return;
   flush(f);
   host_write(f);
+  forget(f);
   int e = dos::close(f.handle);
   f.open = false;
   f.handle = -1;
@@ -99,6 +130,7 @@ void bf_close(BlockFile& f) {
 
 void bf_discard(BlockFile& f) {
   f.gathered.clear();
+  forget(f);
   if (f.open) dos::close(f.handle);
   f.open = false;
   f.handle = -1;

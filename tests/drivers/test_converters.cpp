@@ -303,4 +303,35 @@ TEST(ConverterFiles, SordanRefusesWithoutFreeSpace) {
   EXPECT_FALSE(dir.exists("TIFF.TMP"));
 }
 
+// A device error stops the converter without closing the page: the file
+// keeps the whole blocks the driver had written, the start of a complete
+// run's file, and the raster files their header.
+TEST(ConverterFiles, DeviceErrorLeavesTheWholeBlocksWritten) {
+  const std::string circle = zev_tmp(kDrawings[2]);
+  const std::string bad_arc = "B\r\n120\r\n80\r\n-10\r\n90\r\n40\r\n0\r\n0\r\n0\r\n0\r\n";
+  struct Case {
+    const char* prog;
+    const char* file;
+    size_t trailer;  // bytes written at the end of a complete run
+    size_t block;
+  } cases[] = {{"tamor", "DXF.TMP", 21, 1024}, {"kelin", "PS1.TMP", 18, 1024}};
+  for (const auto& c : cases) {
+    if (!built(c.prog)) GTEST_SKIP() << c.prog << " is not built";
+    SCOPED_TRACE(c.prog);
+    TempDir full, stopped;
+    ASSERT_EQ(run_program(full, c.prog, circle).exit_code, 0);
+    ASSERT_EQ(run_program(stopped, c.prog, circle + bad_arc).exit_code, 3);
+    std::string f = full.read(c.file), g = stopped.read(c.file);
+    EXPECT_EQ(g.size(), (f.size() - c.trailer) / c.block * c.block);
+    EXPECT_EQ(g, f.substr(0, g.size()));
+  }
+  for (const char* prog : {"sordan", "pivel"}) {
+    if (!built(prog)) GTEST_SKIP() << prog << " is not built";
+    TempDir dir;
+    ASSERT_EQ(run_program(dir, prog, circle + bad_arc).exit_code, 3);
+    EXPECT_EQ(dir.read(std::string(prog) == "sordan" ? "TIFF.TMP" : "pcx.tmp").size(),
+              std::string(prog) == "sordan" ? 186u : 128u);
+  }
+}
+
 }  // namespace
