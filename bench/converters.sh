@@ -17,23 +17,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
   shift
 fi
 
-# fig2dev draws its raster formats through Ghostscript and netpbm.
-need=(fig2dev time ghostscript netpbm python3)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${missing[@]}"
-  else
-    echo "Please install the missing packages first:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+"$here/scripts/deps.sh" --bench
 
 for p in brelvo tamor kelin sordan pivel; do
   if [ ! -x "$progdir/$p" ]; then

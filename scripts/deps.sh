@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need (as root), or
-# prints the apt-get line to run (as another user).
+# Installs the Debian packages that building (and with --test testing, with
+# --bench the benchmark) needs, as root; as another user it prints the
+# apt-get line to run.
 set -euo pipefail
 build_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-setup-linux hershey-fonts-data)
 test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript libtiff-tools netpbm xvfb xdotool)
+# fig2dev draws its raster formats through Ghostscript and netpbm.
+bench_pkgs=(fig2dev time ghostscript netpbm python3)
 want=("${build_pkgs[@]}")
-[ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
+case "${1:-}" in
+  --test) want+=("${test_pkgs[@]}") ;;
+  --bench) want+=("${bench_pkgs[@]}") ;;
+esac
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
