@@ -11,16 +11,14 @@ namespace {
 std::vector<std::string> read_all(const std::string& bytes, size_t limit) {
   zevtest::TempDir dir;
   dir.write("t.txt", bytes);
-  char old[4096];
-  EXPECT_TRUE(getcwd(old, sizeof old));
-  EXPECT_EQ(chdir(dir.path().c_str()), 0);
+  zevtest::InDir in_dir(dir.path());
+  EXPECT_TRUE(in_dir.ok());
   rt::TextFile f;
   EXPECT_EQ(rt::text_reset(f, "T.TXT"), 0);  // found without regard to case
   std::vector<std::string> lines;
   while (!rt::text_eof(f)) lines.push_back(rt::text_readln(f, limit));
   lines.push_back(rt::text_readln(f, limit));  // past the end: empty
   rt::text_close(f);
-  EXPECT_EQ(chdir(old), 0);
   return lines;
 }
 

@@ -28,9 +28,7 @@ inline void reset_drivers() {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char buf[4096];
-    old_cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    ASSERT_TRUE(in_dir_.ok());
     dos::reset();
     reset_drivers();
     dos::vectors_reset();
@@ -38,7 +36,6 @@ class DriverTest : public ::testing::Test {
   void TearDown() override {
     reset_drivers();
     dos::vectors_reset();
-    (void)!chdir(old_cwd_.c_str());
     dos::reset();
   }
   std::string file(const std::string& name) const { return zevtest::read_file(dir.file(name)); }
@@ -46,7 +43,7 @@ class DriverTest : public ::testing::Test {
   zevtest::TempDir dir;
 
  private:
-  std::string old_cwd_;
+  zevtest::InDir in_dir_{dir.path()};
 };
 
 inline dos::Regs call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,

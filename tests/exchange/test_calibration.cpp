@@ -10,14 +10,12 @@ namespace {
 zev_graph::TabletCalibration read_table(const std::string& bytes) {
   zevtest::TempDir dir;
   dir.write("table.inf", bytes);
-  char old[4096];
-  EXPECT_TRUE(getcwd(old, sizeof old));
-  EXPECT_EQ(chdir(dir.path().c_str()), 0);
+  zevtest::InDir in_dir(dir.path());
+  EXPECT_TRUE(in_dir.ok());
   zev_graph::reset();
   testing::internal::CaptureStdout();
   zev_graph::read_tablet_calibration();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(chdir(old), 0);
   return zev_graph::calibration;
 }
 

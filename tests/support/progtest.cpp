@@ -45,6 +45,14 @@ void TempDir::copy_from_progdir(const std::string& name) const {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+InDir::InDir(const std::string& path) {
+  char buf[4096];
+  old_ = getcwd(buf, sizeof buf) ? buf : "/";
+  ok_ = chdir(path.c_str()) == 0;
+}
+
+InDir::~InDir() { (void)!chdir(old_.c_str()); }
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

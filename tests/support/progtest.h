@@ -30,6 +30,21 @@ class TempDir {
   std::string path_;
 };
 
+// Makes a folder the working directory while it lives and goes back to the
+// previous one after. Declare it after the TempDir it enters.
+class InDir {
+ public:
+  explicit InDir(const std::string& path);
+  ~InDir();
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string old_;
+  bool ok_ = false;
+};
+
 struct RunResult {
   int exit_code = -1;  // 128 + signal number when killed
   std::string out;

@@ -27,16 +27,13 @@ std::vector<std::string> text_of_box() {
 
 struct Boxles : ::testing::Test {
   zevtest::TempDir dir;
-  std::string old_cwd;
+  zevtest::InDir in_dir{dir.path()};
   void SetUp() override {
-    char buf[4096];
-    old_cwd = getcwd(buf, sizeof buf) ? buf : "/";
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    ASSERT_TRUE(in_dir.ok());
     dos::reset();
     boxen::boxen_reset();
   }
   void TearDown() override {
-    (void)chdir(old_cwd.c_str());
     dos::reset();
   }
 };

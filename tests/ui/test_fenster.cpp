@@ -51,11 +51,9 @@ int le16(const std::string& s, size_t at) {
 
 struct Fenster : ::testing::Test {
   zevtest::TempDir dir;
-  std::string old_cwd;
+  zevtest::InDir in_dir{dir.path()};
   void SetUp() override {
-    char buf[4096];
-    old_cwd = getcwd(buf, sizeof buf) ? buf : "/";
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    ASSERT_TRUE(in_dir.ok());
     dos::reset();
     heap::set_capacity(0);
     uitest::start_headless();
@@ -63,7 +61,6 @@ struct Fenster : ::testing::Test {
   }
   void TearDown() override {
     heap::set_capacity(0);
-    (void)chdir(old_cwd.c_str());
     dos::reset();
   }
 };

@@ -57,20 +57,15 @@ TEST(Layout, TextPanelModes) {
 
 struct BoxFixture : ::testing::Test {
   zevtest::TempDir dir;
-  std::string old_cwd;
+  zevtest::InDir in_dir{dir.path()};
   void SetUp() override {
-    char buf[4096];
-    old_cwd = getcwd(buf, sizeof buf) ? buf : "/";
+    ASSERT_TRUE(in_dir.ok());
     // Boxes of 0, 2 and 5 lines.
     std::string box = "\xDC\r\n0\r\n\xDC\r\n2\r\nEins\r\nZwei\r\n\xDC\r\n5\r\na\r\nb\r\nc\r\nd\r\ne\r\n\xDC\r\n";
     dir.write("T.BOX", box);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     dos::reset();
   }
-  void TearDown() override {
-    (void)chdir(old_cwd.c_str());
-    dos::reset();
-  }
+  void TearDown() override { dos::reset(); }
 };
 
 // Opens a box of width 2/3 of the screen with buttons first..last, lets
