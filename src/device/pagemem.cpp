@@ -1,6 +1,5 @@
 #include "device/pagemem.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos/heap.h"
@@ -35,12 +34,7 @@ uint32_t g_capacity_override = 0;
 
 uint32_t capacity() {
   if (g_capacity_override != 0) return g_capacity_override;
-  if (const char* s = std::getenv("ZEVANORT_PAGE_MEMORY")) {
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s, &end, 10);
-    if (end != s && *end == '\0') return v > kUnlimited ? kUnlimited : static_cast<uint32_t>(v);
-  }
-  return kUnlimited;
+  return heap::size_setting("ZEVANORT_PAGE_MEMORY", kUnlimited);
 }
 
 void free_all() {

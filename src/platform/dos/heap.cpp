@@ -11,14 +11,7 @@ uint32_t g_capacity = 0;  // 0: not yet read from the setting
 uint32_t g_used = 0;
 
 uint32_t capacity() {
-  if (g_capacity == 0) {
-    g_capacity = kUnlimited;
-    if (const char* s = std::getenv("ZEVANORT_HEAP")) {
-      char* end = nullptr;
-      unsigned long long v = std::strtoull(s, &end, 10);
-      if (end != s && *end == '\0') g_capacity = v > kUnlimited ? kUnlimited : static_cast<uint32_t>(v);
-    }
-  }
+  if (g_capacity == 0) g_capacity = size_setting("ZEVANORT_HEAP", kUnlimited);
   return g_capacity;
 }
 
@@ -41,6 +34,15 @@ void release(void* p, uint32_t size) {
   if (!p) return;
   std::free(p);
   g_used = size > g_used ? 0 : g_used - size;
+}
+
+uint32_t size_setting(const char* name, uint32_t fallback) {
+  const char* s = std::getenv(name);
+  if (!s) return fallback;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s, &end, 10);
+  if (end == s || *end != '\0') return fallback;
+  return v > kUnlimited ? kUnlimited : static_cast<uint32_t>(v);
 }
 
 void set_capacity(uint32_t bytes) {

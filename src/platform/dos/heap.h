@@ -16,4 +16,9 @@ void release(void* p, uint32_t size);
 // Sets the capacity (for tests); 0 restores the setting's value.
 void set_capacity(uint32_t bytes);
 
+// A memory size setting of the environment (ZEVANORT_HEAP,
+// ZEVANORT_PAGE_MEMORY): its decimal number of bytes, at most 2147483647,
+// or fallback when it is unset or not a number.
+uint32_t size_setting(const char* name, uint32_t fallback);
+
 }  // namespace heap
