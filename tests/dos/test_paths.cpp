@@ -255,6 +255,33 @@ TEST_F(Paths, FilesAreCreatedOpenedAndErasedByDosName) {
   dos::close(h);
 }
 
+TEST_F(Paths, ReplacePutsAFileInThePlaceOfAnother) {
+  touch("c/new.tmp", "new bytes");
+  touch("c/keep.txt", "old");
+  EXPECT_EQ(dos::replace("NEW.TMP", "KEEP.TXT"), 0);
+  EXPECT_EQ(zevtest::read_file(c + "/keep.txt"), "new bytes");
+  EXPECT_FALSE(zevtest::file_exists(c + "/new.tmp"));
+  touch("c/a.tmp", "a");
+  EXPECT_EQ(dos::replace("a.tmp", "\\WORK\\fresh.txt"), 0);  // a new name in another folder
+  EXPECT_EQ(zevtest::read_file(c + "/Work/fresh.txt"), "a");
+  touch("c/ro.txt", "r", 0444);
+  touch("c/b.tmp", "b");
+  struct Case {
+    const char* what;
+    int got, want;
+  } cases[] = {
+      {"a missing source", dos::replace("nope.tmp", "x.txt"), dos::kFileNotFound},
+      {"a folder as source", dos::replace("WORK", "x.txt"), dos::kAccessDenied},
+      {"over a folder", dos::replace("b.tmp", "WORK"), dos::kAccessDenied},
+      {"over a read-only file", dos::replace("b.tmp", "ro.txt"), dos::kAccessDenied},
+      {"into a missing folder", dos::replace("b.tmp", "\\nope\\x.txt"), dos::kPathNotFound},
+      {"to a name DOS refuses", dos::replace("b.tmp", "a*b.txt"), dos::kPathNotFound},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.got, k.want) << k.what;
+  EXPECT_EQ(zevtest::read_file(c + "/b.tmp"), "b");
+  EXPECT_EQ(zevtest::read_file(c + "/ro.txt"), "r");
+}
+
 TEST_F(Paths, FreeSpaceOfRealAndEmulatedDisks) {
   mkdirs("a");
   mkdirs("b");

@@ -31,6 +31,7 @@ enum : int {
   kInvalidFormat = 11,
   kInvalidAccess = 12,
   kInvalidDrive = 15,
+  kNotSameDevice = 17,
   kNoMoreFiles = 18,
   kWriteFault = 29,
   kReadFault = 30,
@@ -59,6 +60,13 @@ int seek(Handle h, int32_t offset, int whence, int32_t* new_pos);
 int file_length(Handle h, int32_t* length);
 // INT 21h 41h.
 int erase(std::string_view name);
+// INT 21h 56h, with the target replaced: puts the file `from` in the place
+// of `to` in one atomic step (the host's rename), so that `to` holds either
+// its old bytes or all the new ones. An existing `to` is replaced (DOS's 56h
+// refuses that); a folder or read-only `to` answers 5, names on two host
+// file systems 17. For a file the user keeps: write a temporary file in the
+// target's folder, close it, then replace.
+int replace(std::string_view from, std::string_view to);
 // INT 21h 4400h / 4401h: device information. Files on a host disk have no
 // cooked mode, so setting it succeeds and changes nothing.
 int get_device_info(Handle h, uint16_t* info);

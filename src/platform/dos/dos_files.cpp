@@ -86,6 +86,19 @@ int erase(std::string_view name) {
   return host::unlink(p.host_file());
 }
 
+// 56h with replacement: the source must be a file; the target may be a new
+// name or an existing file, never a folder or a read-only file.
+int replace(std::string_view from, std::string_view to) {
+  drives::Path src, dst;
+  if (int e = drives::resolve(from, &src)) return path_error(e);
+  if (!src.has_last || !src.found) return kFileNotFound;
+  if (src.entry.is_dir) return kAccessDenied;
+  if (int e = drives::resolve(to, &dst)) return path_error(e);
+  if (!dst.has_last || !dst.last_valid) return kPathNotFound;
+  if (dst.found && (dst.entry.is_dir || dst.entry.read_only)) return kAccessDenied;
+  return host::rename(src.host_file(), dst.host_file());
+}
+
 // 4400h: a disk file (bit 7 clear). Host files have no cooked mode, so 4401h
 // succeeds and changes nothing.
 int get_device_info(Handle h, uint16_t* info) {

@@ -158,6 +158,11 @@ int file_size(int fd, int64_t* size) {
 
 int unlink(const std::string& path) { return ::unlink(path.c_str()) == 0 ? kOk : errno_to_dos(errno); }
 
+int rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return kOk;
+  return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
+}
+
 bool fs_space(const std::string& path, uint64_t* total, uint64_t* free) {
   struct statvfs v;
   if (::statvfs(path.c_str(), &v) != 0) return false;

@@ -42,6 +42,8 @@ int close(int fd);
 int seek(int fd, int64_t offset, int whence, int64_t* pos);
 int file_size(int fd, int64_t* size);
 int unlink(const std::string& path);
+// Atomic rename over an existing file.
+int rename(const std::string& from, const std::string& to);
 
 // Total and free bytes of the host file system that holds path.
 bool fs_space(const std::string& path, uint64_t* total, uint64_t* free);
