@@ -232,6 +232,21 @@ void field_key(Field& f, uint8_t k) {
   }
 }
 
+// The hot rectangle a left press lies strictly inside, the last of them
+// (0: none). Each is tested on its own, so a flag left standing from
+// elsewhere is no hit.
+int hot_hit() {
+  int hit = 0;
+  for (int i = 1; i <= 10; ++i) {
+    const HotRect& r = hot_rects[i];
+    maus_hit_flag = false;
+    maus_hit(r.x, r.y, r.w, r.h, 1);
+    if (maus_hit_flag) hit = i;
+  }
+  maus_hit_flag = false;
+  return hit;
+}
+
 }  // namespace
 
 void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color,
@@ -264,6 +279,9 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
       graph::set_color(text_color);
       graph::line(cx1, cursor_y, cx2, cursor_y);
       maus_read();
+      // A click is taken by either read of the cycle: one that came and
+      // went during a wait is reported once, by the next read.
+      int hit = hot_hit();
       if (maus_buttons == 0 && !kbd::key_pressed()) clk::delay_ms(300);
       graph::set_color(fill_color);
       graph::line(cx1, cursor_y, cx2, cursor_y);
@@ -271,14 +289,8 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
       maus_read();
       if (maus_buttons == 0 && !kbd::key_pressed()) clk::delay_ms(300);
       if (ends_entry(key)) exit_code = key;
-      for (int i = 1; i <= 10; ++i) {
-        const HotRect& r = hot_rects[i];
-        maus_hit(r.x, r.y, r.w, r.h, 1);
-        if (maus_hit_flag) {
-          exit_code = static_cast<uint8_t>(100 + i);
-          maus_hit_flag = false;
-        }
-      }
+      if (int later = hot_hit()) hit = later;
+      if (hit) exit_code = static_cast<uint8_t>(100 + hit);
       if (exit_code != 0) {
         key = kNoKey;
         maus_hit_flag = false;

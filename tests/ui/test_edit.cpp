@@ -180,4 +180,33 @@ TEST(EditLine, DrawingAndBlink) {
   EXPECT_EQ(screen::maus_buttons, 0);
 }
 
+TEST(EditLine, HotRectangles) {
+  struct Case { const char* what; std::vector<uitest::MouseState> mouse; bool stale_flag; int exit_code; };
+  // Rectangle 1 (300, 100, 100 wide, 32 high) and 2 overlapping its right half.
+  const Case cases[] = {
+      {"a press strictly inside", {{}, {350, 116, 1}, {350, 116, 1}}, false, 101},
+      {"a click seen only by the cycle's first read", {{}, {350, 116, 1}, {350, 116, 0}}, false, 101},
+      {"a click seen only by its second read", {{}, {350, 116, 0}, {350, 116, 1}}, false, 101},
+      {"the later rectangle wins", {{}, {390, 116, 1}, {390, 116, 1}}, false, 102},
+      {"on the border", {{}, {300, 116, 1}, {350, 100, 1}}, false, 13},
+      {"the right button", {{}, {350, 116, 2}, {350, 116, 2}}, false, 13},
+      {"both buttons", {{}, {350, 116, 3}, {350, 116, 3}}, false, 13},
+      {"a flag left standing is no click", {{}, {}, {}}, true, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uitest::start_headless();
+    screen::hot_rects[1] = {300, 100, 100, 32};
+    screen::hot_rects[2] = {380, 40, 100, 32};
+    uitest::feed_keys(keys("<Enter>"));
+    uitest::feed_mouse(c.mouse);
+    screen::maus_hit_flag = c.stale_flag;
+    std::string out;
+    screen::edit_line("", kX, kY, 10, 7, 0, 0, out);
+    EXPECT_EQ(screen::exit_code, c.exit_code);
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(screen::maus_hit_flag);
+  }
+}
+
 }  // namespace
