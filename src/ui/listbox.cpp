@@ -153,6 +153,10 @@ void list_open(uint8_t fixed) {
     list_width[L] = 0;
     list_rows[L] = 9;
     list_last_count[L] = 0;
+    if (list_pages[L] < list_first_page[L]) {  // no pages: one empty row
+      read_page(L, 0);
+      list_rows[L] = 1;
+    }
     for (int p = list_first_page[L]; p <= list_pages[L]; ++p) {
       read_page(L, p);
       if (list_pages[L] == list_first_page[L] && box_text.count < 9)
