@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
     return echo_loop();
   }
   if (mode == "keys") {
+    (void)kbd::key_pressed();  // the terminal is the program's from here on
     std::printf("listening\n");
     std::fflush(stdout);
     for (;;) {

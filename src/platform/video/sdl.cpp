@@ -12,7 +12,9 @@
 // waiting dialog costs next to no processor time. Closing the window ends
 // the program with 0, its exit chain run (at its next poll or drawing call).
 #include <SDL.h>
+#include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,7 +46,7 @@ namespace video {
 namespace {
 
 constexpr uint32_t kFrameMs = 16;  // at most 60 frames a second
-constexpr int kIdleWaitMs = 10;    // what a poll that finds nothing waits
+constexpr int kIdleWaitMs = 20;    // what a poll that finds nothing waits at most
 constexpr int kQuietMs = 250;      // the window thread's wait with nothing due
 constexpr size_t kMaxChanges = 64;
 
@@ -132,12 +134,36 @@ void present() {
   s.last_present = SDL_GetTicks64();
 }
 
+// Whether the machine has a sound server or a playback device at all: SDL's
+// search through the sound systems of a machine without any fills standard
+// error with the sound library's complaints.
+bool sound_present() {
+  const char* asked = std::getenv("SDL_AUDIODRIVER");
+  if ((asked && *asked) || std::getenv("PULSE_SERVER")) return true;
+  std::vector<std::string> sockets = {"/run/pulse/native", "/var/run/pulse/native"};
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    sockets.push_back(std::string(run) + "/pulse/native");
+    sockets.push_back(std::string(run) + "/pipewire-0");
+  }
+  for (const std::string& p : sockets)
+    if (access(p.c_str(), F_OK) == 0) return true;
+  bool playback = false;
+  if (DIR* d = opendir("/dev/snd")) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.rfind("pcmC", 0) == 0 && n.back() == 'p') playback = true;
+    }
+    closedir(d);
+  }
+  return playback;
+}
+
 // The bell: a short tone, where the machine has sound. The device is opened
 // at the first bell; without one the bell stays silent.
 void ring() {
   if (s.audio == 0) {
     s.audio = -1;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    if (sound_present() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{}, have{};
       want.freq = 22050;
       want.format = AUDIO_S16SYS;
