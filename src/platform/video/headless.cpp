@@ -4,7 +4,11 @@
 //   click X Y | wait MS | shot FILE.png
 // Commands are taken as the program polls: a key or mouse poll takes the next
 // command once the input of the previous one has been consumed (the keys
-// read, a mouse change seen by driver function 3). Time is virtual: a delay
+// read, a mouse change seen by driver function 3). A line that is not right
+// (an unknown command or key, words beyond what the command takes, a point
+// off the screen, a byte-order mark) is refused whole with a message on
+// standard error that names it. While graphics are on, a wait for Enter
+// takes the keys of the script (Enter ends it). Time is virtual: a delay
 // costs nothing, a poll that finds nothing costs one millisecond. A program
 // still waiting for input a virtual minute after the script ran out is ended
 // with exit code 124.

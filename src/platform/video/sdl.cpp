@@ -189,8 +189,14 @@ void ring() {
   SDL_QueueAudio(s.audio_device, tone, sizeof tone);
 }
 
-void push_key(uint8_t a) { in.keys.push_back(a); }
+// The keys wait as in the BIOS buffer: a key that finds it full is dropped
+// (here 30 bytes, an extended key taking two).
+constexpr size_t kMaxKeyBytes = 30;
+void push_key(uint8_t a) {
+  if (in.keys.size() < kMaxKeyBytes) in.keys.push_back(a);
+}
 void push_ext(uint8_t scan) {
+  if (in.keys.size() + 2 > kMaxKeyBytes) return;
   in.keys.push_back(0);
   in.keys.push_back(scan);
 }
