@@ -59,9 +59,9 @@ TEST_F(Paths, DosPathsReachTheirHostFiles) {
       {"c:notes.txt", "c/Work/notes.txt", 0},
       {"..\\readme", "c/readme", 0},
       {"\\README", "c/readme", 0},
-      {"C:\\LONGFI~1.TXT", "c/longfilename.txt", 0},
+      {"C:\\LON~X1DX.TXT", "c/longfilename.txt", 0},
       {"\\longfilename.txt", "c/longfilename.txt", 0},  // the host name spelt out
-      {"\\LONGFO~1\\X.TXT", "c/long folder name/x.txt", 0},
+      {"\\LON~PQBK\\X.TXT", "c/long folder name/x.txt", 0},
       {T("\\BÜCHER\\INHALT.TXT"), "c/B\xC3\xBC" "cher/Inhalt.txt", 0},
       {T("c:\\bücher\\inhalt.txt"), "c/B\xC3\xBC" "cher/Inhalt.txt", 0},
       {"D:x.dat", "d/x.dat", 0},
@@ -92,7 +92,7 @@ TEST_F(Paths, HostFoldersShowTheirDosPath) {
       {c, "C:\\"},
       {c + "/Work/Sub", "C:\\WORK\\SUB"},
       {c + "/B\xC3\xBC" "cher", T("C:\\BÜCHER")},
-      {c + "/long folder name", "C:\\LONGFO~1"},
+      {c + "/long folder name", "C:\\LON~PQBK"},
       {d, "D:\\"},
       {d + "/sub", "D:\\SUB"},
   };
@@ -117,7 +117,7 @@ TEST_F(Paths, ChangeDirFailsWithoutChangingAnything) {
     EXPECT_EQ(cwd(), c + "/Work") << bad;
   }
   EXPECT_EQ(dos::change_dir("nope"), dos::kPathNotFound);
-  EXPECT_EQ(dos::change_dir("..\\LONGFO~1"), 0);
+  EXPECT_EQ(dos::change_dir("..\\LON~PQBK"), 0);
   EXPECT_EQ(cwd(), c + "/long folder name");
   EXPECT_EQ(dos::change_dir("\\"), 0);
   EXPECT_EQ(cwd(), c);
@@ -182,13 +182,13 @@ TEST_F(Paths, FindListsByPatternAndAttributes) {
       {"\\FIND\\*.*", 0, V{"A.TXT", "B.TXT", "README", "RO.DAT"}},
       {"C:\\find\\\\*.*", 0, V{"A.TXT", "B.TXT", "README", "RO.DAT"}},
       {"\\FIND\\*.*", dos::kAttrDirectory, V{".", "..", "A.TXT", "B.TXT", "README", "RO.DAT", "SUB"}},
-      {"\\FIND\\*.*", dos::kAttrHidden, V{"HID~1", "A.TXT", "B.TXT", "README", "RO.DAT"}},
+      {"\\FIND\\*.*", dos::kAttrHidden, V{"HID~W65K", "A.TXT", "B.TXT", "README", "RO.DAT"}},
       {"\\FIND\\*.*", dos::kAttrSystem, V{"A.TXT", "B.TXT", "PIPE", "README", "RO.DAT"}},
       {"\\FIND\\*.txt", 0x3F, V{"A.TXT", "B.TXT"}},
-      {"\\FIND\\*", 0x3F, V{".", "..", "HID~1", "PIPE", "README", "SUB"}},
+      {"\\FIND\\*", 0x3F, V{".", "..", "HID~W65K", "PIPE", "README", "SUB"}},
       {"\\FIND\\?.TXT", 0, V{"A.TXT", "B.TXT"}},
       {"\\FIND\\*.*", dos::kAttrVolume, V{}},
-      {"\\*.*", dos::kAttrDirectory, V{T("BÜCHER"), "WORK", "FIND", "LONGFO~1", "LONGFI~1.TXT", "README"}},
+      {"\\*.*", dos::kAttrDirectory, V{T("BÜCHER"), "WORK", "FIND", "LON~PQBK", "LON~X1DX.TXT", "README"}},
   };
   for (const Case& k : cases) EXPECT_EQ(find_all(k.pattern, k.attr), k.names) << k.pattern << " " << int(k.attr);
 
@@ -244,7 +244,7 @@ TEST_F(Paths, FilesAreCreatedOpenedAndErasedByDosName) {
       {"erase in a missing folder", dos::erase("\\nope\\x"), dos::kPathNotFound},
       {"erase a folder", dos::erase("WORK"), dos::kAccessDenied},
       {"erase a read-only file", dos::erase("ro.txt"), dos::kAccessDenied},
-      {"erase by alias", dos::erase("LONGFI~1.TXT"), 0},
+      {"erase by alias", dos::erase("LON~X1DX.TXT"), 0},
       {"erase a small-letter name in capitals", dos::erase("README"), 0},
   };
   for (const Case& k : cases) EXPECT_EQ(k.got, k.want) << k.what;
@@ -311,8 +311,8 @@ TEST_F(Paths, PathOfTheEnvironment) {
   std::string host = c + "/Work:relative::/no/such:" + c + "/afile:" + root + "/outside:" + d + "/sub/:" + c +
                      "/long folder name";
   ::setenv("PATH", host.c_str(), 1);
-  EXPECT_EQ(dos::get_env("PATH"), "C:\\WORK;D:\\SUB;C:\\LONGFO~1");
-  EXPECT_EQ(dos::get_env("path"), "C:\\WORK;D:\\SUB;C:\\LONGFO~1");
+  EXPECT_EQ(dos::get_env("PATH"), "C:\\WORK;D:\\SUB;C:\\LON~PQBK");
+  EXPECT_EQ(dos::get_env("path"), "C:\\WORK;D:\\SUB;C:\\LON~PQBK");
   ::setenv("ZEVANORT_PATH", "C:\\DOS;;c:\\zev\\", 1);
   EXPECT_EQ(dos::get_env("PATH"), "C:\\DOS;;c:\\zev\\");
   ::setenv("ZEVANORT_PATH", "", 1);
