@@ -308,7 +308,7 @@ bool list(int n, const std::vector<std::string>& dir, Listing* out) {
 }
 
 bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_name, std::string_view given,
-            host::Entry* out) {
+            host::Entry* out, bool* unseen) {
   std::string hd = host_path(n, dir);
   const Folder* f = folder(hd);
   if (!f) return false;
@@ -319,7 +319,10 @@ bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_nam
     if (k < 0) continue;
     host::Entry e;
     e.name = f->names[k].name;
-    if (!host::stat_entry(hd, &e) || !visible(n, hd, e)) continue;
+    if (!host::stat_entry(hd, &e) || !visible(n, hd, e)) {
+      if (unseen && e.exists) *unseen = true;
+      continue;
+    }
     *out = std::move(e);
     return true;
   }
@@ -376,8 +379,8 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
   std::string dir = out->host_dir();
   if (host::kind(dir) != host::Kind::Dir) return kPathNotFound;
   if (out->has_last && out->last_valid && out->last.find_first_of("*?") == std::string::npos) {
-    out->found = lookup(d, comps, out->last, parts.back(), &out->entry);
-    if (!out->found) {
+    out->found = lookup(d, comps, out->last, parts.back(), &out->entry, &out->blocked);
+    if (!out->found && !out->blocked) {
       // A link that is not seen still holds its host name.
       const Folder* f = folder(dir);
       out->blocked = f && index_of_host(*f, cp437::to_utf8(out->last)) >= 0;

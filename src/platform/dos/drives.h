@@ -67,8 +67,9 @@ struct Listing {
 bool list(int n, const std::vector<std::string>& dir, Listing* out);
 // The entry of a folder that a DOS name (already shortened) names: its DOS
 // name without regard to case, else a host name spelt exactly as given.
+// *unseen (if given) is set when that name belongs to an entry not seen.
 bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_name, std::string_view given,
-            host::Entry* out);
+            host::Entry* out, bool* unseen = nullptr);
 
 // The names of a folder are kept per folder and listed anew when the folder
 // changes. The DOS calls that change a folder say so at once.
@@ -83,7 +84,7 @@ struct Path {
   bool last_valid = false;       // the last part is a name DOS accepts
   std::string last;              // the last part shortened to 8.3, as spelt
   bool found = false;            // the last part names an existing entry
-  bool blocked = false;          // not found, but a host entry of that name is there unseen
+  bool blocked = false;          // not found: an entry not seen holds the name
   host::Entry entry;             // the entry found
   std::string host_dir() const { return host_path(drive, dir); }
   std::string host_file() const;  // host path of the entry (or of a new one)
