@@ -378,6 +378,9 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
   out->dir = comps;
   std::string dir = out->host_dir();
   if (host::kind(dir) != host::Kind::Dir) return kPathNotFound;
+  // A current directory reached through a link that has since been turned
+  // elsewhere leads out no more than a fresh path does.
+  if (g.d[d].folder != "/" && !inside(host::realpath(dir), g.d[d].folder)) return kPathNotFound;
   if (out->has_last && out->last_valid && out->last.find_first_of("*?") == std::string::npos) {
     out->found = lookup(d, comps, out->last, parts.back(), &out->entry, &out->blocked);
     if (!out->found && !out->blocked) {
