@@ -4,6 +4,7 @@
 
 #include "common/runtime.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
 #include "ui/charclass.h"
 #include "ui/fenster.h"
 
@@ -56,6 +57,8 @@ std::string freier_name(const std::string& folder) {
 int schreiben(dos::Handle src, const std::string& tmp) {
   dos::Handle dst;
   if (int e = dos::create(tmp, &dst)) return e;
+  // However the program ends during the copy, the temporary file goes.
+  dos::hold_temp_file(tmp);
   char buf[kPuffer];
   int e = 0;
   for (;;) {
@@ -105,10 +108,9 @@ void kopieren(std::string_view source, std::string_view destination) {
   int e = schreiben(src, tmp);
   dos::close(src);
   if (e == 0) e = dos::replace(tmp, destination);
-  if (e != 0) {
-    (void)dos::erase(tmp);
-    return ende(Ergebnis::fehler, e);
-  }
+  if (e != 0) (void)dos::erase(tmp);
+  dos::release_temp_file(tmp);
+  if (e != 0) return ende(Ergebnis::fehler, e);
   ende(Ergebnis::kopiert, 0);
 }
 

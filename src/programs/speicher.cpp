@@ -14,6 +14,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "programs/speicher_vorgabe.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/fenster.h"
@@ -98,21 +99,6 @@ bool formatwahl(int& selected) {
   return quit;
 }
 
-// The first content of the save dialog's name field: the previous name's
-// directory part, name part and the format's extension. A directory part
-// that is absolute (a drive and colon, or a leading "\") stands as it is;
-// a relative one (or none) follows the start directory after one "\".
-std::string vorgabe(const std::string& previous, const std::string& start, const std::string& extension) {
-  if (previous.empty()) return dialog::pfad(start, "*" + extension);
-  const size_t cut = previous.find_last_of("\\:");
-  const std::string dir_part = cut == std::string::npos ? "" : previous.substr(0, cut + 1);
-  const std::string rest = cut == std::string::npos ? previous : previous.substr(cut + 1);
-  std::string name_part = rest.substr(0, rest.find('.')).substr(0, 8);
-  if (name_part.empty()) name_part = "*";  // a directory alone: all files of the format there
-  const bool absolute = (dir_part.size() >= 2 && dir_part[1] == ':') || (!dir_part.empty() && dir_part[0] == '\\');
-  return absolute ? dir_part + name_part + extension : dialog::pfad(start, dir_part + name_part + extension);
-}
-
 // One save: the dialog, then the copy of the format's work file. Answers
 // true when the own format was copied.
 bool speichern(int format, const std::string& previous) {
@@ -121,7 +107,7 @@ bool speichern(int format, const std::string& previous) {
   std::string start = dos::current_dir(), prog = start;
   if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(kBoxVerzInf);
 
-  std::string initial = vorgabe(previous, start, f.extension);
+  std::string initial = speicher::vorgabe(previous, start, f.extension);
   if (initial.size() > dialog::kMaxPath) {
     meldung(kBoxZuLang);
     initial = dialog::pfad(start, std::string("*") + f.extension);

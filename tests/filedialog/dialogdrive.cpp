@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc > 4 && std::string(argv[4]) == "gone") {
-    if (dos::change_dir("GONE") != 0 || ::rmdir("../GONE") != 0) return 3;
+    char here[4096];
+    if (dos::change_dir("GONE") != 0 || !::getcwd(here, sizeof here) || ::rmdir(here) != 0) return 2;
   }
   screen::screen_start();
   for (int y = 0; y <= screen::max_y; y += 2)
