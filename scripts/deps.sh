@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev console-setup-linux hershey-fonts-data)
 test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript libtiff-tools netpbm xvfb xdotool)
 # fig2dev draws its raster formats through Ghostscript and netpbm.
-bench_pkgs=(fig2dev time ghostscript netpbm python3)
+bench_pkgs=(fig2dev time ghostscript netpbm python3 xvfb xdotool)
 want=("${build_pkgs[@]}")
 case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;

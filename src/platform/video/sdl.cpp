@@ -349,6 +349,13 @@ void destroy_window() {
 bool create_window() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // A small palette picture that changes a few times a second (a blinking
+  // cursor): SDL's own software renderer shows it for a fifth of what a GL
+  // context costs where GL itself is drawn in software (no graphics card, a
+  // virtual display). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
+  // the environment still choose otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a display SDL would fall back to drawing off screen; that is no
   // adapter unless SDL_VIDEODRIVER asks for it.
