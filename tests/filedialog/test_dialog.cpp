@@ -177,10 +177,16 @@ TEST(Dialog, PathTooLong) {
   dos += "\\ABCD";
   ::mkdir(host.c_str(), 0777);
   ASSERT_EQ(dos.size(), 246u);
+  // Below it a folder of 255 characters, and in that one a folder too deep.
+  ::mkdir((host + "/abcdefgh").c_str(), 0777);
+  ::mkdir((host + "/abcdefgh/x").c_str(), 0777);
+  const std::string dos255 = dos + "\\ABCDEFGH";
   run_cases(t, {
       {"255 characters", 0, dos + "\\*.HGL", ".HGL", del(5) + "type haus\nkey Enter\n", result(1, "HAUS.HGL", dos)},
       {"259 characters: box 7", 0, dos + "\\*.HGL", ".HGL", del(5) + "type haus1234\nkey Enter\n" + ans("Enter") + "key Esc\n",
        result(0, "", dos, " 7")},
+      {"a folder too deep chosen in the list: box 7, the dialog stays where it was", 1, dos255 + "\\*.HGL", ".HGL",
+       "key Tab\nkey Tab\nkey Down\nkey Enter\n" + ans("Enter") + "wait 100\ntype a\n", result(0, "", dos255, " 7")},
   });
 }
 
