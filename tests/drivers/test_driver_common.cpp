@@ -91,7 +91,8 @@ TEST_F(AllDrivers, RefusedStartWhenTheFileCannotBeCreated) {
 }
 
 // A block write that fails (the file is the full device) is kept pending;
-// the close stops the program with the run time's report 101.
+// the close removes the unfinished file and stops the program with the run
+// time's report 101.
 TEST_F(AllDrivers, FailedBlockWriteStopsAtTheClose) {
   if (!zevtest::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const auto& d : kDrivers) {
@@ -113,6 +114,8 @@ TEST_F(AllDrivers, FailedBlockWriteStopsAtTheClose) {
         testing::ExitedWithCode(101), "");
     std::string screen = file("screen.txt");
     EXPECT_EQ(screen.rfind("Runtime error 101 at ", 0), 0u) << screen;
+    struct stat st;
+    EXPECT_NE(lstat(dir.file(d.file_name).c_str(), &st), 0) << "the failed file is left";
     reset_drivers();
     unlink(dir.file(d.file_name).c_str());
   }
