@@ -1,0 +1,128 @@
+// Host paths for the host tools, built on the DOS layer's drives and names.
+#include "platform/sys/hostpaths.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/host.h"
+#include "platform/dos/names.h"
+
+namespace dos {
+namespace {
+
+// The folder part and the last part of a host path.
+void split(std::string_view path, std::string* dir, std::string* last) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  size_t slash = path.rfind('/');
+  std::string_view d = slash == std::string_view::npos ? std::string_view(".")
+                       : slash == 0                    ? std::string_view("/")
+                                                       : path.substr(0, slash);
+  std::string_view l = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  dir->assign(d.data(), d.size());
+  last->assign(l.data(), l.size());
+}
+
+// The entry of a host folder that a host name names: that host name, or for
+// a valid 8.3 name its DOS name without regard to case. -1 if none.
+int entry_for(const drives::Listing& l, std::string_view host_name) {
+  for (size_t i = 0; i < l.entries.size(); ++i)
+    if (l.entries[i].name == host_name) return static_cast<int>(i);
+  std::string name = cp437::from_utf8(host_name);
+  if (!names::valid_83(name)) return -1;
+  return drives::find(l, name, name);
+}
+
+// The host folder that a DOS path names.
+int host_folder(std::string_view dir, std::string* host_dir) {
+  drives::Path p;
+  if (int e = drives::resolve(dir, &p)) return e == kInvalidDrive ? kPathNotFound : e;
+  std::vector<std::string> comps = p.dir;
+  if (p.has_last) {
+    if (!p.found || !p.entry.is_dir) return kPathNotFound;
+    comps.push_back(p.entry.name);
+  }
+  *host_dir = drives::host_path(p.drive, comps);
+  return kOk;
+}
+
+}  // namespace
+
+int host_to_dos_path(std::string_view host_path, std::string* dos_path, bool* is_folder) {
+  if (is_folder) *is_folder = false;
+  std::string dir, last;
+  split(host_path, &dir, &last);
+  std::string real_dir = host::realpath(dir);
+  if (real_dir.empty() || host::kind(real_dir) != host::Kind::Dir) return kPathNotFound;
+  std::string folder;
+  if (!drives::to_dos(real_dir, &folder)) return kInvalidDrive;
+  if (last.empty() || last == "." || last == ".." || host_path == "/") {
+    // The path names a folder itself.
+    std::string real = host::realpath(std::string(host_path));
+    if (real.empty() || !drives::to_dos(real, dos_path)) return kInvalidDrive;
+    if (is_folder) *is_folder = true;
+    return kOk;
+  }
+  drives::Listing l;
+  std::string name = cp437::from_utf8(last);
+  if (drives::list(real_dir, &l)) {
+    for (size_t i = 0; i < l.entries.size(); ++i) {
+      if (l.entries[i].name != last) continue;
+      if (l.entries[i].is_dir) {
+        // A folder may be a drive of its own (the longest prefix decides).
+        std::string real = host::realpath(real_dir + (real_dir.back() == '/' ? "" : "/") + last);
+        if (real.empty() || !drives::to_dos(real, dos_path)) return kInvalidDrive;
+        if (is_folder) *is_folder = true;
+        return kOk;
+      }
+      name = l.dos[i];
+      break;
+    }
+  }
+  *dos_path = folder + (folder.back() == '\\' ? "" : "\\") + name;
+  return kOk;
+}
+
+int program_folder(std::string* dos_path) {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return kPathNotFound;
+  std::string exe(buf, static_cast<size_t>(n));
+  std::string dir, last;
+  split(exe, &dir, &last);
+  return host_to_dos_path(dir, dos_path);
+}
+
+int host_name_exists(std::string_view dir, std::string_view host_name, bool* found) {
+  *found = false;
+  std::string host_dir;
+  if (int e = host_folder(dir, &host_dir)) return e;
+  drives::Listing l;
+  if (!drives::list(host_dir, &l)) return kPathNotFound;
+  *found = entry_for(l, host_name) >= 0;
+  return kOk;
+}
+
+int replace_as(std::string_view from, std::string_view dir, std::string_view host_name) {
+  drives::Path src;
+  if (int e = drives::resolve(from, &src)) return e == kInvalidDrive ? kPathNotFound : e;
+  if (!src.has_last || !src.found) return kFileNotFound;
+  if (src.entry.is_dir) return kAccessDenied;
+  std::string host_dir;
+  if (int e = host_folder(dir, &host_dir)) return e;
+  if (host_name.empty() || host_name.find('/') != std::string_view::npos) return kPathNotFound;
+  drives::Listing l;
+  if (!drives::list(host_dir, &l)) return kPathNotFound;
+  std::string target = std::string(host_name);
+  int k = entry_for(l, host_name);
+  if (k >= 0) {
+    if (l.entries[k].is_dir || l.entries[k].read_only) return kAccessDenied;
+    target = l.entries[k].name;
+  }
+  return host::rename(src.host_file(), host_dir + (host_dir.back() == '/' ? "" : "/") + target);
+}
+
+}  // namespace dos
