@@ -303,22 +303,42 @@ TEST(ConverterFiles, SordanRefusesWithoutFreeSpace) {
   EXPECT_FALSE(dir.exists("TIFF.TMP"));
 }
 
-// A device error stops the converter without closing the page: the work
-// file it had begun is removed, so that the save program finds no half file
-// to copy. A drawing long enough to have sent whole blocks shows it.
-TEST(ConverterFiles, DeviceErrorLeavesNoWorkFile) {
-  std::string circles;
-  for (int i = 0; i < 40; ++i) circles += zev_tmp(kDrawings[2]);
+// A converter that stops with a non-zero exit code leaves no work file, so
+// that the save program finds no half file to copy: after a device error
+// (the page is never closed) and after a write that fails in the middle (a
+// file size limit, as a full disk; the run time's report 101). The drawing
+// is long enough for whole blocks to have reached the file.
+TEST(ConverterFiles, FailuresLeaveNoWorkFile) {
+  std::string figures;
+  for (int i = 0; i < 40; ++i) figures += zev_tmp(kDrawings[2]);
+  for (int i = 0; i < 1500; ++i) figures += "L\r\n" + num(i % 240) + "\r\n" + num(i % 160) + "\r\n0\r\n0\r\n";
   const std::string bad_arc = "B\r\n120\r\n80\r\n-10\r\n90\r\n40\r\n0\r\n0\r\n0\r\n0\r\n";
-  const Program programs[] = {
-      {"tamor", "DXF.TMP"}, {"kelin", "PS1.TMP"}, {"sordan", "TIFF.TMP"}, {"pivel", "pcx.tmp"}};
+  const Program programs[] = {{"brelvo", "HPGL.TMP"}, {"tamor", "DXF.TMP"}, {"kelin", "PS1.TMP"},
+                              {"sordan", "TIFF.TMP"}, {"pivel", "pcx.tmp"}};
+  constexpr size_t kLimit = 2000;
   for (const auto& p : programs) {
     ASSERT_TRUE(built(p.name)) << p.name << " is missing from the build";
     SCOPED_TRACE(p.name);
+    TempDir whole;
+    ASSERT_EQ(run_program(whole, p.name, figures).exit_code, 0);
+    ASSERT_GT(whole.read(p.output).size(), kLimit);
+    if (std::string(p.name) != "brelvo") {  // brelvo draws arcs of any angle
+      TempDir dir;
+      auto r = run_program(dir, p.name, figures + bad_arc);
+      EXPECT_EQ(r.exit_code, 3) << r.out;
+      EXPECT_FALSE(dir.exists(p.output)) << "after a device error";
+    }
     TempDir dir;
-    auto r = run_program(dir, p.name, circles + bad_arc);
-    ASSERT_EQ(r.exit_code, 3) << r.out;
-    EXPECT_FALSE(dir.exists(p.output));
+    dir.write("start.inf", "1\r\n");
+    dir.write("table.inf", kTable);
+    dir.write("zev.tmp", figures);
+    dir.copy_from_progdir(p.name);
+    auto r = zevtest::run({"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(kLimit) + " ./" +
+                                                p.name},
+                          dir.path());
+    EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("Runtime error 101 at ", 0), 0u) << r.out;
+    EXPECT_FALSE(dir.exists(p.output)) << "after a failed write";
   }
 }
 
