@@ -144,7 +144,6 @@ def main():
             fh.write(f)
     t_b1 = best(args.runs, lambda: zevconv(batch, stems, 1))
     t_bn = best(args.runs, lambda: zevconv(batch, stems, n))
-    t_fig_b1 = fig2dev(batch, stems, 1)
     t_fig_bn = fig2dev(batch, stems, n)
     speedup = t_b1 / t_bn
     target2 = max(0.7 * min(n, 8), 1.4 if n >= 2 else 1.0)
@@ -183,7 +182,7 @@ def main():
     print("1 drawing of %-8d: zevconv            %7.3f  %7.3f" % (args.records, t_one, t_fig_one))
     print("                      zevconv -j 1       %7.3f" % t_one_j1)
     print("                      5 converters       %7.3f" % t_five)
-    print("%d drawings of %-6d: -j 1 / 1 at a time %7.3f  %7.3f" % (args.batch, args.batch_records, t_b1, t_fig_b1))
+    print("%d drawings of %-6d: -j 1               %7.3f" % (args.batch, args.batch_records, t_b1))
     print("                      -j %-2d / %2d at once %7.3f  %7.3f" % (n, n, t_bn, t_fig_bn))
 
     if not args.keep:

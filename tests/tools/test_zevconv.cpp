@@ -213,7 +213,7 @@ TEST_F(Zevconv, InputsThatCannotBeRead) {
   bool root = geteuid() == 0;  // root reads it anyway
   auto r = conv({"-t", "table.inf", "missing.zev", "folder.zev", "locked.zev", "ok.zev", "/no/such/dir/x.zev"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("missing.zev: nicht lesbar, DOS-Fehler 2: Datei nicht gefunden"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("missing.zev: nicht gefunden, DOS-Fehler 2: Datei nicht gefunden"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("folder.zev: ist ein Ordner, keine Zeichnung"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("/no/such/dir/x.zev: nicht gefunden, DOS-Fehler 3: Pfad nicht gefunden"), std::string::npos)
       << r.err;

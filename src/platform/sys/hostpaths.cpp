@@ -26,6 +26,49 @@ void split(std::string_view path, std::string* dir, std::string* last) {
   last->assign(l.data(), l.size());
 }
 
+// The last folder looked at, as long as it does not change: a tool looks at
+// the same folder for each of its files. The stamps of the folder and of
+// every folder above it tell a change (a new entry may change an alias).
+struct Seen {
+  std::string real_dir;
+  std::vector<std::string> stamps;
+  std::string dos_dir;
+  drives::Listing listing;
+  bool listed = false;
+};
+Seen g_seen;
+
+std::vector<std::string> stamps_up(const std::string& real_dir) {
+  std::vector<std::string> v;
+  std::string p = real_dir;
+  for (;;) {
+    std::string st;
+    host::dir_stamp(p, &st);
+    v.push_back(st);
+    if (p == "/" || p.empty()) break;
+    size_t slash = p.rfind('/');
+    p = slash == 0 ? "/" : p.substr(0, slash);
+  }
+  return v;
+}
+
+// The DOS path of a real host folder, and (when asked) its listing.
+bool seen_folder(const std::string& real_dir, std::string* dos_dir, const drives::Listing** listing) {
+  std::vector<std::string> stamps = stamps_up(real_dir);
+  if (g_seen.real_dir != real_dir || g_seen.stamps != stamps) {
+    g_seen = Seen{};
+    if (!drives::to_dos(real_dir, &g_seen.dos_dir)) return false;
+    g_seen.real_dir = real_dir;
+    g_seen.stamps = stamps;
+  }
+  *dos_dir = g_seen.dos_dir;
+  if (listing) {
+    if (!g_seen.listed) g_seen.listed = drives::list(real_dir, &g_seen.listing);
+    *listing = g_seen.listed ? &g_seen.listing : nullptr;
+  }
+  return true;
+}
+
 // The entry of a host folder that a host name names: that host name, or for
 // a valid 8.3 name its DOS name without regard to case. -1 if none.
 int entry_for(const drives::Listing& l, std::string_view host_name) {
@@ -51,34 +94,35 @@ int host_folder(std::string_view dir, std::string* host_dir) {
 
 }  // namespace
 
-int host_to_dos_path(std::string_view host_path, std::string* dos_path, bool* is_folder) {
-  if (is_folder) *is_folder = false;
+int host_to_dos_path(std::string_view host_path, std::string* dos_path, HostEntry* entry) {
+  if (entry) *entry = HostEntry::None;
   std::string dir, last;
   split(host_path, &dir, &last);
   std::string real_dir = host::realpath(dir);
   if (real_dir.empty() || host::kind(real_dir) != host::Kind::Dir) return kPathNotFound;
   std::string folder;
-  if (!drives::to_dos(real_dir, &folder)) return kInvalidDrive;
+  const drives::Listing* l = nullptr;
+  if (!seen_folder(real_dir, &folder, &l)) return kInvalidDrive;
   if (last.empty() || last == "." || last == ".." || host_path == "/") {
     // The path names a folder itself.
     std::string real = host::realpath(std::string(host_path));
     if (real.empty() || !drives::to_dos(real, dos_path)) return kInvalidDrive;
-    if (is_folder) *is_folder = true;
+    if (entry) *entry = HostEntry::Folder;
     return kOk;
   }
-  drives::Listing l;
   std::string name = cp437::from_utf8(last);
-  if (drives::list(real_dir, &l)) {
-    for (size_t i = 0; i < l.entries.size(); ++i) {
-      if (l.entries[i].name != last) continue;
-      if (l.entries[i].is_dir) {
+  if (l) {
+    for (size_t i = 0; i < l->entries.size(); ++i) {
+      if (l->entries[i].name != last) continue;
+      if (l->entries[i].is_dir) {
         // A folder may be a drive of its own (the longest prefix decides).
         std::string real = host::realpath(real_dir + (real_dir.back() == '/' ? "" : "/") + last);
         if (real.empty() || !drives::to_dos(real, dos_path)) return kInvalidDrive;
-        if (is_folder) *is_folder = true;
+        if (entry) *entry = HostEntry::Folder;
         return kOk;
       }
-      name = l.dos[i];
+      name = l->dos[i];
+      if (entry) *entry = HostEntry::File;
       break;
     }
   }
@@ -96,33 +140,45 @@ int program_folder(std::string* dos_path) {
   return host_to_dos_path(dir, dos_path);
 }
 
-int host_name_exists(std::string_view dir, std::string_view host_name, bool* found) {
-  *found = false;
+int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names,
+                     std::vector<bool>* found) {
+  found->assign(host_names.size(), false);
   std::string host_dir;
   if (int e = host_folder(dir, &host_dir)) return e;
   drives::Listing l;
   if (!drives::list(host_dir, &l)) return kPathNotFound;
-  *found = entry_for(l, host_name) >= 0;
+  for (size_t i = 0; i < host_names.size(); ++i) (*found)[i] = entry_for(l, host_names[i]) >= 0;
   return kOk;
 }
 
-int replace_as(std::string_view from, std::string_view dir, std::string_view host_name) {
-  drives::Path src;
-  if (int e = drives::resolve(from, &src)) return e == kInvalidDrive ? kPathNotFound : e;
-  if (!src.has_last || !src.found) return kFileNotFound;
-  if (src.entry.is_dir) return kAccessDenied;
+int replace_as(std::string_view dir, std::vector<Move>& moves) {
   std::string host_dir;
   if (int e = host_folder(dir, &host_dir)) return e;
-  if (host_name.empty() || host_name.find('/') != std::string_view::npos) return kPathNotFound;
   drives::Listing l;
   if (!drives::list(host_dir, &l)) return kPathNotFound;
-  std::string target = std::string(host_name);
-  int k = entry_for(l, host_name);
-  if (k >= 0) {
-    if (l.entries[k].is_dir || l.entries[k].read_only) return kAccessDenied;
-    target = l.entries[k].name;
+  const std::string base = host_dir + (host_dir.back() == '/' ? "" : "/");
+  for (Move& m : moves) {
+    int src = drives::find(l, names::upcase(m.from), m.from);
+    if (src < 0 || l.entries[src].is_dir) {
+      m.error = src < 0 ? kFileNotFound : kAccessDenied;
+      continue;
+    }
+    if (m.host_name.empty() || m.host_name.find('/') != std::string::npos) {
+      m.error = kPathNotFound;
+      continue;
+    }
+    std::string target = m.host_name;
+    int k = entry_for(l, m.host_name);
+    if (k >= 0) {
+      if (l.entries[k].is_dir || l.entries[k].read_only) {
+        m.error = kAccessDenied;
+        continue;
+      }
+      target = l.entries[k].name;
+    }
+    m.error = host::rename(base + l.entries[src].name, base + target);
   }
-  return host::rename(src.host_file(), host_dir + (host_dir.back() == '/' ? "" : "/") + target);
+  return kOk;
 }
 
 }  // namespace dos

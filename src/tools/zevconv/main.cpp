@@ -17,6 +17,7 @@
 // reports it finished, it is renamed into place in one step, so that an
 // output appears complete or not at all.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,17 +102,18 @@ std::string base36(unsigned long v, int digits) {
   return s;
 }
 
-// A free temporary name in a folder: ZV, six figures of the process number,
-// and a running number as extension.
-std::string temp_path(const std::string& dir) {
+// A temporary name: ZV, six figures of the process number and a running
+// number as extension. No other process running now makes the same name;
+// a file of that name can only be the leftover of an ended run, which the
+// create then replaces.
+std::string temp_name() {
   static unsigned long counter = 0;
-  const std::string stem = "ZV" + base36(static_cast<unsigned long>(sys::process_id()), 6) + ".";
-  for (;;) {
-    std::string name = stem + base36(counter++ % (36 * 36 * 36), 3);
-    bool found = true;
-    if (dos::host_name_exists(dir, name, &found) != 0 || !found)
-      return dir + (dir.back() == '\\' ? "" : "\\") + name;
-  }
+  return "ZV" + base36(static_cast<unsigned long>(sys::process_id()), 6) + "." +
+         base36(counter++ % (36 * 36 * 36), 3);
+}
+
+std::string in_folder(const std::string& dir, const std::string& name) {
+  return dir + (dir.back() == '\\' ? "" : "\\") + name;
 }
 
 // The calibration of every output: read and checked for the chosen formats.
@@ -127,8 +129,7 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
     shown = "table.inf (" + path + ")";
   } else {
     shown = cp(o.table);
-    bool folder = false;
-    if (int e = dos::host_to_dos_path(o.table, &path, &folder)) {
+    if (int e = dos::host_to_dos_path(o.table, &path)) {
       error(T("Kalibrierung ") + shown + T(" nicht lesbar, ") + dos_error_text(e));
       return false;
     }
@@ -158,37 +159,41 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
   return true;
 }
 
-// Checks a drawing and its outputs; answers false (with the message given)
-// when nothing of it is to be written.
+// Checks a drawing and the names of its outputs; answers false (with the
+// message given) when nothing of it is to be written. Whether the outputs
+// exist already is looked at afterwards, for all drawings of a folder at
+// once (check_existing).
 bool check_input(const Options& o, const std::string& out_dir, Input& in,
-                 std::vector<std::pair<std::string, std::string>>& claimed) {
+                 std::vector<std::pair<std::string, std::string>>& claimed,
+                 std::map<std::string, std::string>& folders) {
   const std::string name = cp(in.arg);
-  bool folder = false;
-  if (int e = dos::host_to_dos_path(in.arg, &in.dos, &folder)) {
+  dos::HostEntry entry = dos::HostEntry::None;
+  if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
     error(name + (e == dos::kInvalidDrive ? T(": liegt auf keinem Laufwerk (ZEVANORT_DRIVES)")
                                          : T(": nicht gefunden, ") + dos_error_text(e)));
     return false;
   }
-  if (folder) {
+  if (entry == dos::HostEntry::Folder) {
     error(name + T(": ist ein Ordner, keine Zeichnung"));
     return false;
   }
-  dos::Handle h;
-  if (int e = dos::open(in.dos, dos::OpenMode::Read, &h)) {
-    error(name + T(": nicht lesbar, ") + dos_error_text(e));
+  if (entry == dos::HostEntry::None) {
+    error(name + T(": nicht gefunden, ") + dos_error_text(dos::kFileNotFound));
     return false;
   }
-  dos::close(h);
   std::string dir, base;
   split(in.arg, &dir, &base);
   if (!out_dir.empty()) {
     in.out_dir = out_dir;
+  } else if (auto it = folders.find(dir); it != folders.end()) {
+    in.out_dir = it->second;
   } else if (int e = dos::host_to_dos_path(dir, &in.out_dir)) {
     error(name + T(": Ordner nicht gefunden, ") + dos_error_text(e));
     return false;
+  } else {
+    folders[dir] = in.out_dir;
   }
   output_names(base, in.out_name);
-  std::string same_as, existing;
   const std::string own_key = entry_key(in.out_dir, base);
   for (int f = 0; f < kFormatCount; ++f) {
     if (!(o.formats & (1u << f))) continue;
@@ -198,26 +203,52 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in,
       error(name + ": " + cp(out) + T(" wäre die Zeichnung selbst; nichts geschrieben"));
       return false;
     }
-    for (const auto& [k, owner] : claimed)
-      if (k == key) same_as = owner;
-    if (!same_as.empty()) {
-      error(name + ": " + cp(out) + T(" ist schon die Ausgabe von ") + same_as + T("; nichts geschrieben"));
+    for (const auto& [k, owner] : claimed) {
+      if (k != key) continue;
+      error(name + ": " + cp(out) + T(" ist schon die Ausgabe von ") + owner + T("; nichts geschrieben"));
       return false;
     }
-    bool found = false;
-    if (int e = dos::host_name_exists(in.out_dir, out, &found)) {
-      error(name + T(": Ausgabeordner nicht erreichbar, ") + dos_error_text(e));
-      return false;
-    }
-    if (found && !o.force) existing += (existing.empty() ? "" : ", ") + cp(out);
-  }
-  if (!existing.empty()) {
-    error(name + ": " + existing + T(" gibt es schon; nichts geschrieben (--force ersetzt vorhandene Ausgaben)"));
-    return false;
   }
   for (int f = 0; f < kFormatCount; ++f)
     if (o.formats & (1u << f)) claimed.emplace_back(entry_key(in.out_dir, in.out_name[f]), name);
   return true;
+}
+
+// Drawings with an output that exists already are refused, unless
+// --force is given: one look at each output folder for all its drawings.
+void check_existing(const Options& o, std::vector<Input>& inputs) {
+  if (o.force) return;
+  std::map<std::string, std::vector<size_t>> by_folder;
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (inputs[i].ok) by_folder[inputs[i].out_dir].push_back(i);
+  std::map<size_t, std::string> existing;
+  for (const auto& [dir, members] : by_folder) {
+    std::vector<std::string> names;
+    std::vector<std::pair<size_t, int>> owner;
+    for (size_t i : members)
+      for (int f = 0; f < kFormatCount; ++f)
+        if (o.formats & (1u << f)) {
+          names.push_back(inputs[i].out_name[f]);
+          owner.emplace_back(i, f);
+        }
+    std::vector<bool> found;
+    if (int e = dos::host_names_exist(dir, names, &found)) {
+      for (size_t i : members) {
+        error(cp(inputs[i].arg) + T(": Ausgabeordner nicht erreichbar, ") + dos_error_text(e));
+        inputs[i].ok = false;
+      }
+      continue;
+    }
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (!found[k]) continue;
+      std::string& list = existing[owner[k].first];
+      list += (list.empty() ? "" : ", ") + cp(names[k]);
+    }
+  }
+  for (const auto& [i, list] : existing) {
+    error(cp(inputs[i].arg) + ": " + list + T(" gibt es schon; nichts geschrieben (--force ersetzt vorhandene Ausgaben)"));
+    inputs[i].ok = false;
+  }
 }
 
 // The formats of a drawing shared out among `groups` children, the dearest
@@ -257,6 +288,10 @@ struct Work {
 int run_unit(void* p) {
   Unit& u = *static_cast<Unit*>(p);
   unsigned failed = convert_unit(u);
+  if (!u.unreadable.empty()) {
+    error(u.name + ": " + u.unreadable);
+    return kPartial + static_cast<int>(failed);
+  }
   for (int f = 0; f < kFormatCount; ++f)
     if (failed & (1u << f)) error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") + u.reason[f]);
   return failed ? kPartial + static_cast<int>(failed) : 0;
@@ -281,14 +316,24 @@ void finish_unit(Work& w, Input& in, int code) {
     for (int f = 0; f < kFormatCount; ++f)
       if (u.formats & (1u << f)) error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") + stop_text(code));
   }
+  std::vector<dos::Move> moves;
+  std::vector<int> format;
   for (int f = 0; f < kFormatCount; ++f) {
     if (!(u.formats & (1u << f))) continue;
     if (failed & (1u << f)) {
       dos::erase(u.temp[f]);
       continue;
     }
-    if (int e = dos::replace_as(u.temp[f], in.out_dir, in.out_name[f])) {
-      error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") + dos_error_text(e));
+    moves.push_back({u.temp[f].substr(u.temp[f].rfind('\\') + 1), in.out_name[f], 0});
+    format.push_back(f);
+  }
+  if (!moves.empty()) {
+    int e = dos::replace_as(in.out_dir, moves);
+    for (size_t k = 0; k < moves.size(); ++k) {
+      int f = format[k];
+      int why = e ? e : moves[k].error;
+      if (why == 0) continue;
+      error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") + dos_error_text(why));
       dos::erase(u.temp[f]);
       failed |= 1u << f;
     }
@@ -301,9 +346,9 @@ int run(const Options& o) {
   if (!read_table(o, &cal)) return 1;
   std::string out_dir;
   if (!o.out_dir.empty()) {
-    bool folder = false;
-    int e = dos::host_to_dos_path(o.out_dir, &out_dir, &folder);
-    if (e != 0 || !folder) {
+    dos::HostEntry entry = dos::HostEntry::None;
+    int e = dos::host_to_dos_path(o.out_dir, &out_dir, &entry);
+    if (e != 0 || entry != dos::HostEntry::Folder) {
       error(T("Ausgabeordner ") + cp(o.out_dir) + T(" gibt es nicht") +
             (e ? ", " + dos_error_text(e) : std::string()));
       return 1;
@@ -311,12 +356,15 @@ int run(const Options& o) {
   }
   std::vector<Input> inputs(o.files.size());
   std::vector<std::pair<std::string, std::string>> claimed;
-  size_t good = 0;
+  std::map<std::string, std::string> folders;
   for (size_t i = 0; i < o.files.size(); ++i) {
     inputs[i].arg = o.files[i];
-    inputs[i].ok = check_input(o, out_dir, inputs[i], claimed);
-    if (inputs[i].ok) ++good;
+    inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders);
   }
+  check_existing(o, inputs);
+  size_t good = 0;
+  for (const Input& in : inputs)
+    if (in.ok) ++good;
   const int jobs = o.jobs > 0 ? o.jobs : sys::cpu_count();
   const int groups = good > 0 ? std::max(1, jobs / static_cast<int>(good)) : 1;
   std::vector<Work> work;
@@ -330,7 +378,7 @@ int run(const Options& o) {
       w.unit.calibration = cal;
       w.unit.formats = bits;
       for (int f = 0; f < kFormatCount; ++f)
-        if (bits & (1u << f)) w.unit.temp[f] = temp_path(inputs[i].out_dir);
+        if (bits & (1u << f)) w.unit.temp[f] = in_folder(inputs[i].out_dir, temp_name());
       work.push_back(std::move(w));
     }
   }

@@ -152,8 +152,9 @@ unsigned convert_unit(Unit& u) {
   Job job(u);
   rt::TextFile in;
   if (int e = rt::text_reset(in, u.input)) {
+    u.unreadable = T("nicht lesbar, ") + dos_error_text(e);
     for (int f = 0; f < kFormatCount; ++f)
-      if (job.wants(static_cast<Format>(f))) job.fail(static_cast<Format>(f), T("nicht lesbar, ") + dos_error_text(e));
+      if (job.wants(static_cast<Format>(f))) job.fail(static_cast<Format>(f), u.unreadable);
     return job.failed;
   }
 

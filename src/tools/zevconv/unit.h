@@ -22,6 +22,7 @@ struct Unit {
   unsigned formats = 0;                 // bit per Format
   std::string temp[kFormatCount];      // DOS paths of the temporary files
   std::string reason[kFormatCount];    // why a format failed (CP437)
+  std::string unreadable;              // why the drawing could not be read, if so
 };
 
 // Converts the drawing into every format of the unit. Answers the formats
