@@ -222,6 +222,17 @@ TEST_F(Zevconv, InputsThatCannotBeRead) {
   }
   for (const char* e : kExts) EXPECT_TRUE(dir.exists(std::string("ok.") + e)) << e;
   EXPECT_FALSE(dir.exists("missing.dxf"));
+
+  // Working in a folder on no drive: a relative path still means the file
+  // there (not one of that name on the drive), which DOS cannot reach.
+  TempDir drive;
+  drive.write("ok.zev", dir.read("ok.zev"));
+  drive.write("table.inf", kMouse);
+  r = conv({"-t", drive.file("table.inf"), "ok.zev", drive.file("ok.zev")},
+           {{"ZEVANORT_DRIVES", "D=" + drive.path()}});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "zevconv: ok.zev: liegt auf keinem Laufwerk (ZEVANORT_DRIVES)\n");
+  for (const char* e : kExts) EXPECT_TRUE(drive.exists(std::string("ok.") + e)) << e;
 }
 
 // An output that exists stops its drawing (none of its outputs is written)

@@ -14,6 +14,16 @@
 namespace dos {
 namespace {
 
+// The host working directory when the program started: relative host paths
+// count from there, also after the DOS layer moved the working directory
+// onto a drive.
+const std::string g_start_dir = host::getcwd();
+
+std::string absolute(std::string_view path) {
+  if (!path.empty() && path[0] == '/') return std::string(path);
+  return g_start_dir + (g_start_dir.empty() || g_start_dir.back() == '/' ? "" : "/") + std::string(path);
+}
+
 // The folder part and the last part of a host path.
 void split(std::string_view path, std::string* dir, std::string* last) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -94,8 +104,17 @@ int host_folder(std::string_view dir, std::string* host_dir) {
 
 }  // namespace
 
-int host_to_dos_path(std::string_view host_path, std::string* dos_path, HostEntry* entry) {
+int host_to_dos_path(std::string_view given, std::string* dos_path, HostEntry* entry) {
   if (entry) *entry = HostEntry::None;
+  const std::string host_path = absolute(given);
+  // A folder (a drive's own folder among them) by its real path: the drive
+  // is the one whose folder is the longest prefix.
+  std::string real = host::realpath(host_path);
+  if (!real.empty() && host::kind(real) == host::Kind::Dir) {
+    if (!seen_folder(real, dos_path, nullptr)) return kInvalidDrive;
+    if (entry) *entry = HostEntry::Folder;
+    return kOk;
+  }
   std::string dir, last;
   split(host_path, &dir, &last);
   std::string real_dir = host::realpath(dir);
@@ -103,24 +122,10 @@ int host_to_dos_path(std::string_view host_path, std::string* dos_path, HostEntr
   std::string folder;
   const drives::Listing* l = nullptr;
   if (!seen_folder(real_dir, &folder, &l)) return kInvalidDrive;
-  if (last.empty() || last == "." || last == ".." || host_path == "/") {
-    // The path names a folder itself.
-    std::string real = host::realpath(std::string(host_path));
-    if (real.empty() || !drives::to_dos(real, dos_path)) return kInvalidDrive;
-    if (entry) *entry = HostEntry::Folder;
-    return kOk;
-  }
   std::string name = cp437::from_utf8(last);
   if (l) {
     for (size_t i = 0; i < l->entries.size(); ++i) {
       if (l->entries[i].name != last) continue;
-      if (l->entries[i].is_dir) {
-        // A folder may be a drive of its own (the longest prefix decides).
-        std::string real = host::realpath(real_dir + (real_dir.back() == '/' ? "" : "/") + last);
-        if (real.empty() || !drives::to_dos(real, dos_path)) return kInvalidDrive;
-        if (entry) *entry = HostEntry::Folder;
-        return kOk;
-      }
       name = l->dos[i];
       if (entry) *entry = HostEntry::File;
       break;

@@ -164,8 +164,7 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
 // exist already is looked at afterwards, for all drawings of a folder at
 // once (check_existing).
 bool check_input(const Options& o, const std::string& out_dir, Input& in,
-                 std::vector<std::pair<std::string, std::string>>& claimed,
-                 std::map<std::string, std::string>& folders) {
+                 std::map<std::string, std::string>& claimed, std::map<std::string, std::string>& folders) {
   const std::string name = cp(in.arg);
   dos::HostEntry entry = dos::HostEntry::None;
   if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
@@ -203,14 +202,13 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in,
       error(name + ": " + cp(out) + T(" wäre die Zeichnung selbst; nichts geschrieben"));
       return false;
     }
-    for (const auto& [k, owner] : claimed) {
-      if (k != key) continue;
-      error(name + ": " + cp(out) + T(" ist schon die Ausgabe von ") + owner + T("; nichts geschrieben"));
+    if (auto it = claimed.find(key); it != claimed.end()) {
+      error(name + ": " + cp(out) + T(" ist schon die Ausgabe von ") + it->second + T("; nichts geschrieben"));
       return false;
     }
   }
   for (int f = 0; f < kFormatCount; ++f)
-    if (o.formats & (1u << f)) claimed.emplace_back(entry_key(in.out_dir, in.out_name[f]), name);
+    if (o.formats & (1u << f)) claimed.emplace(entry_key(in.out_dir, in.out_name[f]), name);
   return true;
 }
 
@@ -355,8 +353,7 @@ int run(const Options& o) {
     }
   }
   std::vector<Input> inputs(o.files.size());
-  std::vector<std::pair<std::string, std::string>> claimed;
-  std::map<std::string, std::string> folders;
+  std::map<std::string, std::string> claimed, folders;
   for (size_t i = 0; i < o.files.size(); ++i) {
     inputs[i].arg = o.files[i];
     inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders);
