@@ -108,23 +108,6 @@ void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_
   m.limits = {band_first, band_last, width, height, clip_x1, clip_y1, clip_x2, clip_y2, clip_on};
 }
 
-void mem_set_pixel(PageMemory& m, int32_t x, int32_t y_in_band) {
-  const Limits& l = m.limits;
-  int32_t y = y_in_band + l.band_first;
-  // Compared as unsigned numbers: negative values are outside.
-  if (y < 0 || x < 0 || y < l.band_first || y > l.band_last || x > l.width - 1) return;
-  if (l.clip_on && (y < l.clip_y1 || y > l.clip_y2 || x < l.clip_x1 || x > l.clip_x2)) return;
-  uint64_t o = static_cast<uint64_t>(y_in_band) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
-  if (o >= m.bitmap_size) return;  // outside the memory taken: dropped
-  uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
-  uint8_t& b = m.bitmap[o];
-  switch (m.write_mode) {
-    case kModeToggle: b ^= mask; break;
-    case kModeClear: b &= static_cast<uint8_t>(~mask); break;
-    default: b |= mask; break;
-  }
-}
-
 void mem_fetch_line(PageMemory& m, int32_t line_in_band) {
   if (!m.line_buffer) return;
   uint64_t o = static_cast<uint64_t>(line_in_band < 0 ? 0 : line_in_band) * m.bytes_per_line;

@@ -68,7 +68,9 @@ void mem_clear(PageMemory& m);
 void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width,
                     int16_t height, int16_t clip_x1, int16_t clip_y1, int16_t clip_x2,
                     int16_t clip_y2, bool clip_on);
-void mem_set_pixel(PageMemory& m, int32_t x, int32_t y_in_band);
+// Sets a pixel inside the limits (inline: the kernel's lines set every
+// pixel through it).
+inline void mem_set_pixel(PageMemory& m, int32_t x, int32_t y_in_band);
 void mem_fetch_line(PageMemory& m, int32_t line_in_band);
 // The line buffer as segment:offset (registered as far memory), and the same
 // bytes for the caller in this program.
@@ -102,6 +104,23 @@ inline uint16_t mem_bytes_per_line() { return mem_bytes_per_line(mem_program());
 inline void mem_release() { mem_release(mem_program()); }
 inline void mem_set_write_mode(uint16_t mode) { mem_set_write_mode(mem_program(), mode); }
 inline int mem_stage() { return mem_stage(mem_program()); }
+
+inline void mem_set_pixel(PageMemory& m, int32_t x, int32_t y_in_band) {
+  const Limits& l = m.limits;
+  int32_t y = y_in_band + l.band_first;
+  // Compared as unsigned numbers: negative values are outside.
+  if (y < 0 || x < 0 || y < l.band_first || y > l.band_last || x > l.width - 1) return;
+  if (l.clip_on && (y < l.clip_y1 || y > l.clip_y2 || x < l.clip_x1 || x > l.clip_x2)) return;
+  uint64_t o = static_cast<uint64_t>(y_in_band) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
+  if (o >= m.bitmap_size) return;  // outside the memory taken: dropped
+  uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
+  uint8_t& b = m.bitmap[o];
+  switch (m.write_mode) {
+    case kModeToggle: b ^= mask; break;
+    case kModeClear: b &= static_cast<uint8_t>(~mask); break;
+    default: b |= mask; break;
+  }
+}
 
 // Tests: a capacity in bytes instead of the setting (0: the setting again),
 // for every page memory of the program.

@@ -37,7 +37,8 @@ void line(drv::Driver& d, std::string_view text) {
 
 // A coordinate line's text: the value divided by its divisor, fixed point,
 // right-aligned in 10 characters. Halves of units with 2 decimals, the usual
-// case, are exact and are formatted here without the general conversion.
+// case, are exact and are formatted here without the general conversion:
+// the widest, -16384.00, takes 9 of the 10 places.
 // Writes the text at dst (room for 32 bytes) and answers its length.
 size_t coord(char* dst, int16_t v, double div, int decimals) {
   if (div != 2.0 || decimals != 2) {
@@ -46,23 +47,19 @@ size_t coord(char* dst, int16_t v, double div, int decimals) {
     std::memcpy(dst, t.data(), n);
     return n;
   }
-  int32_t a = v < 0 ? -int32_t{v} : v;
-  char text[16];
-  char* p = text + sizeof text;
+  uint32_t a = v < 0 ? static_cast<uint32_t>(-int32_t{v}) : static_cast<uint32_t>(v);
+  char* p = dst + 10;
   *--p = '0';
-  *--p = a % 2 ? '5' : '0';
+  *--p = a & 1 ? '5' : '0';
   *--p = '.';
-  int32_t whole = a / 2;
+  uint32_t whole = a >> 1;
   do {
     *--p = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole > 0);
   if (v < 0) *--p = '-';
-  size_t len = static_cast<size_t>(text + sizeof text - p);
-  size_t pad = len < 10 ? 10 - len : 0;
-  std::memset(dst, ' ', pad);
-  std::memcpy(dst + pad, p, len);
-  return pad + len;
+  while (p > dst) *--p = ' ';
+  return 10;
 }
 
 void defaults(drv::Driver& d) {

@@ -59,43 +59,55 @@ void tail(drv::Driver& d) {
   line(d, "showpage");
 }
 
-// Decimal figures of a whole number at p; answers the end.
+// Decimal figures of a whole number at p, two at a time from the right;
+// answers the end.
 char* put_int(char* p, int32_t v) {
-  char t[12];
-  char* q = t + sizeof t;
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    *--q = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) *--q = '-';
-  size_t n = static_cast<size_t>(t + sizeof t - q);
-  std::memcpy(p, q, n);
-  return p + n;
+  if (v < 0) *p++ = '-';
+  int n = 1;
+  for (uint32_t ten = 10; n < 10 && u >= ten; ten *= 10) ++n;
+  char* end = p + n;
+  char* q = end;
+  while (u >= 100) {
+    uint32_t r = u % 100;
+    u /= 100;
+    q -= 2;
+    q[0] = kPairs[2 * r];
+    q[1] = kPairs[2 * r + 1];
+  }
+  if (u >= 10) {
+    q[-2] = kPairs[2 * u];
+    q[-1] = kPairs[2 * u + 1];
+  } else {
+    q[-1] = static_cast<char>('0' + u);
+  }
+  return end;
 }
 
 // A move or draw: each segment is stroked at once and the path restarts at
 // its end point. A call to the current point writes nothing. The three
 // lines are built in one piece.
-void path_to(drv::Driver& d, int16_t x, int16_t y, std::string_view op) {
+void path_to(drv::Driver& d, int16_t x, int16_t y, bool draw) {
   State& s = st(d);
   if (s.have_point && x == s.cur_x && y == s.cur_y) return;
   if (!d.out.open) return;
-  char pt[24];
-  char* e = put_int(pt, int32_t{x} + kMargin);
-  *e++ = ' ';
-  e = put_int(e, int32_t{y} + kMargin);
-  std::string_view point(pt, static_cast<size_t>(e - pt));
-  char buf[96];
-  char* p = buf;
+  char buf[128];
+  char* p = put_int(buf, int32_t{x} + kMargin);
+  *p++ = ' ';
+  p = put_int(p, int32_t{y} + kMargin);
+  const size_t point = static_cast<size_t>(p - buf);
   auto text = [&p](std::string_view t) {
     std::memcpy(p, t.data(), t.size());
     p += t.size();
   };
-  text(point);
-  text(op);
-  text("\n\rstroke\n\r");
-  text(point);
+  if (draw) text(" lineto\n\rstroke\n\r");
+  else text(" moveto\n\rstroke\n\r");
+  std::memcpy(p, buf, 24);  // the point, at most 23 characters; buf has room
+  p += point;
   text(" moveto\n\r");
   drv::bf_put(d.out, std::string_view(buf, static_cast<size_t>(p - buf)));
   s.cur_x = x;
@@ -103,8 +115,8 @@ void path_to(drv::Driver& d, int16_t x, int16_t y, std::string_view op) {
   s.have_point = true;
 }
 
-void move(drv::Driver& d, int16_t x, int16_t y) { path_to(d, x, y, " moveto"); }
-void draw(drv::Driver& d, int16_t x, int16_t y) { path_to(d, x, y, " lineto"); }
+void move(drv::Driver& d, int16_t x, int16_t y) { path_to(d, x, y, false); }
+void draw(drv::Driver& d, int16_t x, int16_t y) { path_to(d, x, y, true); }
 
 // The gray value of a pen: n x 4/75, two decimals.
 void pen(drv::Driver& d, int16_t n) {
