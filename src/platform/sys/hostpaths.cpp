@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <vector>
 
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
@@ -36,70 +37,36 @@ void split(std::string_view path, std::string* dir, std::string* last) {
   last->assign(l.data(), l.size());
 }
 
-// The last folder looked at, as long as it does not change: a tool looks at
-// the same folder for each of its files. The stamps of the folder and of
-// every folder above it tell a change (a new entry may change an alias).
-struct Seen {
-  std::string real_dir;
-  std::vector<std::string> stamps;
-  std::string dos_dir;
-  drives::Listing listing;
-  bool listed = false;
+// A folder of a drive: its drive, its host names below the drive's folder,
+// and its host path.
+struct Place {
+  int drive = 0;
+  std::vector<std::string> comps;
+  std::string host_dir;
 };
-Seen g_seen;
 
-std::vector<std::string> stamps_up(const std::string& real_dir) {
-  std::vector<std::string> v;
-  std::string p = real_dir;
-  for (;;) {
-    std::string st;
-    host::dir_stamp(p, &st);
-    v.push_back(st);
-    if (p == "/" || p.empty()) break;
-    size_t slash = p.rfind('/');
-    p = slash == 0 ? "/" : p.substr(0, slash);
-  }
-  return v;
-}
-
-// The DOS path of a real host folder, and (when asked) its listing.
-bool seen_folder(const std::string& real_dir, std::string* dos_dir, const drives::Listing** listing) {
-  std::vector<std::string> stamps = stamps_up(real_dir);
-  if (g_seen.real_dir != real_dir || g_seen.stamps != stamps) {
-    g_seen = Seen{};
-    if (!drives::to_dos(real_dir, &g_seen.dos_dir)) return false;
-    g_seen.real_dir = real_dir;
-    g_seen.stamps = stamps;
-  }
-  *dos_dir = g_seen.dos_dir;
-  if (listing) {
-    if (!g_seen.listed) g_seen.listed = drives::list(real_dir, &g_seen.listing);
-    *listing = g_seen.listed ? &g_seen.listing : nullptr;
-  }
-  return true;
-}
-
-// The entry of a host folder that a host name names: that host name, or for
-// a valid 8.3 name its DOS name without regard to case. -1 if none.
-int entry_for(const drives::Listing& l, std::string_view host_name) {
-  for (size_t i = 0; i < l.entries.size(); ++i)
-    if (l.entries[i].name == host_name) return static_cast<int>(i);
-  std::string name = cp437::from_utf8(host_name);
-  if (!names::valid_83(name)) return -1;
-  return drives::find(l, name, name);
-}
-
-// The host folder that a DOS path names.
-int host_folder(std::string_view dir, std::string* host_dir) {
+// The folder that a DOS path names.
+int folder_of(std::string_view dir, Place* out) {
   drives::Path p;
   if (int e = drives::resolve(dir, &p)) return e == kInvalidDrive ? kPathNotFound : e;
-  std::vector<std::string> comps = p.dir;
+  out->drive = p.drive;
+  out->comps = p.dir;
   if (p.has_last) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
-    comps.push_back(p.entry.name);
+    out->comps.push_back(p.entry.name);
   }
-  *host_dir = drives::host_path(p.drive, comps);
+  out->host_dir = drives::host_path(out->drive, out->comps);
   return kOk;
+}
+
+// The entry of a folder that a host name names: for a valid 8.3 name the
+// entry of that DOS name without regard to case, else the entry of that
+// host name spelt exactly, as the DOS calls find them. *unseen is set when
+// the name belongs to an entry DOS may not see (a link leading out).
+bool entry_for(const Place& f, std::string_view host_name, host::Entry* e, bool* unseen) {
+  std::string name = cp437::from_utf8(host_name);
+  std::string dos_name = names::valid_83(name) ? name : std::string();
+  return drives::lookup(f.drive, f.comps, dos_name, name, e, unseen);
 }
 
 }  // namespace
@@ -111,7 +78,7 @@ int host_to_dos_path(std::string_view given, std::string* dos_path, HostEntry* e
   // is the one whose folder is the longest prefix.
   std::string real = host::realpath(host_path);
   if (!real.empty() && host::kind(real) == host::Kind::Dir) {
-    if (!seen_folder(real, dos_path, nullptr)) return kInvalidDrive;
+    if (!drives::to_dos(real, dos_path)) return kInvalidDrive;
     if (entry) *entry = HostEntry::Folder;
     return kOk;
   }
@@ -120,13 +87,14 @@ int host_to_dos_path(std::string_view given, std::string* dos_path, HostEntry* e
   std::string real_dir = host::realpath(dir);
   if (real_dir.empty() || host::kind(real_dir) != host::Kind::Dir) return kPathNotFound;
   std::string folder;
-  const drives::Listing* l = nullptr;
-  if (!seen_folder(real_dir, &folder, &l)) return kInvalidDrive;
+  if (!drives::to_dos(real_dir, &folder)) return kInvalidDrive;
   std::string name = cp437::from_utf8(last);
-  if (l) {
-    for (size_t i = 0; i < l->entries.size(); ++i) {
-      if (l->entries[i].name != last) continue;
-      name = l->dos[i];
+  Place f;
+  drives::Listing l;
+  if (folder_of(folder, &f) == kOk && drives::list(f.drive, f.comps, &l)) {
+    for (size_t i = 0; i < l.entries.size(); ++i) {
+      if (l.entries[i].name != last) continue;
+      name = l.dos[i];
       if (entry) *entry = HostEntry::File;
       break;
     }
@@ -148,24 +116,27 @@ int program_folder(std::string* dos_path) {
 int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names,
                      std::vector<bool>* found) {
   found->assign(host_names.size(), false);
-  std::string host_dir;
-  if (int e = host_folder(dir, &host_dir)) return e;
-  drives::Listing l;
-  if (!drives::list(host_dir, &l)) return kPathNotFound;
-  for (size_t i = 0; i < host_names.size(); ++i) (*found)[i] = entry_for(l, host_names[i]) >= 0;
+  Place f;
+  if (int e = folder_of(dir, &f)) return e;
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    host::Entry e;
+    bool unseen = false;
+    (*found)[i] = entry_for(f, host_names[i], &e, &unseen) || unseen;
+  }
   return kOk;
 }
 
 int replace_as(std::string_view dir, std::vector<Move>& moves) {
-  std::string host_dir;
-  if (int e = host_folder(dir, &host_dir)) return e;
-  drives::Listing l;
-  if (!drives::list(host_dir, &l)) return kPathNotFound;
-  const std::string base = host_dir + (host_dir.back() == '/' ? "" : "/");
+  Place f;
+  if (int e = folder_of(dir, &f)) return e;
+  // The names of one child's outputs are all different, and different from
+  // its temporary names, so one listing serves them all; the folder is
+  // listed anew after.
   for (Move& m : moves) {
-    int src = drives::find(l, names::upcase(m.from), m.from);
-    if (src < 0 || l.entries[src].is_dir) {
-      m.error = src < 0 ? kFileNotFound : kAccessDenied;
+    host::Entry src, dst;
+    bool unseen = false;
+    if (!drives::lookup(f.drive, f.comps, m.from, m.from, &src) || !src.is_file) {
+      m.error = src.exists ? kAccessDenied : kFileNotFound;
       continue;
     }
     if (m.host_name.empty() || m.host_name.find('/') != std::string::npos) {
@@ -173,16 +144,20 @@ int replace_as(std::string_view dir, std::vector<Move>& moves) {
       continue;
     }
     std::string target = m.host_name;
-    int k = entry_for(l, m.host_name);
-    if (k >= 0) {
-      if (l.entries[k].is_dir || l.entries[k].read_only) {
+    if (entry_for(f, m.host_name, &dst, &unseen)) {
+      if (dst.is_dir || dst.read_only) {
         m.error = kAccessDenied;
         continue;
       }
-      target = l.entries[k].name;
+      target = dst.name;
+    } else if (unseen) {
+      m.error = kAccessDenied;  // the name belongs to an entry DOS may not see
+      continue;
     }
-    m.error = host::rename(base + l.entries[src].name, base + target);
+    const std::string base = f.host_dir + (f.host_dir.back() == '/' ? "" : "/");
+    m.error = host::rename(base + src.name, base + target);
   }
+  drives::changed(f.host_dir);
   return kOk;
 }
 
