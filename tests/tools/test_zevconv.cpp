@@ -415,22 +415,34 @@ TEST_F(Zevconv, FailedWritesLeaveNoPartFiles) {
     EXPECT_FALSE(has_temp(dir.path()));
   }
 
-  // A drive with 20000 bytes free: no room for the 300 x 200 TIFF page.
-  TempDir small;
-  auto r = conv({"-t", "table.inf", "-o", small.path(), "plan.zev"},
-                {{"ZEVANORT_DRIVES", "C=/;E=" + small.path() + ":1457664:20000"}});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("plan.zev: TIFF nicht geschrieben: nicht genug Platz auf dem Laufwerk für das Bild"),
-            std::string::npos)
-      << r.err;
-  for (int i = 0; i < 5; ++i) {
-    std::string name = std::string("plan.") + kExts[i];
-    if (small.exists(name)) {
-      EXPECT_TRUE(small.read(name) == want[i]) << name << " is not whole";
+  // An emulated disk with 20000 bytes free fills up in the middle of the
+  // large outputs, and has no room for the 300 x 200 TIFF page at all.
+  ASSERT_LT(want[4].size(), 20000u);
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(std::string("emulated disk, -j ") + jobs);
+    TempDir small;
+    auto r = conv({"-j", jobs, "-t", "table.inf", "-o", small.path(), "plan.zev"},
+                  {{"ZEVANORT_DRIVES", "C=/;E=" + small.path() + ":1457664:20000"}});
+    EXPECT_EQ(r.exit_code, 1);
+    for (const char* f : {"DXF", "PostScript"})
+      EXPECT_NE(r.err.find(std::string("plan.zev: ") + f +
+                           " nicht geschrieben: Schreibfehler, DOS-Fehler 39: Datenträger voll"),
+                std::string::npos)
+          << r.err;
+    EXPECT_NE(r.err.find("plan.zev: TIFF nicht geschrieben: nicht genug Platz auf dem Laufwerk für das Bild"),
+              std::string::npos)
+        << r.err;
+    for (int i = 0; i < 5; ++i) {
+      std::string name = std::string("plan.") + kExts[i];
+      if (small.exists(name)) {
+        EXPECT_TRUE(small.read(name) == want[i]) << name << " is not whole";
+      }
     }
+    EXPECT_FALSE(small.exists("plan.dxf"));
+    EXPECT_FALSE(small.exists("plan.tif"));
+    EXPECT_EQ(small.read("plan.pcx"), want[4]);
+    EXPECT_FALSE(has_temp(small.path()));
   }
-  EXPECT_FALSE(small.exists("plan.tif"));
-  EXPECT_FALSE(has_temp(small.path()));
 }
 
 // Ctrl-C while a large drawing is converted: the run ends with 130 and
