@@ -265,9 +265,13 @@ TEST_F(Zevconv, ExistingOutputsAndClashes) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(out.read("a.hgl"), converter_outputs(dir.read("a.zev"), kMouse, {})[0]);
-  r = conv({"-f", "hpgl", "-t", "table.inf", "c.hgl"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("c.hgl: c.hgl wäre die Zeichnung selbst; nichts geschrieben"), std::string::npos) << r.err;
+  for (std::vector<std::string> args : {std::vector<std::string>{"c.hgl"}, {"--force", "-o", ".", "c.hgl"}}) {
+    args.insert(args.begin(), {"-f", "hpgl", "-t", "table.inf"});
+    r = conv(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("c.hgl: c.hgl wäre die Zeichnung selbst; nichts geschrieben"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read("c.hgl"), crlf({"L", "5", "5", "6", "6"}));
+  }
 }
 
 // Output names: the drawing's name with the save program's extension, in

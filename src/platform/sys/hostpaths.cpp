@@ -59,14 +59,19 @@ int folder_of(std::string_view dir, Place* out) {
   return kOk;
 }
 
-// The entry of a folder that a host name names: for a valid 8.3 name the
-// entry of that DOS name without regard to case, else the entry of that
-// host name spelt exactly, as the DOS calls find them. *unseen is set when
-// the name belongs to an entry DOS may not see (a link leading out).
-bool entry_for(const Place& f, std::string_view host_name, host::Entry* e, bool* unseen) {
+// The entry of a listed folder that a host name names: for a valid 8.3
+// name the entry of that DOS name without regard to case, else the entry of
+// that host name spelt exactly, as the DOS calls find them. -1 if none.
+int entry_for(const drives::Listing& l, std::string_view host_name) {
   std::string name = cp437::from_utf8(host_name);
-  std::string dos_name = names::valid_83(name) ? name : std::string();
-  return drives::lookup(f.drive, f.comps, dos_name, name, e, unseen);
+  if (names::valid_83(name)) {
+    std::string up = names::upcase(name);
+    for (size_t i = 0; i < l.dos.size(); ++i)
+      if (l.dos[i] == up) return static_cast<int>(i);
+  }
+  for (size_t i = 0; i < l.entries.size(); ++i)
+    if (l.entries[i].name == host_name) return static_cast<int>(i);
+  return -1;
 }
 
 }  // namespace
@@ -118,25 +123,25 @@ int host_names_exist(std::string_view dir, const std::vector<std::string>& host_
   found->assign(host_names.size(), false);
   Place f;
   if (int e = folder_of(dir, &f)) return e;
-  for (size_t i = 0; i < host_names.size(); ++i) {
-    host::Entry e;
-    bool unseen = false;
-    (*found)[i] = entry_for(f, host_names[i], &e, &unseen) || unseen;
-  }
+  drives::Listing l;
+  if (!drives::list(f.drive, f.comps, &l)) return kPathNotFound;
+  for (size_t i = 0; i < host_names.size(); ++i) (*found)[i] = entry_for(l, host_names[i]) >= 0;
   return kOk;
 }
 
 int replace_as(std::string_view dir, std::vector<Move>& moves) {
   Place f;
   if (int e = folder_of(dir, &f)) return e;
-  // The names of one child's outputs are all different, and different from
-  // its temporary names, so one listing serves them all; the folder is
-  // listed anew after.
+  // One listing for all: the names of one child's outputs are all
+  // different, and different from its temporary names, while others change
+  // the folder all the time. The folder is listed anew after.
+  drives::Listing l;
+  if (!drives::list(f.drive, f.comps, &l)) return kPathNotFound;
+  const std::string base = f.host_dir + (f.host_dir.back() == '/' ? "" : "/");
   for (Move& m : moves) {
-    host::Entry src, dst;
-    bool unseen = false;
-    if (!drives::lookup(f.drive, f.comps, m.from, m.from, &src) || !src.is_file) {
-      m.error = src.exists ? kAccessDenied : kFileNotFound;
+    int src = entry_for(l, cp437::to_utf8(m.from));
+    if (src < 0 || !l.entries[src].is_file) {
+      m.error = src < 0 ? kFileNotFound : kAccessDenied;
       continue;
     }
     if (m.host_name.empty() || m.host_name.find('/') != std::string::npos) {
@@ -144,18 +149,15 @@ int replace_as(std::string_view dir, std::vector<Move>& moves) {
       continue;
     }
     std::string target = m.host_name;
-    if (entry_for(f, m.host_name, &dst, &unseen)) {
-      if (dst.is_dir || dst.read_only) {
+    int k = entry_for(l, m.host_name);
+    if (k >= 0) {
+      if (l.entries[k].is_dir || l.entries[k].read_only) {
         m.error = kAccessDenied;
         continue;
       }
-      target = dst.name;
-    } else if (unseen) {
-      m.error = kAccessDenied;  // the name belongs to an entry DOS may not see
-      continue;
+      target = l.entries[k].name;
     }
-    const std::string base = f.host_dir + (f.host_dir.back() == '/' ? "" : "/");
-    m.error = host::rename(base + src.name, base + target);
+    m.error = host::rename(base + l.entries[src].name, base + target);
   }
   drives::changed(f.host_dir);
   return kOk;

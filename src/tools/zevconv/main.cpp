@@ -180,25 +180,24 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in,
     error(name + T(": nicht gefunden, ") + dos_error_text(dos::kFileNotFound));
     return false;
   }
-  std::string dir, base;
+  std::string dir, base, in_dir;
   split(in.arg, &dir, &base);
-  if (!out_dir.empty()) {
-    in.out_dir = out_dir;
-  } else if (auto it = folders.find(dir); it != folders.end()) {
-    in.out_dir = it->second;
-  } else if (int e = dos::host_to_dos_path(dir, &in.out_dir)) {
+  if (auto it = folders.find(dir); it != folders.end()) {
+    in_dir = it->second;
+  } else if (int e = dos::host_to_dos_path(dir, &in_dir)) {
     error(name + T(": Ordner nicht gefunden, ") + dos_error_text(e));
     return false;
   } else {
-    folders[dir] = in.out_dir;
+    folders[dir] = in_dir;
   }
+  in.out_dir = out_dir.empty() ? in_dir : out_dir;
   output_names(base, in.out_name);
-  const std::string own_key = entry_key(in.out_dir, base);
+  const std::string own_key = entry_key(in_dir, base);
   for (int f = 0; f < kFormatCount; ++f) {
     if (!(o.formats & (1u << f))) continue;
     const std::string& out = in.out_name[f];
     std::string key = entry_key(in.out_dir, out);
-    if (key == own_key && out_dir.empty()) {
+    if (key == own_key) {
       error(name + ": " + cp(out) + T(" wäre die Zeichnung selbst; nichts geschrieben"));
       return false;
     }
