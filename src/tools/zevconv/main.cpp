@@ -294,7 +294,11 @@ int run_unit(void* p) {
   return failed ? kPartial + static_cast<int>(failed) : 0;
 }
 
+// A child that could not be started.
+constexpr int kNoChild = 126;
+
 std::string stop_text(int code) {
+  if (code == kNoChild) return T("kein Prozess zu starten");
   if (code == 100) return T("Lesefehler in der Zeichnung");
   if (code == 101) return T("Schreibfehler");
   if (code > 128) return T("abgebrochen (Signal ") + rt::int_str(code - 128) + ")";
@@ -386,7 +390,7 @@ int run(const Options& o) {
       Work& w = work[next++];
       w.task = sys::task_start(run_unit, &w.unit);
       if (w.task == 0) {
-        finish_unit(w, inputs[w.input], 126);
+        finish_unit(w, inputs[w.input], kNoChild);
         continue;
       }
       ++running;

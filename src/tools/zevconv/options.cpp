@@ -106,7 +106,7 @@ std::string usage() {
       "klein geschrieben ist). Eine Ausgabe erscheint ganz oder gar nicht.\n"
       "\n"
       "Ende mit 0, wenn jede Ausgabe geschrieben wurde, 1, wenn eine Zeichnung\n"
-      "fehlschlug, 2 bei einem falschen Aufruf.\n");
+      "fehlschlug, 2 bei einem falschen Aufruf, 130 nach Strg-C.\n");
 }
 
 }  // namespace zevconv
