@@ -98,7 +98,9 @@ std::string temp_in(const std::string& folder) {
     std::string n = std::to_string(i);
     std::string name = join(folder, "ZEVB" + std::string(4 - n.size(), '0') + n + ".TMP");
     uint8_t attr;
-    if (dos::get_attributes(name, &attr) == dos::kFileNotFound) return name;
+    int e = dos::get_attributes(name, &attr);
+    if (e == dos::kFileNotFound) return name;
+    if (e != dos::kOk) break;  // the folder is not there
   }
   return std::string();
 }
