@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
 #include "support/progtest.h"
 #include "ui/uitest.h"
 
@@ -281,6 +286,37 @@ TEST(Setup, RefusedTargetsAskAgain) {
   EXPECT_EQ(bat[2], "md D:\\\x8e_{~}!#$");
   EXPECT_EQ(o.run.out, kClosingText);
   expect_shots(dir, o);
+}
+
+// The manual and the read-me reach the program directory as DOS texts, and
+// the manual explains every setting the programs read.
+TEST(Setup, ManualAndReadMe) {
+  for (const char* name : {"handbuch.txt", "ZEVANORT.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string text = zevtest::read_file(zevtest::progdir() + "/" + name);
+    ASSERT_GT(text.size(), 500u);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "a line end without CR at " << i;
+      } else if (text[i] == '\r') {
+        ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n');
+      }
+    }
+    EXPECT_EQ(text.find("\xC3"), std::string::npos) << "UTF-8 left in the text";
+    EXPECT_NE(text.find("\x84"), std::string::npos) << "no \u00e4 in CP437";
+    for (const std::string& l : zevtest::crlf_lines(text)) EXPECT_LE(l.size(), 79u) << l;
+  }
+  const std::string manual = zevtest::read_file(zevtest::progdir() + "/handbuch.txt");
+  std::set<std::string> settings;
+  const std::regex setting("ZEVANORT_[A-Z_]+");
+  for (const auto& e : std::filesystem::recursive_directory_iterator(zevtest::source_dir() + "/src")) {
+    if (!e.is_regular_file()) continue;
+    const std::string code = zevtest::read_file(e.path().string());
+    for (std::sregex_iterator m(code.begin(), code.end(), setting), end; m != end; ++m) settings.insert(m->str());
+  }
+  EXPECT_GE(settings.size(), 8u);
+  for (const std::string& s : settings) EXPECT_NE(manual.find(s), std::string::npos) << s;
+  EXPECT_NE(zevtest::read_file(zevtest::progdir() + "/ZEVANORT.txt").find("HANDBUCH.TXT"), std::string::npos);
 }
 
 }  // namespace

@@ -164,6 +164,63 @@ TEST(Zevbat, ABatchFileStaysOnTheDrives) {
   EXPECT_FALSE(zevtest::file_exists(t.c + "/y"));
 }
 
+// setup run from a copy of the program directory on drive C writes i.bat
+// for D:\ZEVANORT; zevbat runs it; the launcher started in the new folder
+// finds its marker file there and starts nuvrak from it.
+TEST(Zevbat, InstallsWhatSetupWrote) {
+  Tree t;
+  t.drives = "C=" + t.c + ":1000000000:500000000;D=" + t.d + ":1000000000:500000000";
+  ASSERT_EQ(zevtest::run({"/bin/cp", "-a", zevtest::progdir() + "/.", t.c}, t.c).exit_code, 0);
+  std::string script = "wait 1000\ntype I\n";
+  for (int i = 0; i < 11; ++i) script += "wait 1000\nkey Del\n";
+  script += "wait 1000\ntype D:\\ZEVANORT\nwait 1000\nkey Enter\nwait 1000\ntype M\nwait 1000\ntype O\n";
+  zevtest::write_file(t.tmp.file("setup.txt"), script);
+  auto s = zevtest::run({t.c + "/setup"}, t.c, "",
+                        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", t.tmp.file("setup.txt")},
+                         {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_DRIVES", t.drives}, {"ZEVANORT_MOUSE", ""}});
+  ASSERT_EQ(s.exit_code, 0) << s.err;
+  ASSERT_TRUE(zevtest::file_exists(t.c + "/i.bat"));
+
+  auto r = zevtest::run({t.c + "/zevbat", "i.bat"}, t.c, "", {{"ZEVANORT_DRIVES", t.drives}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("\nC:\\>echo off\nIch erstelle Unterverzeichnis\nIch kopiere jetzt alle notwendigen Dateien in das "
+                        "Zielverzeichnis\n\nC:\\>copy ZEVANORT.txt D:\\ZEVANORT\n        1 Datei(en) kopiert\n",
+                        0),
+            0u)
+      << r.out;
+  // Files only the DOS build had are reported and passed over.
+  for (const char* missing : {"herc.bgi", "egavga.bgi", "trip.chr", "menu.rzb"})
+    EXPECT_NE(r.out.find(std::string("Datei nicht gefunden - ") + missing + "\n"), std::string::npos) << missing;
+  EXPECT_NE(r.out.find("\nD:\\ZEVANORT>echo off\nInstallation beendet\nBitte laden Sie zuerst Ihren Treiber "
+                       "für Ihre/n Digitizer/Maus\nund starten Sie dann das Programm ZEVANORT\n"),
+            std::string::npos)
+      << r.out;
+  const std::string p = t.d + "/ZEVANORT";
+  for (const char* f : {"zevanort", "nuvrak", "brelvo", "tamor", "kelin", "sordan", "pivel", "setup"}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(zevtest::read_file(p + "/" + f), zevtest::read_file(zevtest::progdir() + "/" + f));
+    EXPECT_NE(mode_of(p + "/" + f) & 0100, 0u);
+  }
+  for (const char* f : {"ZEVANORT.box", "datei.box", "ZEVANORT.txt", "handbuch.txt", "i.bat", "table.inf"})
+    EXPECT_EQ(zevtest::read_file(p + "/" + f), zevtest::read_file(t.c + "/" + f)) << f;
+  EXPECT_EQ(zevtest::read_file(p + "/verknupf.rzb"), zevtest::read_file(t.c + "/VERKNUPF.RZB"));
+  EXPECT_EQ(zevtest::read_file(p + "/table.inf"), "640\r\n448\r\n240\r\n160\r\n1\r\n");
+
+  // The launcher in the new folder, on a machine without a mouse driver:
+  // nuvrak, started from there, stops the run with box 14.
+  TempDir scripts;
+  scripts.write("nuvrak.txt", "wait 500\nshot " + scripts.file("nuvrak.png") + "\nkey Enter\n");
+  auto l = zevtest::run({p + "/zevanort"}, p, "",
+                        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", scripts.file("nuvrak.txt")},
+                         {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_DRIVES", t.drives}, {"ZEVANORT_MOUSE", "off"},
+                         {"ZEVANORT_PATH", ""}});
+  EXPECT_EQ(l.exit_code, 0) << l.err;
+  EXPECT_EQ(zevtest::read_file(p + "/verz.inf"), "D:\\ZEVANORT\r\nD:\\ZEVANORT\r\n");
+  EXPECT_EQ(zevtest::read_file(p + "/sp.inf"), "0\r\n");
+  EXPECT_EQ(zevtest::read_file(p + "/start.inf"), "0\r\n");
+  EXPECT_TRUE(scripts.exists("nuvrak.png"));
+}
+
 TEST(Zevbat, WithoutABatchFile) {
   Tree t;
   auto r = zevtest::run({zevtest::progdir() + "/zevbat", "FEHLT.BAT"}, t.c, "", {{"ZEVANORT_DRIVES", t.drives}});
