@@ -15,6 +15,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
 #include "programs/title_screen.h"
@@ -99,12 +100,11 @@ void write_replacing(const char* name, const char* temp_template, const std::str
   const std::string temp = fenster::temp_name(temp_template);
   rt::TextFile f;
   if (int e = rt::text_rewrite(f, temp); e != 0) rt::run_error(e, std::string("Rewrite(") + name + ")");
+  dos::hold_temp_file(temp);  // erased should the program stop before the replace
   for (size_t i = 0; i < count; ++i) rt::text_writeln(f, lines[i]);
   rt::text_close(f);
-  if (int e = dos::replace(temp, name); e != 0) {
-    (void)dos::erase(temp);
-    rt::run_error(e, std::string("Rename(") + name + ")");
-  }
+  if (int e = dos::replace(temp, name); e != 0) rt::run_error(e, std::string("Rename(") + name + ")");
+  dos::release_temp_file(temp);
 }
 
 // Drive number of 36h (1 = A) for a letter in either case; 0 (which would

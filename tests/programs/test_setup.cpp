@@ -288,6 +288,37 @@ TEST(Setup, RefusedTargetsAskAgain) {
   expect_shots(dir, o);
 }
 
+// table.inf and i.bat are written to a temporary file and then put in place:
+// a write that fails on a full disk leaves the old file and no temporary one.
+TEST(Setup, AFailedWriteKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    int free;  // bytes free on drive C, the folder setup runs in
+    std::vector<std::string> steps;
+    std::string table, batch;  // what they hold afterwards
+  };
+  const std::string old_table = lines({"100", "100", "100", "100", "0"}), old_batch = lines({"echo alt"});
+  const std::string mouse = lines({"640", "448", "240", "160", "1"});
+  const Case cases[] = {
+      {"table.inf", 10, {"type K", "type M"}, old_table, old_batch},
+      {"i.bat", 200, join({{"type I"}, target("D:\\ZEV"), {"type M"}}), mouse, old_batch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("table.inf", old_table);
+    dir.write("i.bat", old_batch);
+    std::string drives = "C=%D:100000000:" + std::to_string(c.free) + ";D=%D/d:100000000:50000000";
+    auto o = run_setup(dir, c.steps, "vga", drives);
+    EXPECT_EQ(o.run.exit_code, 101) << o.run.out << o.run.err;
+    EXPECT_EQ(o.run.out.rfind("Runtime error 101 at ", 0), 0u) << o.run.out;
+    EXPECT_EQ(dir.read("table.inf"), c.table);
+    EXPECT_EQ(dir.read("i.bat"), c.batch);
+    auto ls = zevtest::run({"/bin/ls", dir.path()}, dir.path());
+    EXPECT_EQ(ls.out.find(".tmp"), std::string::npos) << ls.out;
+  }
+}
+
 // The manual and the read-me reach the program directory as DOS texts, and
 // the manual explains every setting the programs read.
 TEST(Setup, ManualAndReadMe) {

@@ -27,6 +27,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
 #include "platform/dos/names.h"
 
 namespace zevbat {
@@ -169,6 +170,7 @@ void copy(const std::vector<std::string>& args) {
     copied(0);
     return;
   }
+  dos::hold_temp_file(temp);  // erased should zevbat be stopped during the copy
   std::vector<char> buf(kChunk);
   bool full = false, failed = false;
   for (;;) {
@@ -188,12 +190,14 @@ void copy(const std::vector<std::string>& args) {
   int r = full || failed ? dos::kOk : dos::replace(temp, dest);
   if (full || failed || r != dos::kOk) {
     (void)dos::erase(temp);
+    dos::release_temp_file(temp);
     if (full) say(T("Nicht genug Speicherplatz auf dem Datenträger - ") + dest);
     else if (r == dos::kAccessDenied) say("Zugriff verweigert - " + dest);
     else say("Fehler beim Schreiben der Datei - " + dest);
     copied(0);
     return;
   }
+  dos::release_temp_file(temp);
   copied(1);
 }
 
