@@ -221,6 +221,34 @@ TEST(Zevbat, InstallsWhatSetupWrote) {
   EXPECT_TRUE(scripts.exists("nuvrak.png"));
 }
 
+// Installing into the folder setup runs from: every copy would land on its
+// own source, and each is refused; no file is emptied.
+TEST(Zevbat, InstallIntoTheSourceFolderEmptiesNothing) {
+  Tree t;
+  t.drives = "C=" + t.c + ":1000000000:500000000";
+  const std::string p = t.c + "/ZEVANORT";
+  ::mkdir(p.c_str(), 0755);
+  ASSERT_EQ(zevtest::run({"/bin/cp", "-a", zevtest::progdir() + "/.", p}, t.c).exit_code, 0);
+  zevtest::write_file(t.tmp.file("setup.txt"), "wait 1000\ntype I\nwait 1000\nkey Enter\nwait 1000\ntype M\n"
+                                               "wait 1000\ntype O\n");
+  auto s = zevtest::run({p + "/setup"}, p, "",
+                        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", t.tmp.file("setup.txt")},
+                         {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_DRIVES", t.drives}, {"ZEVANORT_MOUSE", ""}});
+  ASSERT_EQ(s.exit_code, 0) << s.err;
+  const std::string batch = zevtest::read_file(p + "/i.bat");
+  auto r = zevtest::run({p + "/zevbat", "i.bat"}, p, "", {{"ZEVANORT_DRIVES", t.drives}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Verzeichnis kann nicht erstellt werden\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("1 Datei(en) kopiert"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nC:\\ZEVANORT>copy tamor.exe C:\\ZEVANORT\nDatei kann nicht auf sich selbst kopiert "
+                       "werden\n"),
+            std::string::npos)
+      << r.out;
+  for (const char* f : {"zevanort", "tamor", "setup", "zevbat", "ZEVANORT.box", "handbuch.txt"})
+    EXPECT_EQ(zevtest::read_file(p + "/" + f), zevtest::read_file(zevtest::progdir() + "/" + f)) << f;
+  EXPECT_EQ(zevtest::read_file(p + "/i.bat"), batch);
+}
+
 TEST(Zevbat, WithoutABatchFile) {
   Tree t;
   auto r = zevtest::run({zevtest::progdir() + "/zevbat", "FEHLT.BAT"}, t.c, "", {{"ZEVANORT_DRIVES", t.drives}});

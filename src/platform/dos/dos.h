@@ -84,7 +84,7 @@ int make_dir(std::string_view path);
 // or "." names a folder. 2 when the name names nothing.
 int get_attributes(std::string_view name, uint8_t* attr);
 // INT 21h 60h: the full name of a file or folder as DOS shows it, drive and
-// path in capitals ("D:\ZEVANORT\TABLE.INF"), with every link and "..",
+// path in capitals ("D:\ZEVANORT\TABLE.INF"), with every link and ".."
 // resolved, so that two names of one file give the same answer. The file
 // need not exist; its folder must.
 int truename(std::string_view path, std::string* full);
