@@ -457,6 +457,19 @@ void flaeche_zeichnen() {
 
 // ---- boxes --------------------------------------------------------------
 
+void maus();
+
+// Back from a box or the name field: the bar as it was, and the mouse as the
+// box's last read left it. That read may have seen a click into the
+// tracing area after the box was answered (a click that answered it was
+// released before the box closed).
+void nach_box() {
+  leiste_zuruecksetzen();
+  z.vorher = 0;
+  maus();
+  auffrischen();
+}
+
 int16_t box_breite() { return static_cast<int16_t>(45 * tw(" ")); }
 
 // A message box of ZEVANORT.box with one "Ok"; a text, when given, stands
@@ -488,9 +501,8 @@ void ende() {
     boxen::boxwarten(static_cast<int16_t>(tw("  Nein  ")));
     boxen::boxschliessen();
     const uint8_t chosen = buttons::button_chosen;
-    leiste_zuruecksetzen();
     if (chosen != 1) {
-      auffrischen();
+      nach_box();
       return;
     }
   }
@@ -502,10 +514,8 @@ void speichern() {
   band_weg();
   const std::string vorgabe = z.geoeffnet.empty() ? "" : namen::name_teil(z.geoeffnet);
   std::string name;
-  bool ok = namensfeld::fragen(vorgabe, &name);
-  leiste_zuruecksetzen();
-  if (!ok) {
-    auffrischen();
+  if (!namensfeld::fragen(vorgabe, &name)) {
+    nach_box();
     return;
   }
   g_armed = false;
@@ -676,11 +686,13 @@ int main() {
   flaeche_zeichnen();
   leiste_zeichnen();
   screen::maus_show();
-  if (fehler != 0) {
-    meldung("31", oef, 2);
-    leiste_zuruecksetzen();
-  }
   auffrischen();
+  if (fehler != 0) {
+    knoepfe();  // the bar complete under the box
+    band_weg();
+    meldung("31", oef, 2);
+    nach_box();
+  }
 
   while (!z.fertig) {
     screen::poll_key();
