@@ -13,6 +13,7 @@ BoxText box_text;
 std::string button_label[11];
 uint8_t button_hotkey[11];
 OpenBox open_box;
+int box_result = 0;
 
 namespace {
 
@@ -39,11 +40,16 @@ void file_error_text(std::string_view file) {
 }  // namespace
 
 void boxles(std::string_view number, std::string_view file) {
-  file = file.substr(0, 79);
   for (int i = 1; i <= 31; ++i) box_text.lines[i].clear();
   box_text.count = 0;
+  if (file.size() > kMaxName) {
+    box_result = kNameTooLong;
+    file_error_text(file);
+    return;
+  }
   rt::TextFile f;
-  if (rt::text_reset(f, file) != 0) {
+  box_result = rt::text_reset(f, file);
+  if (box_result != 0) {
     file_error_text(file);
     return;
   }
@@ -124,6 +130,7 @@ void boxen_reset() {
   for (uint8_t& h : button_hotkey) h = 0;
   if (open_box.area.buffer) fenster::heap_free(open_box.area.buffer, open_box.area.size);
   open_box = OpenBox{};
+  box_result = 0;
 }
 
 }  // namespace boxen

@@ -37,8 +37,16 @@ struct OpenBox {
 };
 extern OpenBox open_box;
 
-// Reads box number of file into box_text; a file that cannot be opened gives
-// the file-error text.
+// Result of the last boxles: 0 when the file was read, the DOS error code of
+// a failed open, or kNameTooLong.
+extern int box_result;
+// A file name longer than a short string (kMaxName) is not opened: cutting
+// it would read another file.
+constexpr size_t kMaxName = 255;
+constexpr int kNameTooLong = 206;
+
+// Reads box number of file into box_text; a file that cannot be opened (or
+// whose name is too long) gives the file-error text.
 void boxles(std::string_view number, std::string_view file);
 // Reads the box and draws it, width pixels wide, with its text; the buttons
 // first..last appear with the first pass of boxwarten.

@@ -1,9 +1,13 @@
 #include "ui/screen.h"
 
+#include <algorithm>
+
 #include "common/runtime.h"
+#include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/vectors.h"
 #include "platform/graph/graph.h"
+#include "platform/input/clock.h"
 #include "platform/input/keyboard.h"
 
 namespace screen {
@@ -18,6 +22,9 @@ int16_t maus_x = 0, maus_y = 0;
 uint16_t maus_buttons = 0;
 bool maus_moved = false;
 bool maus_hit_flag = false;
+uint8_t list_keys_list = 0;
+int16_t list_top[3], list_cursor_row[3], list_over_top[3], list_over_end[3];
+bool list_scrolled = false, list_moved = false;
 
 namespace {
 
@@ -127,7 +134,236 @@ void take_scan_code() {
   if (key == 0) key = kbd::read_key();
 }
 
+namespace {
+
+bool ends_entry(uint8_t k) { return k == kEsc || k == kTab || k == kEnter; }
+
+// The state of one edit_line call: the text, the cursor column c in the
+// window (1 to chars) and the characters o hidden at the left.
+struct Field {
+  std::string text;
+  int c = 1, o = 0;
+  int chars = 1;
+  bool keep_length = false;
+  bool redraw = true;
+};
+
+void field_extended(Field& f, uint8_t scan) {
+  const int L = static_cast<int>(f.text.size());
+  f.redraw = true;
+  switch (scan) {
+    case kRight:
+      if (f.o + f.c < L + 1) {
+        if (1 < f.c && f.c < f.chars) f.redraw = false;  // only the cursor moves
+        if (f.c == f.chars) ++f.o;
+        if (f.c < f.chars) ++f.c;
+      }
+      break;
+    case kLeft:
+      if (1 < f.c && f.c < f.chars) f.redraw = false;
+      if (f.c == 1 && f.o > 0) --f.o;
+      if (f.c > 1) --f.c;
+      break;
+    case kDel:
+      if (L >= f.o + f.c) f.text.erase(static_cast<size_t>(f.o + f.c - 1), 1);
+      else con::bell();
+      break;
+    case kHome:
+      f.c = 1;
+      f.o = 0;
+      break;
+    case kEnd:
+      if (L >= f.chars) {
+        f.c = f.chars;
+        f.o = L + 1 - f.chars;
+      } else {
+        // The whole text fits: show it from its start, also after a
+        // deletion shortened a scrolled text.
+        f.c = L + 1;
+        f.o = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void erase_at(std::string& text, int pos) {  // pos counts from 1
+  if (pos >= 1 && pos <= static_cast<int>(text.size())) text.erase(static_cast<size_t>(pos - 1), 1);
+}
+
+void field_key(Field& f, uint8_t k) {
+  const int L = static_cast<int>(f.text.size());
+  if (k == kBackspace) {
+    if (L > f.chars) {
+      if (f.c > 1) {
+        --f.c;
+        erase_at(f.text, f.o + f.c);
+      } else if (f.o > 0) {
+        erase_at(f.text, f.o);
+        --f.o;
+      } else {
+        con::bell();
+      }
+    } else if (f.o > 0) {
+      f.c = f.o + f.c - 1;
+      f.o = 0;
+      erase_at(f.text, f.c);
+    } else if (f.c >= 2) {
+      --f.c;
+      erase_at(f.text, f.c);
+    } else {
+      con::bell();
+    }
+    f.redraw = true;
+  } else if (k >= 32 && k <= 254) {
+    if (f.keep_length && L >= f.chars - 1) return;  // the bell rang when the key was read
+    if (L >= static_cast<int>(kMaxText)) {
+      con::bell();
+      return;
+    }
+    // At the cursor, then the cursor moves on; in the last column the view
+    // scrolls instead.
+    size_t pos = std::min(static_cast<size_t>(f.o + f.c - 1), f.text.size());
+    f.text.insert(pos, 1, static_cast<char>(k));
+    if (f.c == f.chars) ++f.o;
+    else ++f.c;
+    f.redraw = true;
+  }
+}
+
+// The hot rectangle a left press lies strictly inside, the last of them
+// (0: none). Each is tested on its own, so a flag left standing from
+// elsewhere is no hit.
+int hot_hit() {
+  int hit = 0;
+  for (int i = 1; i <= 10; ++i) {
+    const HotRect& r = hot_rects[i];
+    maus_hit_flag = false;
+    maus_hit(r.x, r.y, r.w, r.h, 1);
+    if (maus_hit_flag) hit = i;
+  }
+  maus_hit_flag = false;
+  return hit;
+}
+
+}  // namespace
+
+void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color,
+               int text_color, uint8_t keep_length, std::string& result) {
+  key = kNoKey;
+  exit_code = 0;
+  Field f;
+  f.text = initial;
+  f.chars = std::max<int>(chars, 1);
+  f.keep_length = keep_length == 1;
+  result.clear();
+  maus_buttons = 0;
+  const int cell = graph::text_width("P"), cursor_y = y + graph::text_height("P");
+  const uint8_t panel_chars = static_cast<uint8_t>(std::min(f.chars, 255));
+
+  for (;;) {
+    if (f.redraw) {
+      std::string visible = static_cast<size_t>(f.o) < f.text.size() ? f.text.substr(f.o, f.chars) : "";
+      maus_hide();
+      text_panel(0, x, y, 0, static_cast<int16_t>(graph::text_height(visible)), panel_chars, text_color,
+                 fill_color, visible);
+      maus_show();
+      f.redraw = false;
+    }
+    // The blink cycle runs also while a mouse button is held (its waits are
+    // then skipped), so that keys and clicks keep ending the entry. A key
+    // that ends the entry is taken before any key typed after it.
+    for (;;) {
+      int cx1 = x + cell * (f.c - 1), cx2 = x + cell * f.c;
+      graph::set_color(text_color);
+      graph::line(cx1, cursor_y, cx2, cursor_y);
+      maus_read();
+      // A click is taken by either read of the cycle: one that came and
+      // went during a wait is reported once, by the next read.
+      int hit = hot_hit();
+      if (maus_buttons == 0 && !kbd::key_pressed()) clk::delay_ms(300);
+      graph::set_color(fill_color);
+      graph::line(cx1, cursor_y, cx2, cursor_y);
+      if (!ends_entry(key) && kbd::key_pressed()) break;
+      maus_read();
+      if (maus_buttons == 0 && !kbd::key_pressed()) clk::delay_ms(300);
+      if (ends_entry(key)) exit_code = key;
+      if (int later = hot_hit()) hit = later;
+      if (hit) exit_code = static_cast<uint8_t>(100 + hit);
+      if (exit_code != 0) {
+        key = kNoKey;
+        maus_hit_flag = false;
+        maus_buttons = 0;
+        result = exit_code == kEsc ? initial : f.text;
+        return;
+      }
+      maus_buttons = 0;
+    }
+
+    key = kbd::read_key();
+    if (key >= 32 && key <= 254 && f.keep_length && static_cast<int>(f.text.size()) >= f.chars - 1)
+      con::bell();
+    if (key == 0) {
+      key = kbd::read_key();
+      field_extended(f, key);
+      key = kNoKey;
+    } else {
+      field_key(f, key);
+    }
+  }
+}
+
+void list_reset() {
+  uint8_t L = list_keys_list;
+  if (L > 2) return;
+  list_over_top[L] = list_over_end[L] = 0;
+  list_scrolled = true;
+  list_moved = false;
+  list_top[L] = 0;
+  list_cursor_row[L] = 1;
+}
+
+void list_keys(int16_t rows, int16_t page_step, int16_t total) {
+  uint8_t L = list_keys_list;
+  if (L > 2) return;
+  rows = std::min(rows, total);
+  if (rows <= 0) rows = 1;
+  if (key != kUp && key != kPgUp && key != kDown && key != kPgDn) return;
+  int16_t& top = list_top[L];
+  int16_t& cursor = list_cursor_row[L];
+  list_over_top[L] = list_over_end[L] = 0;
+  list_scrolled = false;
+  list_moved = true;
+  if (key == kDown || key == kPgDn) {
+    cursor = static_cast<int16_t>(cursor + (key == kDown ? 1 : page_step));
+    if (cursor > rows) {
+      top = static_cast<int16_t>(top + cursor - rows);
+      cursor = rows;
+      list_scrolled = true;
+    }
+  } else {
+    cursor = static_cast<int16_t>(cursor - (key == kUp ? 1 : page_step));
+    if (cursor <= 0) {
+      top = static_cast<int16_t>(top + cursor - 1);
+      cursor = 1;
+      list_scrolled = true;
+    }
+  }
+  if (top + rows > total) {
+    list_over_end[L] = static_cast<int16_t>(top + rows - total);
+    top = static_cast<int16_t>(total - rows);
+  }
+  if (top < 0) {
+    list_over_top[L] = static_cast<int16_t>(-top);
+    top = 0;
+  }
+}
+
 void screen_reset() {
+  list_keys_list = 0;
+  for (int i = 0; i < 3; ++i) list_top[i] = list_cursor_row[i] = list_over_top[i] = list_over_end[i] = 0;
+  list_scrolled = list_moved = false;
   max_x = max_y = row_height = 0;
   graph_message.clear();
   key = kNoKey;

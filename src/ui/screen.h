@@ -72,6 +72,38 @@ void poll_key();
 // Reads the scan code of an extended key when key holds 0.
 void take_scan_code();
 
+// The one-line text entry field: the text in a window of chars characters at
+// (x, y), scrolled sideways, a blinking underline cursor, insert editing.
+// Ends on Enter, Tab, Esc or a left click strictly inside hot rectangle i;
+// exit_code says which (13, 9, 27, 100 + i). result is the edited text, or
+// initial after Esc. keep_length = 1 keeps the text below chars characters;
+// 0 lets it grow to 255 and scroll. A key that cannot be applied rings the
+// bell. result may be the same string as initial.
+void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color,
+               int text_color, uint8_t keep_length, std::string& result);
+constexpr size_t kMaxText = 255;
+
+// Cursor arithmetic of the two scrolling lists (numbered 1 and 2): per list
+// the entries of the shown page above the window and the cursor row in the
+// window (1 to rows), and how far the last move went beyond the start or the
+// end of the page. list_reset and list_keys work on list list_keys_list.
+extern uint8_t list_keys_list;
+extern int16_t list_top[3];
+extern int16_t list_cursor_row[3];
+extern int16_t list_over_top[3];
+extern int16_t list_over_end[3];
+// The last move scrolled the window / moved the cursor.
+extern bool list_scrolled;
+extern bool list_moved;
+
+// Window at the top of the page, cursor on row 1, nothing beyond the page.
+void list_reset();
+// Moves the cursor for the key in key (up, down, page up, page down; other
+// keys change nothing) over a page of total entries shown in rows rows,
+// page_step entries per page key. A move beyond the page is kept in
+// list_over_top / list_over_end, the window stays on the page.
+void list_keys(int16_t rows, int16_t page_step, int16_t total);
+
 // Back to the state at program start; for tests.
 void screen_reset();
 

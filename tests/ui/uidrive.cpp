@@ -4,6 +4,11 @@
 //       group, a check box and icon buttons; ends on button 1 or 2
 //   uidrive box FIRST LAST NUMBER FILE LABEL...  one message box
 //   uidrive title 0|1  the title screen, then waits for a key
+//   uidrive edit CHARS INITIAL  the text entry field at (100, 100) with hot
+//       rectangle 1 at (300, 100), 100 x 32; prints how it ended and the text
+//   uidrive form PAGES  a grey panel with an entry field and the list of
+//       dat.lst (PAGES pages) in the working folder: the field until it
+//       ends, then the list until an entry is chosen or Esc
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +20,8 @@
 #include "programs/title_screen.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
+#include "ui/fenster.h"
+#include "ui/listbox.h"
 #include "ui/screen.h"
 
 namespace {
@@ -98,6 +105,51 @@ int show_title(bool setup) {
   return 0;
 }
 
+int edit(int16_t chars, const char* initial) {
+  screen::screen_start();
+  graph::set_fill_style_solid(1);
+  graph::bar(0, 0, screen::max_x, screen::max_y);
+  screen::hot_rects[1] = {300, 100, 100, 32};
+  screen::maus_show();
+  std::string text;
+  screen::edit_line(initial, 100, 100, chars, 7, 0, 0, text);
+  std::printf("exit %d\ntext %s\n", screen::exit_code, text.c_str());
+  return 0;
+}
+
+int form(uint8_t pages) {
+  screen::screen_start();
+  graph::set_fill_style_solid(1);
+  graph::bar(0, 0, screen::max_x, screen::max_y);
+  fenster::box3d(150, 80, 490, 400, 1, 16, 16);
+  screen::text_panel(0, 170, 100, 0, 16, 1, 0, 7, "Name:");
+  graph::set_color(0);
+  graph::rectangle(220, 100, 500 - 30, 116);
+  // The list below the field; a click into it ends the entry.
+  listbox::list_current = 1;
+  listbox::list_x[1] = 170;
+  listbox::list_y[1] = 140;
+  listbox::list_file[1] = "dat.lst";
+  listbox::list_pages[1] = pages;
+  listbox::list_first_page[1] = 1;
+  screen::hot_rects[2] = {170, 128, 140, 144};
+  listbox::list_open(1);
+  listbox::list_poll();
+  screen::maus_show();
+  std::string name;
+  screen::edit_line("", 222, 104, 30, 7, 0, 0, name);
+  std::printf("exit %d\nname %s\n", screen::exit_code, name.c_str());
+  std::fflush(stdout);
+  screen::key = screen::kNoKey;
+  while (listbox::list_chosen[1].empty() && screen::key != screen::kEsc) {
+    screen::poll_key();
+    listbox::list_poll();
+    screen::maus_read();
+  }
+  std::printf("chosen %s\n", listbox::list_chosen[1].c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +158,8 @@ int main(int argc, char** argv) {
     return dialog(static_cast<uint8_t>(std::atoi(argv[2])), static_cast<uint8_t>(std::atoi(argv[3])));
   if (mode == "box") return box(argc, argv);
   if (mode == "title" && argc == 3) return show_title(std::string(argv[2]) == "1");
-  std::fprintf(stderr, "uidrive dialog|box|title ...\n");
+  if (mode == "edit" && argc == 4) return edit(static_cast<int16_t>(std::atoi(argv[2])), argv[3]);
+  if (mode == "form" && argc == 3) return form(static_cast<uint8_t>(std::atoi(argv[2])));
+  std::fprintf(stderr, "uidrive dialog|box|title|edit|form ...\n");
   return 2;
 }
