@@ -117,6 +117,50 @@ TEST(Tablet, TracesEveryFigureAndSaves) {
   EXPECT_EQ(py.out, "True\n") << "a figure is missing from the DXF";
 }
 
+TEST(Tablet, SavesUnderTheNameGiven) {
+  const std::string trace = "wait 100\nclick 100 100\nclick 200 100\nkey Esc\nkey s\nwait 100\n";
+  struct Case {
+    const char* what;
+    bool opened;  // D:\PLAENE\HAUS.ZEV was opened
+    std::string script;
+    std::string speich;
+  } cases[] = {
+      {"a name typed", false, trace + "type HAUS\nkey Enter\n", "HAUS"},
+      {"a name with its folder", false, trace + "type C:\\ALT\\HAUS\nkey Enter\n", "C:\\ALT\\HAUS"},
+      // "?" would tell the launcher that nothing was saved: refused with a
+      // box, the field stays for correction.
+      {"? refused, then corrected", false,
+       trace + "type ?\nkey Enter\nwait 800\nshot refused.png\nkey Enter\nwait 800\nkey End\nkey Backspace\n"
+               "type PLAN\nkey Enter\n",
+       "PLAN"},
+      {"the opened drawing's name replaced", true,
+       trace + "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype VILLA\nkey Enter\n",
+       "VILLA"},
+      {"Esc goes back, the button saves", false,
+       trace + "type ALT\nkey Esc\nwait 800\nkey s\nwait 100\ntype NEU\nwait 700\nshot field.png\n"
+               "click 229 287\n",
+       "NEU"},
+      {"Abbrechen goes back", false, trace + "click 409 287\nwait 800\nkey e\nwait 100\nkey j\n", "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir drives;
+    ASSERT_EQ(mkdir(drives.file("PLAENE").c_str(), 0755), 0);
+    drives.write("PLAENE/HAUS.ZEV", "");
+    Dir d(c.opened ? "D:\\PLAENE\\HAUS.ZEV" : "");
+    d.env["ZEVANORT_DRIVES"] = "C=/;D=" + drives.path();
+    auto r = d.run(c.script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(d.read("speich.inf"), c.speich + "\r\n");
+    EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "35.71", "75.00", "35.71"}));
+    for (const auto& [shot, golden] : {std::pair{"refused.png", "tablet_box33.png"}, {"field.png", "tablet_name.png"}}) {
+      if (d.dir.exists(shot)) {
+        EXPECT_EQ(d.golden(shot, golden), "");
+      }
+    }
+  }
+}
+
 TEST(Tablet, LeavingWithoutSaving) {
   const std::string loaded = crlf({"R", "10", "10", "50", "40", "X", "1", "2", "3", "4"});
   const std::string one_line = "wait 100\nclick 100 100\nclick 200 100\nkey Esc\n";
@@ -278,7 +322,7 @@ TEST(Tablet, ItsBoxesFit) {
   const struct {
     const char* number;
     int blanks;
-  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"33", 40}, {"34", 45}};
+  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"33", 45}, {"34", 45}};
   for (const char* mode : {"vga", "ega", "cga"}) {
     uitest::start_headless(mode);
     for (const auto& b : boxes) {

@@ -17,20 +17,10 @@ constexpr uint8_t kChars = 33;
 
 fenster::saved_area g_area;
 
-// The entry field: ends with screen::exit_code 13, 9, 27 or 100 + i.
-void feld(const std::string& initial, int16_t x, int16_t y, std::string* result) {
-  // TODO(edit_line): the toolkit's entry field replaces this once it is there.
-  (void)x;
-  (void)y;
-  (void)kChars;
-  *result = initial;
-  screen::exit_code = 13;
-}
-
 void refuse() {
   boxen::button_label[1] = "Ok";
   boxen::button_hotkey[1] = 1;
-  boxen::boxoeffnen(1, 1, "33", kBoxFile, static_cast<int16_t>(40 * graph::text_width(" ")));
+  boxen::boxoeffnen(1, 1, "33", kBoxFile, static_cast<int16_t>(45 * graph::text_width(" ")));
   boxen::boxwarten(static_cast<int16_t>(graph::text_width("   Ok   ")));
   boxen::boxschliessen();
 }
@@ -79,7 +69,7 @@ bool fragen(const std::string& vorgabe, std::string* name) {
   std::string text = vorgabe;
   for (;;) {
     std::string result;
-    feld(text, fx, fy, &result);
+    screen::edit_line(text, fx, fy, kChars, 7, 0, 0, result);
     const uint8_t e = screen::exit_code;
     if (e == screen::kEsc || e == 102) break;
     if ((e == screen::kEnter || e == 101) && namen::erlaubt(result)) {
