@@ -161,6 +161,22 @@ TEST(Tablet, SavesUnderTheNameGiven) {
   }
 }
 
+// The bar by mouse: the circle and arc tools, undo, the grid, the line tool
+// and Ende, each clicked in its button.
+TEST(Tablet, TheBarByMouse) {
+  Dir d;
+  auto r = d.run(
+      "wait 100\nclick 65 456\nclick 500 300\nclick 560 300\n"
+      "click 89 456\nclick 150 350\nclick 250 350\nclick 150 250\n"
+      "click 232 456\nwait 100\nclick 144 456\nwait 100\n"
+      "click 17 456\nclick 100 100\nclick 200 100\n"
+      "click 610 456\nwait 100\nkey j\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(d.read("speich.inf"), "?\r\n");
+  EXPECT_EQ(d.read("zev.tmp"),
+            crlf({"K", "187.50", "107.14", "22.50", "0", "0", "L", "40.00", "35.00", "75.00", "35.00"}));
+}
+
 TEST(Tablet, LeavingWithoutSaving) {
   const std::string loaded = crlf({"R", "10", "10", "50", "40", "X", "1", "2", "3", "4"});
   const std::string one_line = "wait 100\nclick 100 100\nclick 200 100\nkey Esc\n";

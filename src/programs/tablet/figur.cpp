@@ -84,20 +84,18 @@ void rectangle(const Out& out, double x1, double y1, double x2, double y2) {
   segment(out, x1, y2, x1, y1);
 }
 
-// An angle as a number from 0 to 4 that grows with it, counter-clockwise
-// from +x (y upwards): cheaper than the arc tangent, and enough to compare.
-double pseudo(double x, double y) {
-  double s = std::fabs(x) + std::fabs(y);
-  if (s == 0) return 0;
-  double p = x / s;
-  return y >= 0 ? 1 - p : 3 + p;
-}
+// Rounds a value known to be at least -0.5, without the library's call.
+int rnd(double v) { return static_cast<int>(v + 0.5); }
 
-double mod4(double v) { return v - 4.0 * std::floor(v / 4.0); }
+// Radii up to this many pixels are drawn quarter by quarter around a whole
+// pixel centre; larger ones only over the area's columns and rows.
+constexpr double kQuarterLimit = 4096;
 
 // The ellipse, pixel by pixel: by columns where it runs flatter than 45
-// degrees, by rows where it runs steeper, only over the columns and rows of
-// the area, so that its cost is bounded by the area whatever its size.
+// degrees, by rows where it runs steeper. One of ordinary size is computed a
+// quarter at a time and mirrored; a larger one only over the columns and
+// rows of the area, so that its cost is bounded by the area whatever its
+// size.
 template <class Out>
 void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool arc, double a1, double a2) {
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return;
@@ -111,36 +109,74 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
   };
   if (inside(0, 0) && inside(area_w - 1, 0) && inside(0, area_h - 1) && inside(area_w - 1, area_h - 1)) return;
 
-  bool whole = !arc || a2 - a1 >= 360;
-  double pa1 = 0, span = 4;
-  if (!whole) {
-    pa1 = pseudo(std::cos(a1 * kPi / 180), std::sin(a1 * kPi / 180));
-    span = mod4(pseudo(std::cos(a2 * kPi / 180), std::sin(a2 * kPi / 180)) - pa1);
-  }
+  const bool whole = !arc || a2 - a1 >= 360;
+  // The arc from the start ray s counter-clockwise to the end ray e: a point
+  // p lies on it when it is not clockwise of s and not counter-clockwise of
+  // e (for a sweep above 180 degrees: when it is not between e and s).
+  const double sx = std::cos(a1 * kPi / 180), sy = std::sin(a1 * kPi / 180);
+  const double ex = std::cos(a2 * kPi / 180), ey = std::sin(a2 * kPi / 180);
+  const bool wide = a2 - a1 > 180;
+  auto on_arc = [&](double x, double y) {
+    if (whole) return true;
+    double from_s = sx * y - sy * x, to_e = x * ey - y * ex;
+    return wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
+  };
   // Pixel steps in millimetre proportions, for the angle test.
   const double kx = flaeche::width_mm / area_w, ky = flaeche::height_mm / area_h;
+  const double d = std::sqrt(rx * rx + ry * ry);
+  // Where the ellipse runs at 45 degrees: columns inside, rows outside.
+  const double col_k = d > 0 ? rx * rx / d : 0, row_k = d > 0 ? ry * ry / d : 0;
+
+  if (rx <= kQuarterLimit && ry <= kQuarterLimit) {
+    // The rejection above keeps the centre within a few thousand pixels.
+    const int X = static_cast<int>(std::floor(cx + 0.5)), Y = static_cast<int>(std::floor(cy + 0.5));
+    auto plot = [&](int px, int py) {
+      if (!on_area(px, py)) return;
+      if (!on_arc((px - X) * kx, -(py - Y) * ky)) return;
+      out.pixel(px, py);
+    };
+    auto quad = [&](int dx, int dy) {
+      plot(X + dx, Y - dy);
+      plot(X - dx, Y - dy);
+      plot(X - dx, Y + dy);
+      plot(X + dx, Y + dy);
+    };
+    if (rx < 0.5 && ry < 0.5) {
+      plot(X, Y);
+      return;
+    }
+    if (rx > 0) {
+      const int last = static_cast<int>(std::min(rx, std::floor(col_k) + 1));
+      for (int i = 0; i <= last; ++i) {
+        double u = i / rx;
+        quad(i, rnd(ry * std::sqrt(std::max(0.0, 1 - u * u))));
+      }
+    }
+    if (ry > 0) {
+      const int last = static_cast<int>(std::min(ry, std::floor(row_k) + 1));
+      for (int j = 0; j <= last; ++j) {
+        double v = j / ry;
+        quad(rnd(rx * std::sqrt(std::max(0.0, 1 - v * v))), j);
+      }
+    }
+    return;
+  }
+
   auto plot = [&](int px, int py) {
     if (!on_area(px, py)) return;
-    if (!whole && mod4(pseudo((px - cx) * kx, -(py - cy) * ky) - pa1) > span) return;
+    if (!on_arc((px - cx) * kx, -(py - cy) * ky)) return;
     out.pixel(px, py);
   };
   // A point of a column (row) whose other coordinate may lie far off.
   auto at_column = [&](int x, double y) {
-    if (y >= -0.5 && y < area_h - 0.5) plot(x, static_cast<int>(std::lround(y)));
+    if (y >= -0.5 && y < area_h - 0.5) plot(x, rnd(y));
   };
   auto at_row = [&](int y, double x) {
-    if (x >= -0.5 && x < area_w - 0.5) plot(static_cast<int>(std::lround(x)), y);
+    if (x >= -0.5 && x < area_w - 0.5) plot(rnd(x), y);
   };
-  if (rx < 0.5 && ry < 0.5) {
-    if (cx >= -0.5 && cx < area_w - 0.5 && cy >= -0.5 && cy < area_h - 0.5)
-      plot(static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy)));
-    return;
-  }
-  const double d = std::sqrt(rx * rx + ry * ry);
-  if (rx > 0) {
-    double k = rx * rx / d;
-    int a = static_cast<int>(std::max(0.0, std::ceil(cx - k) - 1));
-    int b = static_cast<int>(std::min(area_w - 1.0, std::floor(cx + k) + 1));
+  {
+    int a = static_cast<int>(std::max(0.0, std::ceil(cx - col_k) - 1));
+    int b = static_cast<int>(std::min(area_w - 1.0, std::floor(cx + col_k) + 1));
     for (int x = a; x <= b; ++x) {
       double u = (x - cx) / rx;
       if (u * u > 1) continue;
@@ -149,10 +185,9 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
       at_column(x, cy + dy);
     }
   }
-  if (ry > 0) {
-    double k = ry * ry / d;
-    int a = static_cast<int>(std::max(0.0, std::ceil(cy - k) - 1));
-    int b = static_cast<int>(std::min(area_h - 1.0, std::floor(cy + k) + 1));
+  {
+    int a = static_cast<int>(std::max(0.0, std::ceil(cy - row_k) - 1));
+    int b = static_cast<int>(std::min(area_h - 1.0, std::floor(cy + row_k) + 1));
     for (int y = a; y <= b; ++y) {
       double v = (y - cy) / ry;
       if (v * v > 1) continue;

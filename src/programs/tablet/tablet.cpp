@@ -556,6 +556,12 @@ void taste() {
   key = kNoKey;
 }
 
+// The pointer presses the button (strictly inside, the left button only).
+bool gedrueckt(const Knopf& k) {
+  return screen::maus_buttons == 1 && k.x < screen::maus_x && screen::maus_x < k.x + k.w &&
+         leiste.knopf_y < screen::maus_y && screen::maus_y < leiste.knopf_y + leiste.knopf_h;
+}
+
 // One pass over the bar's buttons. A button the pointer presses runs as the
 // toolkit runs it, waiting for the release. Every other call (a redraw, a
 // hot key) runs with the mouse driver out of the toolkit's sight: the
@@ -569,8 +575,9 @@ void knoepfe() {
     screen::key = pending;
     const Knopf& k = leiste.knopf[i];
     const bool radio = i <= kBogen;
-    const bool pressed = screen::maus_buttons == 1 && k.x < screen::maus_x && screen::maus_x < k.x + k.w &&
-                         leiste.knopf_y < screen::maus_y && screen::maus_y < leiste.knopf_y + leiste.knopf_h;
+    // The tools take their clicks in maus(), so that the arc's own icon is
+    // drawn with its button at once.
+    const bool pressed = !radio && gedrueckt(k);
     const bool draws = pressed || buttons::button_redraw[i];
     const bool no_maus = screen::no_maus;
     const uint16_t held = screen::maus_buttons;
@@ -620,7 +627,11 @@ void maus() {
   z.maus_y = my;
   const uint16_t b = screen::maus_buttons, vorher = z.vorher;
   z.vorher = b;
-  if (auf_flaeche && (b & 1) && !(vorher & 1)) punkt_setzen();
+  if ((b & 1) && !(vorher & 1)) {
+    if (auf_flaeche) punkt_setzen();
+    for (uint8_t i = kLinie; i <= kBogen; ++i)
+      if (gedrueckt(leiste.knopf[i])) werkzeug_waehlen(i);
+  }
   if ((b & 2) && !(vorher & 2)) abbrechen();
 }
 
