@@ -217,7 +217,8 @@ void status_feld(std::string& shown, const std::string& text, int16_t x, uint8_t
   if (t == shown) return;
   shown = t;
   MausVersteckt v;
-  screen::text_panel(0, x, leiste.status_y, 0, screen::row_height, chars, 0, 7, t);
+  // Two pixels short of the row: the fill stops above the bar's lower edge.
+  screen::text_panel(0, x, leiste.status_y, 0, static_cast<int16_t>(screen::row_height - 2), chars, 0, 7, t);
 }
 
 void status() {
