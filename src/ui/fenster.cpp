@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
 #include "platform/dos/heap.h"
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
@@ -65,6 +66,7 @@ int16_t get_le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] <<
 void drop_file(dos::Handle h, const std::string& name) {
   dos::close(h);
   dos::erase(name);
+  dos::release_temp_file(name);
 }
 
 void save_to_file(saved_area& a) {
@@ -88,6 +90,8 @@ void save_to_file(saved_area& a) {
     fail_bell();
     return;
   }
+  // However the program ends while the window is open, the file goes.
+  dos::hold_temp_file(a.file_name);
   uint8_t header[10];
   put_le16(header + 0, a.x1);
   put_le16(header + 2, a.y1);
@@ -215,7 +219,10 @@ void restore_area(saved_area& a, uint8_t release) {
   }
   if (release == 1) {
     if (a.buffer) heap_free(a.buffer, a.size);
-    if (!a.file_name.empty()) dos::erase(a.file_name);
+    if (!a.file_name.empty()) {
+      dos::erase(a.file_name);
+      dos::release_temp_file(a.file_name);
+    }
     a = saved_area{};
   }
 }

@@ -33,6 +33,8 @@ TEST(TextFile, LineEndsLimitsAndCtrlZ) {
       {"a\nb", 255, V{"a", "b", ""}},  // lone LF, no final line end
       {"a\r\n\r\n", 255, V{"a", "", ""}},  // a trailing empty line is a line
       {"abc\x1A" "def\r\n", 255, V{"abc", ""}},  // Ctrl-Z ends the file
+      {"a\r\nb\r\n\x1A", 255, V{"a", "b", ""}},  // the usual end of a DOS text file
+      {"a\r\n\x1A\r\nz\r\n", 255, V{"a", ""}},
       {"123456789012345678901234\r\nx\r\n", 20, V{"12345678901234567890", "x", ""}},
       {"", 255, V{""}},
       // Lines across the 64 KB read buffer: a CR at its last byte with the

@@ -1,6 +1,10 @@
 // 8.3 names, aliases and patterns as pure text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "platform/dos/cp437.h"
 #include "platform/dos/names.h"
 
@@ -44,25 +48,82 @@ TEST(Names, CapitalsIncludeUmlauts) {
   EXPECT_EQ(names::upcase(T("ß")), T("ß"));
 }
 
-TEST(Names, AliasesDependOnlyOnTheSortedListing) {
-  // Host names in sorted order, as a folder listing gives them.
-  std::vector<std::string> host = {
-      ".hidden",           "FOO.TXT",        "LONGNA~1.TXT",    "a.b.c",   "foo.txt",
-      "longnamex.txt",     "longnamey.txt",  "n\xC3\xA4he.txt", "readme",  "t\xC3\xA4glich-viel.dat",
-      "x y.z",             "\xE6\x97\xA5.txt"};
-  std::vector<std::string> want = {
-      "HIDDEN~1",     "FOO.TXT",  "LONGNA~1.TXT", "AB~1.C",       "FOO~1.TXT", "LONGNA~2.TXT",
-      "LONGNA~3.TXT", T("NÄHE.TXT"), "README",    T("TÄGLIC~1.DAT"), "XY~1.Z",    "_~1.TXT"};
-  EXPECT_EQ(names::dos_names(host), want);
-  EXPECT_EQ(names::dos_names(host), names::dos_names(host));
+// The DOS name of each host name within a folder of the given names.
+std::map<std::string, std::string> names_in(const std::vector<std::string>& host) {
+  std::vector<std::string> got = names::dos_names(host);
+  std::map<std::string, std::string> r;
+  for (size_t i = 0; i < host.size(); ++i) r[host[i]] = got[i];
+  return r;
+}
 
-  // Ten and more of a kind keep the alias at eight characters.
-  std::vector<std::string> many;
-  for (int i = 0; i < 12; ++i) many.push_back("verylongname" + std::to_string(100 + i) + ".text");
-  std::vector<std::string> got = names::dos_names(many);
-  EXPECT_EQ(got[0], "VERYLO~1.TEX");
-  EXPECT_EQ(got[9], "VERYL~10.TEX");
-  EXPECT_EQ(got[11], "VERYL~12.TEX");
+TEST(Names, AnAliasDependsOnlyOnItsOwnName) {
+  // Fixed values: every process and every build gives a name the same alias.
+  std::vector<std::string> host = {".hidden",       "FOO.TXT",       "LON~XK2Q.TXT", "a.b.c",          "foo.txt",
+                                   "longnamex.txt", "longnamey.txt", "n\xC3\xA4he.txt", "readme",
+                                   "t\xC3\xA4glich-viel.dat", "x y.z", "\xE6\x97\xA5.txt", "drawing-house.zev"};
+  std::map<std::string, std::string> want = {
+      {".hidden", "HID~3DG4"},
+      {"FOO.TXT", "FOO.TXT"},
+      {"LON~XK2Q.TXT", "LON~XK2Q.TXT"},  // a real name that an alias would have hit
+      {"a.b.c", "AB~V8VC.C"},
+      {"foo.txt", "FOO~KMHP.TXT"},       // FOO.TXT comes first in byte order
+      {"longnamex.txt", names::alias("longnamex.txt", 1)},  // its first alias is taken
+      {"longnamey.txt", "LON~8M1E.TXT"},
+      {"n\xC3\xA4he.txt", T("NÄHE.TXT")},
+      {"readme", "README"},
+      {"t\xC3\xA4glich-viel.dat", T("TÄG~FYQX.DAT")},
+      {"x y.z", "XY~GHKY.Z"},
+      {"\xE6\x97\xA5.txt", "_~1QE0.TXT"},
+      {"drawing-house.zev", "DRA~Z6YG.ZEV"},
+  };
+  EXPECT_EQ(names_in(host), want);
+  EXPECT_EQ(names::alias("longnamex.txt", 0), "LON~XK2Q.TXT");
+
+  // Similar names come and go: the aliases already there stay.
+  std::vector<std::string> more = host;
+  for (const char* n : {"drawing-garden.zev", "drawing-house2.zev", "longnamez.txt", "a.b.d", ".hidden2"})
+    more.push_back(n);
+  std::map<std::string, std::string> with = names_in(more);
+  for (const auto& [h, d] : want) EXPECT_EQ(with[h], d) << h;
+  EXPECT_EQ(with["drawing-garden.zev"], "DRA~22VH.ZEV");
+  // The order the names come in does not matter.
+  std::vector<std::string> reversed(more.rbegin(), more.rend());
+  EXPECT_EQ(names_in(reversed), with);
+}
+
+TEST(Names, TiesGoToTheFirstNameInByteOrder) {
+  // Two long names whose first aliases meet, found by trying.
+  std::map<std::string, std::string> seen;
+  std::string a, b;
+  for (int i = 0; a.empty(); ++i) {
+    std::string n = "collide-" + std::to_string(i) + ".txt";
+    auto [it, fresh] = seen.emplace(names::alias(n, 0), n);
+    if (!fresh) a = std::min(it->second, n), b = std::max(it->second, n);
+  }
+  ASSERT_NE(names::alias(a, 0), names::alias(a, 1));
+  std::string other = "collide-other.txt";
+  // Alone, each has its first alias; together the later one takes its next.
+  EXPECT_EQ(names_in({b, other})[b], names::alias(b, 0));
+  std::map<std::string, std::string> both = names_in({a, b, other});
+  EXPECT_EQ(both[a], names::alias(a, 0));
+  EXPECT_EQ(both[b], names::alias(b, 1));
+  EXPECT_EQ(both[other], names::alias(other, 0));
+}
+
+TEST(Names, AliasesOfALargeFolderStayShortAndDistinct) {
+  // 100,000 long names of one prefix and extension: every alias at most
+  // 8.3, no two alike (a listing this large must also come at once).
+  std::vector<std::string> host;
+  for (int i = 0; i < 100000; ++i) host.push_back("verylongname" + std::to_string(100000 + i) + ".text");
+  std::sort(host.begin(), host.end());
+  std::vector<std::string> got = names::dos_names(host);
+  std::set<std::string> distinct(got.begin(), got.end());
+  EXPECT_EQ(distinct.size(), host.size());
+  for (const std::string& g : got) {
+    ASSERT_TRUE(names::valid_83(g)) << g;
+    ASSERT_EQ(g.substr(0, 4), "VER~") << g;
+    ASSERT_EQ(g.substr(8), ".TEX") << g;
+  }
 }
 
 TEST(Names, PatternsMatchAsDosLaysThemOut) {

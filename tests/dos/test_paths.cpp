@@ -1,9 +1,15 @@
 // Drives, DOS paths and names on a real temporary tree: resolution both
 // ways, find first/next, files, free space and the environment.
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "dos_fixture.h"
 #include "platform/dos/cp437.h"
+#include "platform/dos/names.h"
 
 namespace {
 
@@ -59,9 +65,9 @@ TEST_F(Paths, DosPathsReachTheirHostFiles) {
       {"c:notes.txt", "c/Work/notes.txt", 0},
       {"..\\readme", "c/readme", 0},
       {"\\README", "c/readme", 0},
-      {"C:\\LONGFI~1.TXT", "c/longfilename.txt", 0},
+      {"C:\\LON~X1DX.TXT", "c/longfilename.txt", 0},
       {"\\longfilename.txt", "c/longfilename.txt", 0},  // the host name spelt out
-      {"\\LONGFO~1\\X.TXT", "c/long folder name/x.txt", 0},
+      {"\\LON~PQBK\\X.TXT", "c/long folder name/x.txt", 0},
       {T("\\BÜCHER\\INHALT.TXT"), "c/B\xC3\xBC" "cher/Inhalt.txt", 0},
       {T("c:\\bücher\\inhalt.txt"), "c/B\xC3\xBC" "cher/Inhalt.txt", 0},
       {"D:x.dat", "d/x.dat", 0},
@@ -92,7 +98,7 @@ TEST_F(Paths, HostFoldersShowTheirDosPath) {
       {c, "C:\\"},
       {c + "/Work/Sub", "C:\\WORK\\SUB"},
       {c + "/B\xC3\xBC" "cher", T("C:\\BÜCHER")},
-      {c + "/long folder name", "C:\\LONGFO~1"},
+      {c + "/long folder name", "C:\\LON~PQBK"},
       {d, "D:\\"},
       {d + "/sub", "D:\\SUB"},
   };
@@ -117,7 +123,7 @@ TEST_F(Paths, ChangeDirFailsWithoutChangingAnything) {
     EXPECT_EQ(cwd(), c + "/Work") << bad;
   }
   EXPECT_EQ(dos::change_dir("nope"), dos::kPathNotFound);
-  EXPECT_EQ(dos::change_dir("..\\LONGFO~1"), 0);
+  EXPECT_EQ(dos::change_dir("..\\LON~PQBK"), 0);
   EXPECT_EQ(cwd(), c + "/long folder name");
   EXPECT_EQ(dos::change_dir("\\"), 0);
   EXPECT_EQ(cwd(), c);
@@ -149,17 +155,19 @@ TEST_F(Paths, EachDriveKeepsItsCurrentDirectory) {
 
 TEST_F(Paths, DrivesTableReportsBadEntriesOnce) {
   ::testing::internal::CaptureStderr();
-  use_drives("C=/no/such/folder;5=/;D;E=relative;;C=" + c + ";G=" + c + ":12:x;");
+  use_drives("C=/no/such/folder;5=/;D;E=relative;;C=" + c + ";G=" + c + ":12:x;H=" + d + ":10:11");
   EXPECT_EQ(dos::current_drive(), 2);
   EXPECT_EQ(dos::select_drive(3), dos::kInvalidDrive);
   EXPECT_EQ(dos::disk_free(7), -1);
+  EXPECT_EQ(dos::disk_free(8), -1);  // more free than in all
   std::string err = ::testing::internal::GetCapturedStderr();
   std::vector<std::string> lines;
   for (size_t pos = 0, e; (e = err.find('\n', pos)) != std::string::npos; pos = e + 1)
     lines.push_back(err.substr(pos, e - pos));
-  ASSERT_EQ(lines.size(), 5u) << err;
+  ASSERT_EQ(lines.size(), 6u) << err;
   EXPECT_NE(lines[0].find("C=/no/such/folder"), std::string::npos);
   EXPECT_NE(lines[4].find(":12:x"), std::string::npos);
+  EXPECT_NE(lines[5].find(":10:11"), std::string::npos);
 
   // Outside every drive: the first drive listed, at its root.
   ASSERT_EQ(::chdir(root.c_str()), 0);
@@ -182,13 +190,13 @@ TEST_F(Paths, FindListsByPatternAndAttributes) {
       {"\\FIND\\*.*", 0, V{"A.TXT", "B.TXT", "README", "RO.DAT"}},
       {"C:\\find\\\\*.*", 0, V{"A.TXT", "B.TXT", "README", "RO.DAT"}},
       {"\\FIND\\*.*", dos::kAttrDirectory, V{".", "..", "A.TXT", "B.TXT", "README", "RO.DAT", "SUB"}},
-      {"\\FIND\\*.*", dos::kAttrHidden, V{"HID~1", "A.TXT", "B.TXT", "README", "RO.DAT"}},
+      {"\\FIND\\*.*", dos::kAttrHidden, V{"HID~W65K", "A.TXT", "B.TXT", "README", "RO.DAT"}},
       {"\\FIND\\*.*", dos::kAttrSystem, V{"A.TXT", "B.TXT", "PIPE", "README", "RO.DAT"}},
       {"\\FIND\\*.txt", 0x3F, V{"A.TXT", "B.TXT"}},
-      {"\\FIND\\*", 0x3F, V{".", "..", "HID~1", "PIPE", "README", "SUB"}},
+      {"\\FIND\\*", 0x3F, V{".", "..", "HID~W65K", "PIPE", "README", "SUB"}},
       {"\\FIND\\?.TXT", 0, V{"A.TXT", "B.TXT"}},
       {"\\FIND\\*.*", dos::kAttrVolume, V{}},
-      {"\\*.*", dos::kAttrDirectory, V{T("BÜCHER"), "WORK", "FIND", "LONGFO~1", "LONGFI~1.TXT", "README"}},
+      {"\\*.*", dos::kAttrDirectory, V{T("BÜCHER"), "WORK", "FIND", "LON~PQBK", "LON~X1DX.TXT", "README"}},
   };
   for (const Case& k : cases) EXPECT_EQ(find_all(k.pattern, k.attr), k.names) << k.pattern << " " << int(k.attr);
 
@@ -231,10 +239,22 @@ TEST_F(Paths, FilesAreCreatedOpenedAndErasedByDosName) {
   EXPECT_TRUE(zevtest::file_exists(c + "/toolongn.tex"));
 
   touch("c/ro.txt", "r", 0444);
+  ASSERT_EQ(::mkfifo((c + "/pipe").c_str(), 0644), 0);  // nobody at its other end
+  int foreign = ::open((c + "/ro.txt").c_str(), O_RDONLY);
+  dos::Handle twice;
+  ASSERT_EQ(dos::open("RO.TXT", dos::OpenMode::Read, &twice), 0);
+  ASSERT_EQ(dos::close(twice), 0);
   struct Case {
     const char* what;
     int got, want;
   } cases[] = {
+      {"open a FIFO to read", dos::open("PIPE", dos::OpenMode::Read, &h), dos::kAccessDenied},
+      {"open a FIFO to write", dos::open("PIPE", dos::OpenMode::Write, &h), dos::kAccessDenied},
+      {"open a FIFO for both", dos::open("PIPE", dos::OpenMode::ReadWrite, &h), dos::kAccessDenied},
+      {"create over a FIFO", dos::create("pipe", &h), dos::kAccessDenied},
+      {"run a FIFO", dos::exec("pipe", ""), dos::kAccessDenied},
+      {"close a handle opened elsewhere", dos::close(foreign), dos::kInvalidHandle},
+      {"close a handle twice", dos::close(twice), dos::kInvalidHandle},
       {"create in a missing folder", dos::create("\\nope\\x.txt", &h), dos::kPathNotFound},
       {"create a bad name", dos::create("a*b.txt", &h), dos::kPathNotFound},
       {"create over a folder", dos::create("WORK", &h), dos::kAccessDenied},
@@ -244,10 +264,12 @@ TEST_F(Paths, FilesAreCreatedOpenedAndErasedByDosName) {
       {"erase in a missing folder", dos::erase("\\nope\\x"), dos::kPathNotFound},
       {"erase a folder", dos::erase("WORK"), dos::kAccessDenied},
       {"erase a read-only file", dos::erase("ro.txt"), dos::kAccessDenied},
-      {"erase by alias", dos::erase("LONGFI~1.TXT"), 0},
+      {"erase by alias", dos::erase("LON~X1DX.TXT"), 0},
       {"erase a small-letter name in capitals", dos::erase("README"), 0},
   };
   for (const Case& k : cases) EXPECT_EQ(k.got, k.want) << k.what;
+  EXPECT_NE(::fcntl(foreign, F_GETFD), -1) << "the foreign handle stays open";
+  ::close(foreign);
   EXPECT_FALSE(zevtest::file_exists(c + "/longfilename.txt"));
   EXPECT_FALSE(zevtest::file_exists(c + "/readme"));
   EXPECT_TRUE(zevtest::file_exists(c + "/ro.txt"));
@@ -276,6 +298,7 @@ TEST_F(Paths, ReplacePutsAFileInThePlaceOfAnother) {
       {"over a read-only file", dos::replace("b.tmp", "ro.txt"), dos::kAccessDenied},
       {"into a missing folder", dos::replace("b.tmp", "\\nope\\x.txt"), dos::kPathNotFound},
       {"to a name DOS refuses", dos::replace("b.tmp", "a*b.txt"), dos::kPathNotFound},
+      {"onto another drive", dos::replace("b.tmp", "D:\\x.txt"), dos::kNotSameDevice},
   };
   for (const Case& k : cases) EXPECT_EQ(k.got, k.want) << k.what;
   EXPECT_EQ(zevtest::read_file(c + "/b.tmp"), "b");
@@ -304,6 +327,118 @@ TEST_F(Paths, FreeSpaceOfRealAndEmulatedDisks) {
   EXPECT_EQ(dos::current_dir(), "A:\\");
 }
 
+TEST_F(Paths, AnEmulatedDiskHoldsNoMoreThanItsFreeBytes) {
+  // 1000 bytes free on a disk of 1500; old.txt (300 bytes), keep.txt (200)
+  // and big.dat (400) were there before the process began.
+  mkdirs("a");
+  touch("a/old.txt", std::string(300, 'o'));
+  touch("a/keep.txt", std::string(200, 'k'));
+  touch("a/big.dat", std::string(400, 'b'));  // more than the disk's numbers leave room for
+  use_drives("A=" + root + "/a:1500:1000;C=" + c);
+  dos::Handle h = -1, t = -1;
+  auto write = [](dos::Handle f, size_t n) {
+    std::string bytes(n, 'w');
+    uint32_t got = 99999;
+    int e = dos::write(f, bytes.data(), static_cast<uint32_t>(n), &got);
+    return e ? -e : static_cast<int>(got);
+  };
+  auto seek = [](dos::Handle f, int32_t to) { return dos::seek(f, to, 0, nullptr); };
+  struct Step {
+    const char* what;
+    std::function<int()> act;
+    int result;  // of the step: a count written, or a DOS code
+    int32_t free;
+  } steps[] = {
+      {"a new file", [&] { return dos::create("A:\\NEW.TXT", &h); }, 0, 1000},
+      {"600 bytes", [&] { return write(h, 600); }, 600, 400},
+      {"600 more store what fits", [&] { return write(h, 600); }, 400, 0},
+      {"a full disk stores nothing", [&] { return write(h, 1); }, 0, 0},
+      {"rewriting inside costs nothing", [&] { return seek(h, 100) + write(h, 500); }, 500, 0},
+      {"the close", [&] { return dos::close(h); }, 0, 0},
+      {"erasing gives it back", [&] { return dos::erase("A:\\NEW.TXT"); }, 0, 1000},
+      {"truncating an older file gives its bytes back", [&] { return dos::create("A:\\OLD.TXT", &h); }, 0, 1300},
+      {"a write beyond the end uses the gap too", [&] { return seek(h, 1000) + write(h, 100); }, 100, 200},
+      {"the second close", [&] { return dos::close(h); }, 0, 200},
+      {"a temporary file", [&] { return dos::create("A:\\T.TMP", &t) + write(t, 150) + dos::close(t); }, 150, 50},
+      {"replacing gives back what the target held", [&] { return dos::replace("A:\\T.TMP", "A:\\KEEP.TXT"); }, 0,
+       250},
+      {"never more than the disk holds", [&] { return dos::erase("A:\\OLD.TXT") + dos::erase("A:\\BIG.DAT"); }, 0,
+       1500},
+      {"other drives count apart", [&] { return dos::create("C:\\X.TXT", &h) + write(h, 2000) + dos::close(h); },
+       2000, 1500},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.act(), s.result) << s.what;
+    EXPECT_EQ(dos::disk_free(1), s.free) << s.what;
+  }
+  EXPECT_EQ(zevtest::read_file(root + "/a/keep.txt"), std::string(150, 'w'));
+  EXPECT_EQ(dos::disk_size(1), 1500);
+  // A new process starts from the configured free bytes again.
+  dos::reset();
+  EXPECT_EQ(dos::disk_free(1), 1000);
+}
+
+TEST_F(Paths, AliasesStayWithTheirFilesInEveryProcess) {
+  mkdirs("c/zeich");
+  touch("c/zeich/drawing-house.zev", "house");
+  ASSERT_EQ(dos::change_dir("\\ZEICH"), 0);
+  std::vector<std::string> before = find_all("*.ZEV", 0);
+  ASSERT_EQ(before.size(), 1u);
+  std::string house = before[0];
+  // Another process writes to the alias after a similar name has come.
+  touch("c/zeich/drawing-garden.zev", "garden");
+  touch("c/zeich/drawing-houses.zev", "houses");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    dos::reset();
+    dos::Handle h;
+    uint32_t n;
+    bool ok = dos::change_dir("C:\\ZEICH") == 0 && dos::open(house, dos::OpenMode::Write, &h) == 0 &&
+              dos::write(h, "HOUSE", 5, &n) == 0 && dos::close(h) == 0;
+    std::_Exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(zevtest::read_file(c + "/zeich/drawing-house.zev"), "HOUSE");
+  EXPECT_EQ(zevtest::read_file(c + "/zeich/drawing-garden.zev"), "garden");
+  // Names come and go; the alias stays, here and in a fresh start.
+  ::unlink((c + "/zeich/drawing-garden.zev").c_str());
+  touch("c/zeich/drawing-a.zev");
+  for (bool fresh : {false, true}) {
+    if (fresh) dos::reset();
+    std::vector<std::string> now = find_all("C:\\ZEICH\\*.ZEV", 0);
+    EXPECT_EQ(now.size(), 3u);
+    EXPECT_NE(std::find(now.begin(), now.end(), house), now.end()) << fresh;
+    int err;
+    EXPECT_EQ(dos_read("C:\\ZEICH\\" + house, &err), "HOUSE");
+  }
+}
+
+TEST_F(Paths, ListingsFollowChangesOfTheFolder) {
+  // Changes made beside the DOS layer, right after a listing and after the
+  // folder has been quiet for a while.
+  mkdirs("c/big");
+  for (int i = 0; i < 300; ++i) touch("c/big/long-name-" + std::to_string(i) + ".txt", "x");
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet folder" : "folder just changed");
+    std::string fresh = "c/big/fresh-name-" + std::to_string(quiet) + ".txt";
+    if (quiet) ::usleep(120000);
+    std::vector<std::string> all = find_all("\\BIG\\*.*", 0);
+    ASSERT_EQ(all.size(), 300u + quiet);
+    int err;
+    EXPECT_EQ(dos_read("\\BIG\\" + dos::names::alias("long-name-7.txt", 0), &err), "x");
+    if (quiet) ::usleep(120000);
+    touch(fresh, "fresh");
+    std::string alias = dos::names::alias(fresh.substr(6), 0);
+    EXPECT_EQ(dos_read("\\BIG\\" + alias, &err), "fresh");
+    ::rename((root + "/" + fresh).c_str(), (root + "/" + fresh + "2").c_str());
+    EXPECT_EQ(dos_read("\\BIG\\" + alias, &err), "");
+    EXPECT_EQ(err, dos::kFileNotFound);
+    ::rename((root + "/" + fresh + "2").c_str(), (root + "/" + fresh).c_str());
+  }
+}
+
 TEST_F(Paths, PathOfTheEnvironment) {
   std::string saved = ::getenv("PATH") ? ::getenv("PATH") : "";
   touch("c/afile");
@@ -311,8 +446,8 @@ TEST_F(Paths, PathOfTheEnvironment) {
   std::string host = c + "/Work:relative::/no/such:" + c + "/afile:" + root + "/outside:" + d + "/sub/:" + c +
                      "/long folder name";
   ::setenv("PATH", host.c_str(), 1);
-  EXPECT_EQ(dos::get_env("PATH"), "C:\\WORK;D:\\SUB;C:\\LONGFO~1");
-  EXPECT_EQ(dos::get_env("path"), "C:\\WORK;D:\\SUB;C:\\LONGFO~1");
+  EXPECT_EQ(dos::get_env("PATH"), "C:\\WORK;D:\\SUB;C:\\LON~PQBK");
+  EXPECT_EQ(dos::get_env("path"), "C:\\WORK;D:\\SUB;C:\\LON~PQBK");
   ::setenv("ZEVANORT_PATH", "C:\\DOS;;c:\\zev\\", 1);
   EXPECT_EQ(dos::get_env("PATH"), "C:\\DOS;;c:\\zev\\");
   ::setenv("ZEVANORT_PATH", "", 1);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "device/adi_contract.h"
 #include "driver_test.h"
@@ -90,18 +91,26 @@ TEST_F(AllDrivers, RefusedStartWhenTheFileCannotBeCreated) {
   }
 }
 
-// A block write that fails (the file is the full device) is kept pending;
-// the close stops the program with the run time's report 101.
+// A block write that fails (another file filled the emulated disk after the
+// start) is kept pending; the close stops the program with the run time's
+// report 101.
 TEST_F(AllDrivers, FailedBlockWriteStopsAtTheClose) {
-  if (!zevtest::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ::setenv("ZEVANORT_DRIVES", ("C=" + dir.path() + ":2000000:1000000").c_str(), 1);
   for (const auto& d : kDrivers) {
     SCOPED_TRACE(d.name);
     reset_drivers();
-    ASSERT_EQ(symlink("/dev/full", dir.file(d.file_name).c_str()), 0);
+    dos::reset();
     d.install();
     dos::Regs r = d.start;
     dos::intr(d.number, r);
     ASSERT_EQ(r.ax, d.refused == 3 ? 0 : 1) << "the start itself does not fail";
+    dos::Handle h;
+    ASSERT_EQ(dos::create("FILL.TMP", &h), 0);
+    std::string rest(static_cast<size_t>(dos::disk_free(0)), 'x');
+    uint32_t n = 0;
+    ASSERT_EQ(dos::write(h, rest.data(), static_cast<uint32_t>(rest.size()), &n), 0);
+    dos::close(h);
+    ASSERT_EQ(dos::disk_free(0), 0);
     EXPECT_EXIT(
         {
           std::freopen("screen.txt", "w", stdout);
@@ -115,7 +124,9 @@ TEST_F(AllDrivers, FailedBlockWriteStopsAtTheClose) {
     EXPECT_EQ(screen.rfind("Runtime error 101 at ", 0), 0u) << screen;
     reset_drivers();
     unlink(dir.file(d.file_name).c_str());
+    unlink(dir.file("FILL.TMP").c_str());
   }
+  ::unsetenv("ZEVANORT_DRIVES");
 }
 
 }  // namespace

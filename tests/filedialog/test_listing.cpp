@@ -180,10 +180,9 @@ TEST_F(Listing, LimitsOfTwoThousandFilesAndTwoHundredDirectories) {
 }
 
 TEST_F(Listing, AListFileThatCannotBeWrittenIsReportedAndLeftOut) {
-  // A disk that is full: the list file's place is the host's full device.
+  // A disk that is full: an emulated disk without a free byte.
   mkdirs("e");
-  ASSERT_EQ(::symlink("/dev/full", (root + "/e/dat.lst").c_str()), 0);
-  use_drives("C=" + c + ";D=" + d + ";E=" + root + "/e");
+  use_drives("C=" + c + ";D=" + d + ";E=" + root + "/e:1000000:0");
   ASSERT_EQ(dos::change_dir("C:\\ZEICH"), 0);
   touch("c/zeich/HAUS.HGL");
   touch("c/zeich/GARTEN.HGL");

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <set>
 
+#include "launch/starten.h"
+#include "platform/dos/dos.h"
 #include "support/progtest.h"
 
 namespace fs = std::filesystem;
@@ -182,33 +184,76 @@ TEST_F(Launcher, FindsItAlongTheHostPath) {
 }
 
 TEST_F(Launcher, TheDiskSpaceAnswerDecides) {
+  std::string no_answer = normal_actions();
+  no_answer.erase(0, no_answer.find('\n') + 1);  // nuvrak leaves no sp.inf
   struct Case {
     const char* what;
     std::string actions;
     bool with_nuvrak;
     std::vector<std::string> ran;
-    bool report;
+    int report;  // the error code reported for sp.inf, 0 for none
     bool cleaned;
+    bool fifo = false;  // sp.inf is a FIFO that nobody writes
   } cases[] = {
-      {"sp.inf 0 stops the run", normal_actions("0"), true, {"nuvrak"}, false, false},
-      {"0 and a blank goes on", normal_actions("0 "), true, kAll, false, true},
-      {"00 goes on", normal_actions("00"), true, kAll, false, true},
+      {"sp.inf 0 stops the run", normal_actions("0"), true, {"nuvrak"}, 0, false},
+      {"0 and a blank goes on", normal_actions("0 "), true, kAll, 0, true},
+      {"00 goes on", normal_actions("00"), true, kAll, 0, true},
       {"no disk-space check, no sp.inf", normal_actions(), false,
-       {"oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"}, true, true},
+       {"oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"}, 2, true},
+      {"sp.inf a FIFO: refused, not waited on", no_answer, true, kAll, 5, true, true},
   };
   for (const Case& k : cases) {
     fs::remove(root + "/run.log");
     fs::remove(prog + "/nuvrak");
     if (k.with_nuvrak) fs::copy_file(ZEV_STANDIN, prog + "/nuvrak");
+    if (k.fifo) {
+      ASSERT_EQ(::mkfifo((prog + "/sp.inf").c_str(), 0644), 0);
+    }
     actions(k.actions);
     auto r = run(start, "\n");
     EXPECT_EQ(r.exit_code, 0) << k.what;
     EXPECT_EQ(ran(prog), k.ran) << k.what;
-    bool reported = r.out.find("Reset von zu Sp.inf von ZEVANORT meldet Fehler:\nIOResult = 2\n") != std::string::npos;
-    EXPECT_EQ(reported, k.report) << k.what << "\n" << r.out;
+    bool reported = r.out.find("Reset von zu Sp.inf von ZEVANORT meldet Fehler:\nIOResult = " +
+                               std::to_string(k.report) + "\n") != std::string::npos;
+    EXPECT_EQ(reported, k.report != 0) << k.what << "\n" << r.out;
     EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n") << k.what;
     EXPECT_EQ(zevtest::file_exists(prog + "/verz.inf"), !k.cleaned) << k.what;
     EXPECT_EQ(zevtest::file_exists(prog + "/sp.inf"), !k.cleaned && k.with_nuvrak) << k.what;
+  }
+}
+
+TEST_F(Launcher, AProgramDirectoryReachedThroughALink) {
+  // An installation outside drive C, reached by a link that leads out of it;
+  // another reached by a link inside; a stray nuvrak in C:\ that must never
+  // run.
+  zevtest::TempDir other;
+  char buf[PATH_MAX];
+  std::string elsewhere = ::realpath(other.path().c_str(), buf);
+  install(elsewhere);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (root + "/outprog").c_str()), 0);
+  ASSERT_EQ(::symlink("prog", (root + "/linkprog").c_str()), 0);
+  zevtest::write_file(root + "/nuvrak", "#!/bin/sh\necho stray >> \"$ZEVTEST_LOG\"\n");
+  ::chmod((root + "/nuvrak").c_str(), 0755);
+  std::vector<std::string> installed = files(elsewhere);
+  struct Case {
+    const char* what;
+    std::string path, cwd, verz;
+  } cases[] = {
+      {"a link inside the drive", "C:\\LINKPROG", start, "C:\\START\r\nC:\\LINKPROG\r\n"},
+      {"a link leading out is not seen", "C:\\OUTPROG;C:\\PROG", start, "C:\\START\r\nC:\\PROG\r\n"},
+      {"started in a link leading out", "C:\\PROG", root + "/outprog", "C:\\\r\nC:\\PROG\r\n"},
+  };
+  for (const Case& k : cases) {
+    env["ZEVANORT_PATH"] = k.path;
+    fs::remove(root + "/run.log");
+    auto r = run(k.cwd);
+    EXPECT_EQ(r.exit_code, 0) << k.what;
+    EXPECT_EQ(ran(prog), kAll) << k.what;
+    EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), k.verz) << k.what;
+    EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf")) << k.what;
+    EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n") << k.what;
+    EXPECT_FALSE(zevtest::file_exists(root + "/start.inf")) << k.what;
+    EXPECT_EQ(files(elsewhere), installed) << k.what;
   }
 }
 
@@ -308,4 +353,28 @@ TEST_F(Launcher, AChainWithTheRealHpglConverter) {
   EXPECT_EQ(zevtest::read_file(prog + "/saved.hgl"), "IN;\r\nSP1;\r\nPU400,7200;\r\nPD1200,7200;\r\nSP0;\r\n");
   EXPECT_FALSE(zevtest::file_exists(prog + "/HPGL.TMP"));
   EXPECT_TRUE(zevtest::file_exists(prog + "/zev.tmp"));
+}
+
+// The start check itself: only a first character "1" of the first line
+// counts.
+TEST(StartCheck, OnlyAOneAtTheStartOfTheFirstLineAnswersTrue) {
+  struct Case {
+    std::string start_inf;
+    bool started;
+  } cases[] = {
+      {"1\r\n", true},     {"10\r\n", true},  {"1", true},      {"1 und mehr\r\n0\r\n", true},
+      {"\r\n1\r\n", false}, {" 1\r\n", false}, {"2\r\n", false}, {"0\r\n1\r\n", false},
+      {"", false},
+  };
+  for (const Case& k : cases) {
+    zevtest::TempDir dir;
+    dir.write("start.inf", k.start_inf);
+    zevtest::InDir in(dir.path());
+    ASSERT_TRUE(in.ok());
+    dos::reset();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(starten::started_by_launcher(), k.started) << k.start_inf;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << k.start_inf;
+  }
+  dos::reset();
 }

@@ -7,15 +7,28 @@
 //   graphprobe mouse   print the answer of the mouse reset
 //   graphprobe delay   wait 10 virtual minutes, print the clock, then wait for a key
 //   graphprobe press   poll only the mouse until the left button is down
+//   graphprobe compute draw the test picture, print "drawn", then compute
+//                      for 5 s without polling anything
+//   graphprobe delayclick  print "ready", wait 2.5 s, print three mouse polls
+//   graphprobe hold [compute]  save the whole screen to a temporary file,
+//                      print its name, then the echo loop (or compute 10 s)
+//   graphprobe report [many]  console text (with many: 62 lines first) and
+//                      a wait for Enter in graphics, then a key
+//   graphprobe bell    ring the bell three times, then the echo loop
+//   graphprobe keys    no graphics: print the terminal's keys until "q"
+//   graphprobe pollenter  no graphics: poll the terminal once, then wait for Enter
+#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "platform/dos/console.h"
 #include "platform/dos/exitproc.h"
 #include "platform/dos/vectors.h"
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "ui/fenster.h"
 
 namespace {
 
@@ -28,12 +41,13 @@ dos::Regs mouse_call(uint16_t fn) {
 
 void on_exit() { std::printf("exit chain\n"); std::fflush(stdout); }
 
-int echo() {
+// Blue screen, a grey panel with a red "Ok".
+bool picture() {
   graph::init_graph();
   int r = graph::graph_result();
   if (r != graph::grOk) {
     std::printf("start %d\n", r);
-    return 0;
+    return false;
   }
   graph::set_fill_style_solid(1);
   graph::bar(0, 0, graph::get_max_x(), graph::get_max_y());
@@ -41,6 +55,24 @@ int echo() {
   graph::bar(10, 10, 109, 59);
   graph::set_color(4);
   graph::out_text_xy(20, 20, "Ok");
+  return true;
+}
+
+// Work that polls nothing: no key, no mouse, no clock, no drawing.
+void compute(int seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  volatile unsigned long n = 0;
+  while (std::chrono::steady_clock::now() < end) n = n + 1;
+}
+
+int echo_loop();
+
+int echo() {
+  if (!picture()) return 0;
+  return echo_loop();
+}
+
+int echo_loop() {
   dos::Regs reset = mouse_call(0);
   mouse_call(1);
   std::printf("ready %d\n", reset.ax == 0xFFFF ? 1 : 0);
@@ -96,6 +128,88 @@ int main(int argc, char** argv) {
     std::printf("waited %llu\n", static_cast<unsigned long long>(clk::now_ms() - t0));
     std::fflush(stdout);
     std::printf("key %d\n", kbd::read_key());
+    return 0;
+  }
+  if (mode == "compute") {
+    if (!picture()) return 0;
+    std::printf("drawn\n");
+    std::fflush(stdout);
+    compute(5);
+    std::printf("done\n");
+    return 0;
+  }
+  if (mode == "delayclick") {
+    if (!picture()) return 0;
+    mouse_call(0);
+    mouse_call(1);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    clk::delay_ms(2500);
+    for (int i = 0; i < 3; ++i) {
+      dos::Regs m = mouse_call(3);
+      std::printf("mouse %d %d %d\n", m.cx, m.dx, m.bx);
+    }
+    return 0;
+  }
+  if (mode == "hold") {
+    if (!picture()) return 0;
+    static fenster::saved_area area;
+    fenster::save_area(area, 0, 0, 0, static_cast<int16_t>(graph::get_max_x()),
+                       static_cast<int16_t>(graph::get_max_y()));
+    std::printf("held %s %d\n", area.file_name.c_str(), fenster::area_result);
+    std::fflush(stdout);
+    if (argc > 2 && std::string(argv[2]) == "compute") {
+      compute(10);
+      std::printf("computed\n");
+      return 0;
+    }
+    return echo_loop();
+  }
+  if (mode == "report") {
+    if (!picture()) return 0;
+    if (kbd::key_pressed()) (void)kbd::read_key();
+    if (argc > 2 && std::string(argv[2]) == "many")  // more lines than the screen has rows
+      for (int i = 1; i <= 62; ++i) con::write_line("Zeile " + std::to_string(i));
+    con::write_line("Reset von zev.TMP von Kelin meldet Fehler:");
+    con::write("IOResult = 2\a");
+    con::write_line("");
+    con::wait_enter();
+    std::printf("after\n");
+    std::fflush(stdout);
+    while (!kbd::key_pressed()) {
+    }
+    std::printf("key %d\n", kbd::read_key());
+    return 0;
+  }
+  if (mode == "bell") {
+    if (!picture()) return 0;
+    for (int i = 0; i < 3; ++i) con::bell();
+    std::printf("rang\n");
+    std::fflush(stdout);
+    return echo_loop();
+  }
+  if (mode == "keys") {
+    (void)kbd::key_pressed();  // the terminal is the program's from here on
+    std::printf("listening\n");
+    std::fflush(stdout);
+    for (;;) {
+      if (!kbd::key_pressed()) {
+        clk::delay_ms(5);
+        continue;
+      }
+      uint8_t k = kbd::read_key();
+      if (k == 'q') break;
+      std::printf("%d ", k);
+    }
+    std::printf("end\n");
+    return 0;
+  }
+  if (mode == "pollenter") {
+    (void)kbd::key_pressed();
+    std::printf("polled\n");
+    std::fflush(stdout);
+    con::wait_enter();
+    std::printf("entered\n");
     return 0;
   }
   if (mode == "press") {

@@ -2,11 +2,18 @@
 // under the headless script, without graphics, without a mouse driver.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <iterator>
 #include <regex>
 #include <string>
 
 #include "support/progtest.h"
+#include "ui/uitest.h"
 
 namespace {
 
@@ -37,7 +44,7 @@ TEST(Headless, KeysAndMouseArriveAsTheProgramPolls) {
                 "key a\nkey \xC3\xA4\n"
                 "type Gr\xC3\xB6\xC3\x9F" "e\n"
                 "click 50 30\n"
-                "move 700 -5\n"
+                "move 639 0\n"
                 "press left right\n"
                 "release\n"
                 "wait 500\n"
@@ -45,8 +52,8 @@ TEST(Headless, KeysAndMouseArriveAsTheProgramPolls) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // Keys as the PC gives them: extended keys as 0 and the scan code; umlauts
-  // and sharp s in CP437. A click is seen pressed, then released; the pointer
-  // stays on the screen; both buttons at once give 3.
+  // and sharp s in CP437. A click is seen pressed, then released; both
+  // buttons at once give 3.
   std::string events = std::regex_replace(r.out, std::regex(" at [0-9]+"), "");
   EXPECT_EQ(events,
             "ready 1\nkey 13\nmouse 320 240 0\n"
@@ -63,15 +70,118 @@ TEST(Headless, KeysAndMouseArriveAsTheProgramPolls) {
   EXPECT_LT(at, 540u);
 }
 
-TEST(Headless, BadScriptLinesAreReportedAndSkipped) {
+std::string pillow(const std::string& png, const std::string& points);
+
+// A line that is not right is refused whole, with a message naming it:
+// nothing of it happens.
+TEST(Headless, BadScriptLinesAreRefusedWhole) {
+  struct Case {
+    const char* line;
+    const char* said;  // part of the message
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBFkey a", "BOM"},
+      {"jump 3", "unbekannter Befehl"},
+      {"key Banana", "unbekannte Taste"},
+      {"key Enter Esc", "genau eine Taste"},
+      {"click 1", "zwei Zahlen"},
+      {"move 700 -5", "außerhalb des Bildschirms"},
+      {"click 10 480", "außerhalb des Bildschirms"},
+      {"move -1 0", "außerhalb des Bildschirms"},
+      {"press left middle", "press braucht"},
+      {"press left right left", "press braucht"},
+      {"release now", "nichts weiter"},
+      {"wait 10 20", "wait braucht"},
+      {"shot a.png b.png", "ohne Leerzeichen"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += std::string(c.line) + "\n";
   TempDir dir;
-  auto r = echo(dir, "jump 3\nkey Banana\nclick 1\nkey x\nkey Esc\n");
+  auto r = echo(dir, script + "key x\nkey Esc\n");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.err.find("Zeile 1"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Zeile 2"), std::string::npos);
-  EXPECT_NE(r.err.find("Zeile 3"), std::string::npos);
-  EXPECT_NE(r.out.find("key 120 at 0\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("key 27"), std::string::npos) << r.out;
+  // Only the two good keys arrive; the pointer never moved.
+  EXPECT_EQ(std::regex_replace(r.out, std::regex(" at [0-9]+"), ""),
+            "ready 1\nkey 120\nmouse 320 240 0\nkey 27\nend\nexit chain\n");
+  EXPECT_FALSE(dir.exists("a.png"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string head = "Zeile " + std::to_string(i + 1) + ": ";
+    size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << cases[i].line << "\n" << r.err;
+    std::string message = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_NE(message.find(cases[i].said), std::string::npos) << message;
+  }
+  EXPECT_EQ(r.err.find("Zeile " + std::to_string(std::size(cases) + 1) + ":"), std::string::npos) << r.err;
+}
+
+// Console text while graphics are on: on standard output as always, and on
+// the screen from the top left until the wait for Enter ends; then the
+// screen comes back as it was. The keys before Enter are the wait's.
+TEST(Headless, ConsoleTextIsShownOnTheScreenUntilEnter) {
+  TempDir dir;
+  dir.write("script.txt", "shot before.png\nkey x\nshot text.png\nkey Up\nkey Enter\nshot after.png\nkey Esc\n");
+  auto r = run({kProbe, "report"}, dir.path(), "", headless(dir.file("script.txt")));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Reset von zev.TMP von Kelin meldet Fehler:\nIOResult = 2\a\nafter\nkey 27\nexit chain\n");
+  EXPECT_EQ(r.err, "");
+  // White on black 8 x 8 cells at the top left, two lines; the bell after
+  // "IOResult = 2" leaves the grey panel under it; beside and below the
+  // lines the picture stays.
+  EXPECT_EQ(pillow(dir.file("text.png"), "44,4 1,1 100,12 12,16 340,4 335,15"),
+            "640 480 000000 ffffff aaaaaa aaaaaa 0000aa 0000aa\n");
+  EXPECT_EQ(uitest::compare_golden(dir.file("text.png"), "platform", "console_text.png"), "");
+  EXPECT_EQ(dir.read("before.png"), dir.read("after.png"));
+
+  // More lines than rows: the screen scrolls up as a text screen does, and
+  // comes back whole.
+  r = run({kProbe, "report", "many"}, dir.path(), "", headless(dir.file("script.txt")));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(uitest::compare_golden(dir.file("text.png"), "platform", "console_scrolled.png"), "");
+  EXPECT_EQ(dir.read("before.png"), dir.read("after.png"));
+
+  // Nobody to answer (the script read to its end, no input): the wait ends
+  // at once instead of hanging.
+  dir.write("script.txt", "key x\n");
+  r = run({kProbe, "report"}, dir.path(), "", headless(dir.file("script.txt")));
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_NE(r.out.find("\nafter\n"), std::string::npos) << r.out;
+  // An input line answers as Enter does.
+  r = run({kProbe, "report"}, dir.path(), "\n", headless(dir.file("script.txt")));
+  EXPECT_NE(r.out.find("\nafter\n"), std::string::npos) << r.out;
+}
+
+// A temporary screen file goes however the program ends: at the end of the
+// script, and when a signal comes while the program computes and polls
+// nothing (it is then ended where it stands, two seconds later).
+TEST(Headless, TemporaryScreenFileGoesOnEveryWayOut) {
+  TempDir dir;
+  auto fen_files = [&] {
+    auto r = run({"/bin/sh", "-c", "ls fen*.tmp 2>/dev/null"}, dir.path());
+    return r.out;
+  };
+  auto r = run({kProbe, "hold"}, dir.path(), "", headless());
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_EQ(r.out.rfind("held fen", 0), 0u) << r.out;
+  EXPECT_EQ(fen_files(), "");
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    chdir(dir.path().c_str());
+    setenv("ZEVANORT_VIDEO", "headless", 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    execl(kProbe.c_str(), kProbe.c_str(), "hold", "compute", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100 && fen_files().empty(); ++i) usleep(20000);
+  ASSERT_NE(fen_files(), "") << "the probe holds no file";
+  auto t0 = std::chrono::steady_clock::now();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_LT(waited, std::chrono::seconds(5)) << "ended where it stood, not after its work";
+  EXPECT_EQ(fen_files(), "");
 }
 
 // Pillow reads the shot; the pointer is never in it.

@@ -2,6 +2,7 @@
 // hand-checked pixel pictures, images, fonts, result codes, recording.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -124,6 +125,110 @@ TEST_F(Graph, RectangleCircleAndBar) {
   graph::bar(638, 478, 700, 700);
   EXPECT_EQ(lit(), (Pixels{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {638, 478}, {639, 478}, {638, 479}, {639, 479}}));
   EXPECT_EQ(graph::get_pixel(639, 479), 9);
+}
+
+// Figures wholly off the screen draw nothing, do not crash (a bar right of
+// the screen once reached memset with a negative width) and cost nothing
+// (a line to x = 2e9 once took seconds).
+TEST_F(Graph, OffScreenFiguresDrawNothingAndCostNothing) {
+  constexpr int kFar = 2000000000;
+  struct Case {
+    const char* what;
+    void (*draw)();
+  };
+  const Case cases[] = {
+      {"bar right", [] { graph::bar(650, 10, 700, 20); }},
+      {"bar left", [] { graph::bar(-100, 10, -1, 20); }},
+      {"bar above", [] { graph::bar(10, -50, 20, -1); }},
+      {"bar below", [] { graph::bar(10, 480, 20, 600); }},
+      {"bar far right", [] { graph::bar(kFar, 0, kFar + 100, 10); }},
+      {"bar far left", [] { graph::bar(-kFar, 0, -kFar - 100, 10); }},
+      {"rectangle right", [] { graph::rectangle(650, 10, 700, 20); }},
+      {"line right, long", [] { graph::line(700, 0, kFar, 5); }},
+      {"line left, long", [] { graph::line(-kFar, -kFar, -1, kFar); }},
+      {"line above, long", [] { graph::line(0, -10, kFar, -10); }},
+      {"line below, long", [] { graph::line(0, 500, 0, kFar); }},
+      {"line corner to corner far out", [] { graph::line(-kFar, -kFar, kFar, -kFar + 1); }},
+      {"circle far right", [] { graph::circle(kFar, 240, 100); }},
+      {"circle left", [] { graph::circle(-1000, 240, 500); }},
+      {"circle round the screen", [] { graph::circle(320, 240, kFar); }},
+      {"circle above, huge", [] { graph::circle(320, -kFar, kFar - 1000); }},
+      {"text right", [] { graph::out_text_xy(700, 10, "Ok"); }},
+      {"text far left", [] { graph::out_text_xy(-kFar, 10, "Ok"); }},
+      {"image right", [] {
+         static uint8_t img[10] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+         graph::put_image(kFar, 10, img, graph::kCopyPut);
+       }},
+  };
+  for (int thickness : {graph::kNormWidth, graph::kThickWidth}) {
+    for (const Case& c : cases) {
+      start();
+      graph::set_color(15);
+      graph::set_fill_style_solid(15);
+      graph::set_line_thickness(thickness);
+      auto t0 = std::chrono::steady_clock::now();
+      c.draw();
+      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      EXPECT_EQ(lit(), Pixels{}) << c.what << " t" << thickness;
+      EXPECT_LT(ms, 50.0) << c.what << " t" << thickness;
+    }
+  }
+}
+
+// Clipped figures keep the pixels of the whole walk: the visible part of a
+// long line and of a large circle against a plain walk over every step.
+TEST_F(Graph, PartlyVisibleFiguresKeepThePixelsOfTheWholeWalk) {
+  auto walk_line = [](int x1, int y1, int x2, int y2) {
+    Pixels p;
+    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    bool x_major = dx >= dy;
+    if (x_major ? x1 > x2 : y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    int major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    int step = (x_major ? y2 >= y1 : x2 >= x1) ? 1 : -1;
+    int d = 2 * minor - major, a = x_major ? x1 : y1, b = x_major ? y1 : x1;
+    for (int i = 0; i <= major; ++i, ++a) {
+      int x = x_major ? a : b, y = x_major ? b : a;
+      if (x >= 0 && y >= 0 && x < 640 && y < 480) p.insert({x, y});
+      if (d > 0) b += step, d -= 2 * major;
+      d += 2 * minor;
+    }
+    return p;
+  };
+  const int lines[][4] = {{-5000, -300, 5000, 700}, {7000, 900, -3000, -20}, {300, -9000, 310, 9000},
+                          {-20000, 479, 20000, 0}, {639, -1, -1, 479}};
+  for (auto& l : lines) {
+    start();
+    graph::set_color(15);
+    graph::line(l[0], l[1], l[2], l[3]);
+    Pixels want = walk_line(l[0], l[1], l[2], l[3]);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(lit(), want) << l[0] << "," << l[1] << "-" << l[2] << "," << l[3];
+  }
+
+  auto walk_circle = [](int cx, int cy, int r) {
+    Pixels p;
+    int x = 0, y = r, d = 1 - r;
+    while (x <= y) {
+      const int pts[8][2] = {{x, y}, {y, x}, {-x, y}, {-y, x}, {x, -y}, {y, -x}, {-x, -y}, {-y, -x}};
+      for (auto& q : pts) {
+        int px = cx + q[0], py = cy + q[1];
+        if (px >= 0 && py >= 0 && px < 640 && py < 480) p.insert({px, py});
+      }
+      if (d < 0) d += 2 * x + 3;
+      else d += 2 * (x - y) + 5, --y;
+      ++x;
+    }
+    return p;
+  };
+  const int circles[][3] = {{320, 3100, 3000}, {-2000, 240, 2300}, {320, 240, 350}, {100, 100, 37}, {639, 0, 1}};
+  for (auto& c : circles) {
+    start();
+    graph::set_color(15);
+    graph::circle(c[0], c[1], c[2]);
+    Pixels want = walk_circle(c[0], c[1], c[2]);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(lit(), want) << c[0] << "," << c[1] << " r" << c[2];
+  }
 }
 
 TEST_F(Graph, PixelsOffScreenAreIgnoredAndReadAsZero) {

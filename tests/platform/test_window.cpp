@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -19,24 +20,31 @@
 #include <vector>
 
 #include "support/progtest.h"
+#include "ui/uitest.h"
 
 namespace {
 
 const std::string kProbe = GRAPHPROBE;
 
-pid_t spawn(const std::vector<std::string>& argv, int out_fd, const std::string& display) {
+pid_t spawn(const std::vector<std::string>& argv, int out_fd, const std::string& display,
+            const std::string& cwd = "", int err_fd = -1,
+            const std::vector<std::pair<std::string, std::string>>& env = {}) {
   pid_t pid = fork();
   if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     if (out_fd >= 0) dup2(out_fd, 1);
+    if (err_fd >= 0) dup2(err_fd, 2);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     if (out_fd < 0) dup2(null, 1);
-    dup2(null, 2);
+    if (err_fd < 0) dup2(null, 2);
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     unsetenv("ZEVANORT_VIDEO");
     unsetenv("ZEVANORT_MOUSE");
     unsetenv("ZEVANORT_GRAPHICS");
     unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> a;
     for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     a.push_back(nullptr);
@@ -72,18 +80,16 @@ std::string shell(const std::string& cmd) {
   return out;
 }
 
-long cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = s.rfind(')');
-  std::vector<std::string> f;
-  for (size_t p = close + 2; p < s.size();) {
-    size_t e = s.find(' ', p);
-    f.push_back(s.substr(p, e - p));
-    if (e == std::string::npos) break;
-    p = e + 1;
+// Processor time of all threads of a process so far, in nanoseconds.
+double cpu_ns(pid_t pid) {
+  double total = 0;
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& t : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(t.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns;
   }
-  return f.size() > 12 ? std::stol(f[11]) + std::stol(f[12]) : -1;  // utime + stime
+  return total;
 }
 
 }  // namespace
@@ -129,9 +135,45 @@ class Window : public ::testing::Test {
   std::string xdotool(const std::string& args) {
     return shell("DISPLAY=" + display_ + " timeout 10 /usr/bin/xdotool " + args + " 2>/dev/null");
   }
+  // The probe's window: its id and the whole factor it is scaled by.
+  std::string find_window(int* factor) {
+    std::string id = xdotool("search --sync --name '^graphprobe$'");
+    id = id.substr(0, id.find('\n'));
+    std::smatch m;
+    std::string geometry = xdotool("getwindowgeometry " + id);
+    if (!std::regex_search(geometry, m, std::regex("Geometry: ([0-9]+)x"))) return "";
+    *factor = std::stoi(m[1]) / 640;
+    return id;
+  }
+  // What the window shows, scaled back to framebuffer pixels.
+  bool grab(const std::string& window, int factor, uitest::Image* img) {
+    std::string geo = xdotool("getwindowgeometry --shell " + window);
+    std::smatch x, y, w, h;
+    if (!std::regex_search(geo, x, std::regex("X=([0-9]+)")) || !std::regex_search(geo, y, std::regex("Y=([0-9]+)")) ||
+        !std::regex_search(geo, w, std::regex("WIDTH=([0-9]+)")) ||
+        !std::regex_search(geo, h, std::regex("HEIGHT=([0-9]+)")))
+      return false;
+    std::string png = dir_.file("grab.png");
+    std::remove(png.c_str());
+    shell("/usr/bin/python3 -c \"from PIL import Image, ImageGrab; im = ImageGrab.grab(xdisplay='" + display_ +
+          "').crop((" + x.str(1) + "," + y.str(1) + "," + x.str(1) + "+" + w.str(1) + "," + y.str(1) + "+" + h.str(1) +
+          ")); im.resize((im.size[0] // " + std::to_string(factor) + ", im.size[1] // " + std::to_string(factor) +
+          "), Image.NEAREST).save('" + png + "')\" 2>&1");
+    return uitest::read_png(png, img);
+  }
+  // The colour of a pixel of a grab, as "rrggbb".
+  static std::string at(const uitest::Image& img, int x, int y) {
+    char s[8];
+    const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.w + x) * 3];
+    std::snprintf(s, sizeof s, "%02x%02x%02x", p[0], p[1], p[2]);
+    return s;
+  }
+  // The temporary screen files in the folder.
+  std::string fen_files() { return shell("cd " + dir_.path() + " && ls fen*.tmp 2>/dev/null"); }
 
   pid_t xvfb_ = -1, probe_ = -1;
   std::string display_;
+  zevtest::TempDir dir_;
 };
 
 TEST_F(Window, KeysPointerIdleAndClose) {
@@ -155,12 +197,11 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   EXPECT_EQ(std::stoi(m[2]), 480 * factor);
 
   // Waiting costs next to nothing.
-  long t0 = cpu_ticks(probe_);
+  double t0 = cpu_ns(probe_);
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  long t1 = cpu_ticks(probe_);
-  double share = (t1 - t0) / (3.0 * sysconf(_SC_CLK_TCK));
-  std::printf("idle processor share of the waiting window: %.1f%%\n", 100 * share);
-  EXPECT_LT(share, 0.10) << "the idle loop spins";
+  double share = (cpu_ns(probe_) - t0) / 3e9;
+  std::printf("idle processor share of the waiting window: %.2f%%\n", 100 * share);
+  EXPECT_LT(share, 0.01) << "the idle loop spins";
 
   std::string w = std::to_string(window);
   xdotool("key --window " + w + " a Up Home ctrl+c Return BackSpace Tab Escape");
@@ -201,6 +242,142 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   EXPECT_NE(got.find("exit chain"), std::string::npos);
   EXPECT_EQ(got.find("end\n"), std::string::npos) << "the program did not get to its own end";
   close(out[0]);
+}
+
+// What was drawn shows within a frame while the program computes and polls
+// nothing; a window uncovered meanwhile is painted again at once.
+TEST_F(Window, FrameShownWhileTheProgramComputesAndAfterExpose) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  probe_ = spawn({kProbe, "compute"}, out[1], display_);
+  close(out[1]);
+  std::string got;
+  ASSERT_TRUE(read_until(out[0], &got, "drawn\n")) << got;
+  int factor = 1;
+  std::string w = find_window(&factor);
+  ASSERT_FALSE(w.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  uitest::Image img;
+  ASSERT_TRUE(grab(w, factor, &img));
+  EXPECT_EQ(at(img, 0, 0), "0000aa");
+  EXPECT_EQ(at(img, 50, 50), "aaaaaa");
+  xdotool("windowunmap --sync " + w);
+  xdotool("windowmap --sync " + w);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(grab(w, factor, &img));
+  EXPECT_EQ(at(img, 0, 0), "0000aa");
+  EXPECT_EQ(at(img, 50, 50), "aaaaaa");
+  EXPECT_EQ(got.find("done"), std::string::npos) << "the grabs came after the work";
+  ASSERT_TRUE(read_until(out[0], &got, "done\n", 10000)) << got;
+  close(out[0]);
+}
+
+// A click made while the program waits is reported where it happened,
+// pressed and then released, before the pointer as it is now.
+TEST_F(Window, ClickDuringADelayIsReportedWhereItHappened) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  probe_ = spawn({kProbe, "delayclick"}, out[1], display_);
+  close(out[1]);
+  std::string got;
+  ASSERT_TRUE(read_until(out[0], &got, "ready\n")) << got;
+  int f = 1;
+  std::string w = find_window(&f);
+  ASSERT_FALSE(w.empty());
+  xdotool("mousemove --window " + w + " " + std::to_string(100 * f) + " " + std::to_string(50 * f) +
+          " click 1 mousemove --window " + w + " " + std::to_string(300 * f) + " " + std::to_string(200 * f));
+  ASSERT_TRUE(read_until(out[0], &got, "exit chain")) << got;
+  EXPECT_EQ(got, "ready\nmouse 100 50 1\nmouse 100 50 0\nmouse 300 200 0\nexit chain\n");
+  close(out[0]);
+}
+
+// A saved screen area kept in a temporary file is erased however the
+// program is ended: by a signal or by closing its window.
+TEST_F(Window, SignalsAndCloseEraseTheTemporaryScreenFile) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, 0}) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    probe_ = spawn({kProbe, "hold"}, out[1], display_, dir_.path());
+    close(out[1]);
+    std::string got;
+    ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
+    EXPECT_EQ(got.rfind("held fen", 0), 0u) << got;
+    EXPECT_NE(fen_files(), "");
+    if (sig) {
+      kill(probe_, sig);
+    } else {
+      int f = 1;
+      ASSERT_TRUE(send_close(display_, std::stoul(find_window(&f))));
+    }
+    read_until(out[0], &got, "exit chain");
+    int status = -1;
+    waitpid(probe_, &status, 0);
+    probe_ = -1;
+    if (sig) EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": " << status;
+    else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(got.find("exit chain"), std::string::npos) << sig;
+    EXPECT_EQ(fen_files(), "") << sig;
+    close(out[0]);
+  }
+}
+
+// Console text reaches the window (the picture the headless screen shows),
+// the wait ends on Enter in the window, and the screen comes back.
+TEST_F(Window, ConsoleTextShownInTheWindowUntilEnter) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  probe_ = spawn({kProbe, "report"}, out[1], display_);
+  close(out[1]);
+  std::string got;
+  ASSERT_TRUE(read_until(out[0], &got, "IOResult = 2\a\n")) << got;
+  int f = 1;
+  std::string w = find_window(&f);
+  ASSERT_FALSE(w.empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  uitest::Image img;
+  ASSERT_TRUE(grab(w, f, &img));
+  EXPECT_EQ(uitest::compare_golden(dir_.file("grab.png"), "platform", "console_text.png"), "");
+  xdotool("key --window " + w + " x Return");
+  ASSERT_TRUE(read_until(out[0], &got, "after\n")) << got;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(grab(w, f, &img));
+  EXPECT_EQ(at(img, 1, 1), "0000aa") << "the text is gone";
+  EXPECT_EQ(at(img, 100, 12), "aaaaaa");
+  xdotool("key --window " + w + " Escape");
+  ASSERT_TRUE(read_until(out[0], &got, "key 27\n")) << got;
+  close(out[0]);
+}
+
+// The bell is character 7 on standard output and a tone where there is
+// sound: without a sound device (as here) and with SDL's dummy device alike,
+// it fails nothing and holds nothing up.
+TEST_F(Window, BellWithoutSoundIsSilentAndHarmless) {
+  for (const char* audio : {"", "dummy"}) {
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    std::vector<std::pair<std::string, std::string>> env;
+    if (*audio) env.push_back({"SDL_AUDIODRIVER", audio});
+    probe_ = spawn({kProbe, "bell"}, out[1], display_, "", err[1], env);
+    close(out[1]);
+    close(err[1]);
+    std::string got;
+    ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
+    EXPECT_EQ(got.rfind("\a\a\arang\n", 0), 0u) << got;
+    int f = 1;
+    std::string w = find_window(&f);
+    xdotool("key --window " + w + " Escape");
+    ASSERT_TRUE(read_until(out[0], &got, "exit chain")) << audio;
+    int status = -1;
+    waitpid(probe_, &status, 0);
+    probe_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << audio;
+    std::string errors;
+    read_until(err[0], &errors, "\x01", 200);
+    EXPECT_EQ(errors, "") << audio;
+    close(out[0]);
+    close(err[0]);
+  }
 }
 
 }  // namespace

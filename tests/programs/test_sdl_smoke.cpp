@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -54,19 +55,19 @@ std::string capture(const std::string& command) {
   return out;
 }
 
-// User plus system time of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream rest(all.substr(all.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
+// Processor time of all threads of a process so far, in nanoseconds.
+double cpu_ns(pid_t pid) {
+  double total = 0;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream in(t.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns;
   }
-  return utime + stime;
+  return total;
 }
+
+// True while a child runs (it has not ended yet).
+bool running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 // Waits up to a limit for a child to end; answers its exit code, or -1.
 int wait_for(pid_t pid, std::chrono::milliseconds limit) {
@@ -96,6 +97,7 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
   const std::string display = ":" + number;
 
   zevtest::TempDir dir;
+  ASSERT_TRUE(zevtest::file_exists(zevtest::progdir() + "/nuvrak")) << "nuvrak is missing from the build";
   dir.copy_from_progdir("nuvrak");
   dir.copy_from_progdir("ZEVANORT.box");
   dir.write("start.inf", "1\r\n");
@@ -105,23 +107,28 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
                         {"ZEVANORT_DRIVES", "C=/;D=" + dir.path() + ":100000000:50000000"}});
   const std::string x = "DISPLAY=" + display + " ";
   std::string window = capture(x + "timeout 20 xdotool search --sync --onlyvisible --name '^nuvrak$' | head -1");
-  EXPECT_FALSE(window.empty()) << "no window titled nuvrak";
+  auto stop = [&] {
+    kill(nuvrak, SIGKILL), waitpid(nuvrak, nullptr, 0);
+    kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
+  };
+  if (window.empty()) stop();
+  ASSERT_FALSE(window.empty()) << "no window titled nuvrak";
 
   // The box waits for a key: measure what the waiting costs.
   std::this_thread::sleep_for(1s);
-  long t0 = cpu_ticks(nuvrak);
+  double t0 = cpu_ns(nuvrak);
   auto w0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(4s);
-  long t1 = cpu_ticks(nuvrak);
+  double t1 = cpu_ns(nuvrak);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-  double percent = 100.0 * (t1 - t0) / sysconf(_SC_CLK_TCK) / seconds;
-  std::printf("idle CPU of the waiting window: %.1f %% of one core\n", percent);
+  double percent = 100.0 * (t1 - t0) / 1e9 / seconds;
+  std::printf("idle CPU of the waiting window: %.2f %% of one core\n", percent);
   RecordProperty("idle_cpu_percent", std::to_string(percent));
-  EXPECT_LT(percent, 50.0) << "the waiting window spins";
-  EXPECT_EQ(wait_for(nuvrak, 0ms), -1) << "nuvrak ended without a key";
+  EXPECT_LT(percent, 1.0) << "the waiting window spins";
+  EXPECT_TRUE(running(nuvrak)) << "nuvrak ended without a key";
 
   // What the window shows: box 14, as the headless screen draws it.
-  if (!window.empty()) {
+  {
     std::string geo = capture(x + "timeout 10 xdotool getwindowgeometry --shell " + window);
     int wx = -1, wy = -1, ww = 0, wh = 0;
     std::istringstream lines(geo);
@@ -139,17 +146,12 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
                        std::to_string(wx + ww) + "," + std::to_string(wy + wh) + ")).save('" + shot +
                        "')\" 2>&1";
     std::string err = capture(grab);
-    if (zevtest::file_exists(shot)) {
-      EXPECT_EQ(uitest::compare_golden(shot, "programs", "nuvrak_box14.png"), "");
-    } else {
-      std::printf("no picture of the window: %s\n", err.c_str());
-    }
+    EXPECT_TRUE(zevtest::file_exists(shot)) << "no picture of the window: " << err;
+    EXPECT_EQ(uitest::compare_golden(shot, "programs", "nuvrak_box14.png"), "");
   }
 
-  if (!window.empty()) {
-    capture(x + "timeout 10 xdotool windowfocus --sync " + window + " 2>&1");
-    capture(x + "timeout 10 xdotool key --delay 100 Return 2>&1");
-  }
+  capture(x + "timeout 10 xdotool windowfocus --sync " + window + " 2>&1");
+  capture(x + "timeout 10 xdotool key --delay 100 Return 2>&1");
   int code = wait_for(nuvrak, 10s);
   if (code == -1) kill(nuvrak, SIGKILL), waitpid(nuvrak, nullptr, 0);
   EXPECT_EQ(code, 0) << "nuvrak did not end on the key";

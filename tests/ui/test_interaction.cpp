@@ -132,7 +132,9 @@ TEST(MessageBox, MissingBoxFileShowsTheErrorWithWorkingButtons) {
   EXPECT_EQ(lines[1], "lines 8");
   EXPECT_EQ(lines[5], "| Ich kann die Datei ZEVANORT.box nicht finden");
   EXPECT_EQ(lines[10], "chosen 1");
-  EXPECT_EQ(lines[11], "restored 1");
+  // The console line stays on the screen's first text row, as DOS shows it;
+  // the box's area comes back.
+  EXPECT_EQ(lines[11], "restored 0 rows 0-7");
 }
 
 }  // namespace

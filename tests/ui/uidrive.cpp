@@ -94,7 +94,14 @@ int box(int argc, char** argv) {
   boxen::boxwarten(static_cast<int16_t>(graph::text_width("   Ok   ")));
   boxen::boxschliessen();
   std::vector<uint8_t> after(fb, fb + graph::screen_width() * graph::screen_height());
-  std::printf("chosen %d\nrestored %d\n", buttons::button_chosen, before == after ? 1 : 0);
+  std::printf("chosen %d\nrestored %d", buttons::button_chosen, before == after ? 1 : 0);
+  // Where the screen differs: the rows from the first to the last.
+  const int w = graph::screen_width();
+  int top = -1, bottom = -1;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (before[i] != after[i]) bottom = static_cast<int>(i) / w, top = top < 0 ? bottom : top;
+  if (top >= 0) std::printf(" rows %d-%d", top, bottom);
+  std::printf("\n");
   return 0;
 }
 

@@ -9,7 +9,10 @@
 // that total and free size; unset "C=/"). Paths take a drive letter or not,
 // '\' or '/', "." and "..", relative to the drive's current directory. Names
 // are 8.3 in capitals, compared without regard to case; a host name that is
-// no 8.3 name is seen under an alias such as LONGNA~1.TXT (see names.h).
+// no 8.3 name is seen under an alias made from it alone, such as DRA~Z6YG.ZEV
+// for drawing-house.zev, which stays with its file (see names.h). A path
+// never leads out of its drive's folder: a symbolic link whose target lies
+// outside it, or nowhere, is not seen (see drives.h).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,7 @@ enum : int {
   kNoMoreFiles = 18,
   kWriteFault = 29,
   kReadFault = 30,
-  kDiskFull = 39,  // not a DOS code; a short write reports it
+  kDiskFull = 39,  // callers report a short write with it (write answers the short count)
 };
 
 using Handle = int;
@@ -44,15 +47,20 @@ enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 
 // INT 21h 3Dh: opens an existing file. The name is found without regard to
 // case, as DOS compares names; 2 when it names nothing, 3 when a folder on
-// the way does not exist, 5 for a folder or a read-only file to write.
+// the way does not exist, 5 for a folder, a read-only file to write, or
+// anything that is no plain file (a FIFO, a device: never waited on).
 int open(std::string_view name, OpenMode mode, Handle* h);
 // INT 21h 3Ch: creates a file anew (truncating an existing one). A new host
-// file takes the name as the program spelt it.
+// file takes the name as the program spelt it. Nothing is created through a
+// link that is not seen (5).
 int create(std::string_view name, Handle* h);
-// INT 21h 3Fh / 40h: read and write. A short count is not an error.
+// INT 21h 3Fh / 40h: read and write. A short count is not an error: a write
+// to a full disk stores what fits and answers 0 with the count stored. An
+// emulated disk is full when its free bytes are used up (see disk_free).
 int read(Handle h, void* buf, uint32_t n, uint32_t* got);
 int write(Handle h, const void* buf, uint32_t n, uint32_t* written);
-// INT 21h 3Eh.
+// INT 21h 3Eh: a handle that open or create did not give answers 6 and
+// nothing is closed.
 int close(Handle h);
 // INT 21h 42h: whence 0 start, 1 current, 2 end.
 int seek(Handle h, int32_t offset, int whence, int32_t* new_pos);
@@ -63,9 +71,10 @@ int erase(std::string_view name);
 // INT 21h 56h, with the target replaced: puts the file `from` in the place
 // of `to` in one atomic step (the host's rename), so that `to` holds either
 // its old bytes or all the new ones. An existing `to` is replaced (DOS's 56h
-// refuses that); a folder or read-only `to` answers 5, names on two host
-// file systems 17. For a file the user keeps: write a temporary file in the
-// target's folder, close it, then replace.
+// refuses that); a folder, a read-only file or a link not seen as `to`
+// answers 5, names on two drives or two host file systems 17. For a file the
+// user keeps: write a temporary file in the target's folder, close it, then
+// replace.
 int replace(std::string_view from, std::string_view to);
 // INT 21h 4400h / 4401h: device information. Files on a host disk have no
 // cooked mode, so setting it succeeds and changes nothing.
@@ -81,11 +90,17 @@ int get_current_dir(uint8_t drive, std::string* path);
 // Drive, colon, backslash and path of the current directory, as programs
 // build it from 19h and 47h: "C:\WORK", "C:\".
 std::string current_dir();
-// INT 21h 3Bh.
+// INT 21h 3Bh: 3 for a path that names no folder, 5 for one the host will
+// not enter; nothing changes then. Afterwards the host works in the folder
+// that the current drive and directory name.
 int change_dir(std::string_view path);
 
 // INT 21h 36h: free space and total size of a drive in bytes (0 = current,
-// 1 = A), capped at 2147483647; -1 for a drive that does not exist.
+// 1 = A), capped at 2147483647; -1 for a drive that does not exist. An
+// emulated disk's free bytes are those configured when the process first
+// uses the drive, less what the process wrote there since (a file's growth),
+// plus what it freed (files erased, truncated or replaced); never more than
+// its total.
 int32_t disk_free(uint8_t drive);
 int32_t disk_size(uint8_t drive);
 

@@ -1,6 +1,6 @@
-// File handles: INT 21h 3Ch to 42h, 41h and 4400h/4401h on host files.
+// File handles: INT 21h 3Ch to 42h, 41h, 56h and 4400h/4401h on host files.
 #include <climits>
-#include <set>
+#include <map>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/drives.h"
@@ -9,7 +9,9 @@
 namespace dos {
 namespace {
 
-std::set<int> g_open;  // handles this program opened, closed by reset()
+// Handles this program opened (closed by reset()), with the drive each file
+// lies on, for the free bytes of an emulated disk.
+std::map<int, int> g_open;
 
 // The error of a path that did not resolve, as the file functions give it:
 // a drive that does not exist counts as a path that names nothing.
@@ -17,47 +19,88 @@ int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
 
 int32_t cap32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
+drives::Drive* emulated(int n) {
+  drives::Drive& d = drives::drive(n);
+  return d.emulated ? &d : nullptr;
+}
+
+// Bytes an erased or truncated file gives back to an emulated disk; never
+// more free than the disk holds.
+void give_back(int n, uint64_t bytes) {
+  if (drives::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
+}
+
+// What a found entry frees when its name goes: a symbolic link frees
+// nothing, its target stays where it is.
+uint64_t held(const drives::Path& p) { return p.found && p.entry.is_file && !p.entry.is_link ? p.entry.size : 0; }
+
+int keep(int fd, int drive, Handle* h) {
+  g_open[fd] = drive;
+  *h = fd;
+  return kOk;
+}
+
 }  // namespace
 
-// 3Dh: opens an existing file. A folder or a read-only file opened for
-// writing answers 5 (access denied), as DOS does; a missing name 2, a
-// missing folder on the way 3.
+// 3Dh: opens an existing file. A folder, a read-only file opened for
+// writing, or anything that is no plain file (a FIFO, a device) answers 5
+// (access denied), without waiting on it; a missing name 2, a missing folder
+// on the way 3.
 int open(std::string_view name, OpenMode mode, Handle* h) {
   drives::Path p;
   if (int e = drives::resolve(name, &p)) return path_error(e);
   if (!p.has_last) return kAccessDenied;
   if (!p.found) return kFileNotFound;
-  if (p.entry.is_dir) return kAccessDenied;
+  if (!p.entry.is_file) return kAccessDenied;
   if (p.entry.read_only && mode != OpenMode::Read) return kAccessDenied;
   int fd;
   if (int e = host::open_file(p.host_file(), static_cast<int>(mode), &fd)) return e;
-  g_open.insert(fd);
-  *h = fd;
-  return kOk;
+  return keep(fd, p.drive, h);
 }
 
 // 3Ch: creates a file or truncates the existing one of that DOS name. A new
 // host file takes the name as the program spelt it, cut to 8.3 as DOS cuts
-// it. A name DOS refuses answers 3, a folder or read-only file 5.
+// it. A name DOS refuses answers 3; a folder, a read-only file, anything that
+// is no plain file, and a link that leads out of the drive or nowhere 5. The
+// bytes of a truncated file go back to an emulated disk.
 int create(std::string_view name, Handle* h) {
   drives::Path p;
   if (int e = drives::resolve(name, &p)) return path_error(e);
   if (!p.has_last || !p.last_valid) return kPathNotFound;
-  if (p.found && (p.entry.is_dir || p.entry.read_only)) return kAccessDenied;
+  if (p.blocked) return kAccessDenied;
+  if (p.found && (!p.entry.is_file || p.entry.read_only)) return kAccessDenied;
   int fd;
-  if (int e = host::create_file(p.host_file(), &fd)) return e;
-  g_open.insert(fd);
-  *h = fd;
-  return kOk;
+  if (int e = host::create_file(p.host_file(), p.found, &fd)) return e;
+  if (p.found) give_back(p.drive, p.entry.size);  // truncated, also through a link
+  else drives::changed(p.host_dir());
+  return keep(fd, p.drive, h);
 }
 
-// 3Fh / 40h: a short count at the end of a file is no error.
+// 3Fh: a short count at the end of a file is no error.
 int read(Handle h, void* buf, uint32_t n, uint32_t* got) { return host::read(h, buf, n, got); }
-int write(Handle h, const void* buf, uint32_t n, uint32_t* written) { return host::write(h, buf, n, written); }
 
-// 3Eh.
+// 40h: on an emulated disk a file grows only by the bytes still free; a
+// write beyond them stores what fits and answers the short count, as DOS
+// does on a full disk. Rewriting bytes a file already has costs nothing.
+int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
+  auto it = g_open.find(h);
+  drives::Drive* d = it == g_open.end() ? nullptr : emulated(it->second);
+  if (!d) return host::write(h, buf, n, written);
+  *written = 0;
+  int64_t pos, size;
+  if (int e = host::seek(h, 0, 1, &pos)) return e;
+  if (int e = host::file_size(h, &size)) return e;
+  int64_t limit = size + static_cast<int64_t>(d->free);  // the file may reach this end
+  uint32_t fits = pos + n <= limit ? n : pos >= limit ? 0 : static_cast<uint32_t>(limit - pos);
+  int e = fits ? host::write(h, buf, fits, written) : kOk;
+  int64_t grown = pos + *written - size;
+  if (grown > 0) d->free -= static_cast<uint64_t>(grown);
+  return e;
+}
+
+// 3Eh: a handle this program did not open answers 6 and nothing is closed.
 int close(Handle h) {
-  g_open.erase(h);
+  if (g_open.erase(h) == 0) return kInvalidHandle;
   return host::close(h);
 }
 
@@ -77,17 +120,24 @@ int file_length(Handle h, int32_t* length) {
   return kOk;
 }
 
-// 41h: a folder or a read-only file answers 5, as DOS refuses both.
+// 41h: a folder or a read-only file answers 5, as DOS refuses both. The
+// bytes of the file go back to an emulated disk.
 int erase(std::string_view name) {
   drives::Path p;
   if (int e = drives::resolve(name, &p)) return path_error(e);
   if (!p.has_last || !p.found) return kFileNotFound;
   if (p.entry.is_dir || p.entry.read_only) return kAccessDenied;
-  return host::unlink(p.host_file());
+  if (int e = host::unlink(p.host_file())) return e;
+  give_back(p.drive, held(p));
+  drives::changed(p.host_dir());
+  return kOk;
 }
 
 // 56h with replacement: the source must be a file; the target may be a new
-// name or an existing file, never a folder or a read-only file.
+// name or an existing file, never a folder, a read-only file or a link that
+// is not seen, and lies on the same drive (else 17, as DOS renames only
+// within a drive). The bytes of a replaced target go back to an emulated
+// disk; the source's were counted when it was written.
 int replace(std::string_view from, std::string_view to) {
   drives::Path src, dst;
   if (int e = drives::resolve(from, &src)) return path_error(e);
@@ -95,8 +145,13 @@ int replace(std::string_view from, std::string_view to) {
   if (src.entry.is_dir) return kAccessDenied;
   if (int e = drives::resolve(to, &dst)) return path_error(e);
   if (!dst.has_last || !dst.last_valid) return kPathNotFound;
-  if (dst.found && (dst.entry.is_dir || dst.entry.read_only)) return kAccessDenied;
-  return host::rename(src.host_file(), dst.host_file());
+  if (dst.blocked || (dst.found && (dst.entry.is_dir || dst.entry.read_only))) return kAccessDenied;
+  if (src.drive != dst.drive) return kNotSameDevice;
+  if (int e = host::rename(src.host_file(), dst.host_file())) return e;
+  give_back(dst.drive, held(dst));
+  drives::changed(src.host_dir());
+  drives::changed(dst.host_dir());
+  return kOk;
 }
 
 // 4400h: a disk file (bit 7 clear). Host files have no cooked mode, so 4401h
@@ -114,7 +169,7 @@ int set_device_info(Handle h, uint16_t) {
 }
 
 void files_reset() {
-  for (int fd : g_open) host::close(fd);
+  for (const auto& [fd, drive] : g_open) host::close(fd);
   g_open.clear();
 }
 

@@ -49,8 +49,9 @@ std::string current_dir() {
 }
 
 // 3Bh: changes the current directory of the drive the path names (the
-// current drive stays). A path that names no folder answers 3 and changes
-// nothing; a drive that does not exist 15.
+// current drive stays, also where the folder is another drive's too). A path
+// that names no folder answers 3 and changes nothing; a drive that does not
+// exist 15; a folder the host will not enter 5.
 int change_dir(std::string_view path) {
   if (path.empty()) return kPathNotFound;
   drives::Path p;
@@ -60,13 +61,13 @@ int change_dir(std::string_view path) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
     dir.push_back(p.entry.name);
   }
-  drives::set_current_dir(p.drive, dir);
-  return kOk;
+  return drives::set_current_dir(p.drive, dir);
 }
 
-// 36h: the fixed values of an emulated disk, else those of the host file
-// system that holds the drive's current directory (a drive's folder may span
-// several host file systems). Capped at 2147483647; -1 for no such drive.
+// 36h: the size of an emulated disk and the bytes it has free now (see
+// drives.h), else the values of the host file system that holds the drive's
+// current directory (a drive's folder may span several host file systems).
+// Capped at 2147483647; -1 for no such drive.
 namespace {
 int32_t space(uint8_t drive, bool free) {
   int n = drive_of_number(drive);
@@ -127,16 +128,11 @@ int exec(std::string_view program, std::string_view command_line) {
     std::string up = names::upcase(p.last);
     if (up.size() > 4 && up.compare(up.size() - 4, 4, ".EXE") == 0) {
       std::string stem = p.last.substr(0, p.last.size() - 4);
-      drives::Listing l;
-      int k = drives::list(p.host_dir(), &l) ? drives::find(l, stem, stem) : -1;
-      if (k >= 0) {
-        p.found = true;
-        p.entry = l.entries[k];
-      }
+      p.found = drives::lookup(p.drive, p.dir, stem, stem, &p.entry);
     }
   }
   if (!p.found) return kFileNotFound;
-  if (p.entry.is_dir) return kAccessDenied;
+  if (!p.entry.is_file) return kAccessDenied;
   std::string host = p.host_file();
   std::vector<std::string> args{host};
   std::string tail = cp437::to_utf8(command_line);
@@ -148,7 +144,9 @@ int exec(std::string_view program, std::string_view command_line) {
     pos = end;
   }
   int code = 0;
-  if (int e = host::spawn_wait(host, args, &code)) return e;
+  int e = host::spawn_wait(host, args, &code);
+  drives::forget_listings();  // the child may have changed any folder
+  if (e) return e;
   g_last_exit = code;
   return kOk;
 }

@@ -1,5 +1,8 @@
 #include "platform/dos/drives.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
@@ -11,8 +14,28 @@ struct State {
   bool ready = false;
   Drive d[26];
   int cur = 2;
+  host::Stamp cwd;  // the host working directory as last set or taken over
+  bool cwd_known = false;
+  int cwd_fd = -1;  // holds it, so that its identity stays its own
 };
 State g;
+
+// The names of one folder and their DOS names.
+struct Folder {
+  host::Stamp stamp;
+  bool trusted = false;
+  std::vector<host::Name> names;  // sorted by host name
+  std::vector<std::string> dos;   // DOS name of names[i]; empty: none
+  std::vector<uint32_t> by_dos;   // indices of names, sorted by DOS name
+  uint64_t used = 0;
+};
+std::unordered_map<std::string, Folder> g_folders;
+uint64_t g_tick = 0;
+const size_t kFolders = 32;
+// A folder changed this recently may change again within the same tick of
+// the host's file clock without its stamp showing it: such a listing is used
+// once and not kept.
+const int64_t kSettleNs = 50'000'000;
 
 bool digits(std::string_view s, uint64_t* v) {
   if (s.empty() || s.size() > 18) return false;
@@ -44,6 +67,7 @@ void add_entry(std::string_view e) {
     uint64_t total, free;
     if (c1 != std::string_view::npos && digits(folder.substr(c1 + 1, c2 - c1 - 1), &total) &&
         digits(folder.substr(c2 + 1), &free)) {
+      if (free > total) return bad_entry(e, "mehr freie Bytes als Bytes insgesamt");
       dr.emulated = true;
       dr.total = total;
       dr.free = free;
@@ -58,6 +82,11 @@ void add_entry(std::string_view e) {
   g.d[n] = dr;
 }
 
+bool inside(const std::string& real, const std::string& folder) {
+  return folder == "/" || real == folder ||
+         (real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 && real[folder.size()] == '/');
+}
+
 // The drive whose folder is the longest prefix of a host path, and the host
 // names below that folder; -1 outside every drive.
 int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
@@ -65,11 +94,8 @@ int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
   size_t best_len = 0;
   for (int n = 0; n < 26; ++n) {
     const Drive& d = g.d[n];
-    if (!d.present) continue;
-    const std::string& f = d.folder;
-    bool inside = f == "/" || host_abs == f ||
-                  (host_abs.size() > f.size() && host_abs.compare(0, f.size(), f) == 0 && host_abs[f.size()] == '/');
-    if (inside && (best < 0 || f.size() > best_len)) best = n, best_len = f.size();
+    if (d.present && inside(host_abs, d.folder) && (best < 0 || d.folder.size() > best_len))
+      best = n, best_len = d.folder.size();
   }
   if (best >= 0 && rel) {
     rel->clear();
@@ -83,6 +109,28 @@ int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
     }
   }
   return best;
+}
+
+void note_cwd() {
+  if (g.cwd_fd >= 0) host::close(g.cwd_fd);
+  g.cwd_fd = host::hold_cwd();
+  g.cwd_known = g.cwd_fd >= 0 && host::cwd_stamp(&g.cwd);
+}
+
+// Takes the host working directory over as the current drive and directory.
+// Outside every drive the host goes back to the DOS current directory.
+void adopt_host_cwd() {
+  std::string cwd = host::getcwd();
+  std::vector<std::string> rel;
+  int n = cwd.empty() ? -1 : drive_of(cwd, &rel);
+  if (n >= 0) {
+    g.cur = n;
+    g.d[n].cur = rel;
+  } else if (host::chdir(host_path(g.cur, g.d[g.cur].cur)) != kOk) {
+    g.d[g.cur].cur.clear();
+    (void)host::chdir(g.d[g.cur].folder);
+  }
+  note_cwd();
 }
 
 void init() {
@@ -104,7 +152,9 @@ void init() {
     if (g.d[n].present) first = n;
   if (first < 0) {
     host::report("ZEVANORT_DRIVES: kein gültiges Laufwerk, C=/ wird genommen");
-    g.d[2] = Drive{true, "/", false, 0, 0, {}};
+    g.d[2] = Drive{};
+    g.d[2].present = true;
+    g.d[2].folder = "/";
     first = 2;
   }
   // First listed drive, not first letter: the current drive when the host
@@ -115,8 +165,75 @@ void init() {
     if (l >= 0 && l < 26 && g.d[l].present) first = l;
   }
   g.cur = first;
-  std::string cwd = host::getcwd();
-  if (cwd.empty() || drive_of(cwd, nullptr) < 0) host::chdir(g.d[first].folder);
+  adopt_host_cwd();
+}
+
+// The DOS state, with a host working directory that somebody else moved
+// taken over first.
+void sync() {
+  init();
+  host::Stamp s;
+  if (g.cwd_known && host::cwd_stamp(&s) && s == g.cwd) return;
+  adopt_host_cwd();
+}
+
+// The names of a folder, from the cache while the folder is unchanged.
+const Folder* folder(const std::string& host_dir) {
+  host::Stamp st;
+  if (!host::dir_stamp(host_dir, &st)) return nullptr;
+  auto it = g_folders.find(host_dir);
+  if (it != g_folders.end() && it->second.trusted && it->second.stamp == st) {
+    it->second.used = ++g_tick;
+    return &it->second;
+  }
+  int64_t t0 = host::now_ns();
+  Folder f;
+  if (!host::list_names(host_dir, &f.names)) return nullptr;
+  std::vector<std::string> hn;
+  hn.reserve(f.names.size());
+  for (const host::Name& n : f.names) hn.push_back(n.name);
+  f.dos = names::dos_names(hn);
+  f.by_dos.reserve(f.names.size());
+  for (uint32_t i = 0; i < f.names.size(); ++i)
+    if (!f.dos[i].empty()) f.by_dos.push_back(i);
+  std::sort(f.by_dos.begin(), f.by_dos.end(), [&](uint32_t a, uint32_t b) { return f.dos[a] < f.dos[b]; });
+  host::Stamp after;
+  f.stamp = st;
+  f.trusted = host::dir_stamp(host_dir, &after) && after == st && st.mtime_ns < t0 - kSettleNs &&
+              st.ctime_ns < t0 - kSettleNs;
+  f.used = ++g_tick;
+  if (g_folders.size() >= kFolders && g_folders.find(host_dir) == g_folders.end()) {
+    auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    g_folders.erase(oldest);
+  }
+  Folder& slot = g_folders[host_dir];
+  slot = std::move(f);
+  return &slot;
+}
+
+int index_of_host(const Folder& f, std::string_view name) {
+  auto it = std::lower_bound(f.names.begin(), f.names.end(), name,
+                             [](const host::Name& a, std::string_view b) { return a.name < b; });
+  return it != f.names.end() && it->name == name ? static_cast<int>(it - f.names.begin()) : -1;
+}
+
+int index_of_dos(const Folder& f, const std::string& up) {
+  auto it = std::lower_bound(f.by_dos.begin(), f.by_dos.end(), up,
+                             [&](uint32_t a, const std::string& b) { return f.dos[a] < b; });
+  return it != f.by_dos.end() && f.dos[*it] == up ? static_cast<int>(*it) : -1;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// A symbolic link is seen only when its target lies inside its drive's folder.
+bool visible(int n, const std::string& host_dir, const host::Entry& e) {
+  if (!e.exists) return false;
+  if (!e.is_link) return true;
+  std::string real = host::realpath(join(host_dir, e.name));
+  return !real.empty() && inside(real, g.d[n].folder);
 }
 
 }  // namespace
@@ -132,41 +249,35 @@ bool present(int n) {
 }
 
 int current() {
-  init();
-  std::string cwd = host::getcwd();
-  if (!cwd.empty()) {
-    int n = drive_of(cwd, nullptr);
-    if (n >= 0) g.cur = n;
-  }
+  sync();
   return g.cur;
 }
 
 std::vector<std::string> current_dir(int n) {
-  init();
-  if (n == current()) {
-    std::vector<std::string> rel;
-    std::string cwd = host::getcwd();
-    if (!cwd.empty() && drive_of(cwd, &rel) == n) return rel;
-  }
+  sync();
   return g.d[n].cur;
 }
 
-void set_current_dir(int n, const std::vector<std::string>& comps) {
-  init();
-  if (n == current()) host::chdir(host_path(n, comps));
-  else g.d[n].cur = comps;
+int set_current_dir(int n, const std::vector<std::string>& comps) {
+  sync();
+  if (n == g.cur) {
+    if (int e = host::chdir(host_path(n, comps))) return e;
+    note_cwd();
+  }
+  g.d[n].cur = comps;
+  return kOk;
 }
 
 bool select(int n) {
   if (!present(n)) return false;
-  int c = current();
-  if (c == n) return true;
-  g.d[c].cur = current_dir(c);
-  if (!host::chdir(host_path(n, g.d[n].cur))) {
+  sync();
+  if (n == g.cur) return true;
+  if (host::chdir(host_path(n, g.d[n].cur)) != kOk) {
+    if (host::chdir(g.d[n].folder) != kOk) return false;
     g.d[n].cur.clear();
-    if (!host::chdir(g.d[n].folder)) return false;
   }
   g.cur = n;
+  note_cwd();
   return true;
 }
 
@@ -179,38 +290,55 @@ std::string host_path(int n, const std::vector<std::string>& comps) {
   return p;
 }
 
-bool list(const std::string& host_dir, Listing* out) {
-  if (!host::list_dir(host_dir, &out->entries)) return false;
-  std::vector<std::string> hn;
-  hn.reserve(out->entries.size());
-  for (const host::Entry& e : out->entries) hn.push_back(e.name);
-  out->dos = names::dos_names(hn);
+bool list(int n, const std::vector<std::string>& dir, Listing* out) {
+  out->entries.clear();
+  out->dos.clear();
+  std::string hd = host_path(n, dir);
+  const Folder* f = folder(hd);
+  if (!f) return false;
+  std::vector<host::Entry> all(f->names.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i].name = f->names[i].name;
+  if (!host::stat_entries(hd, &all)) return false;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (f->dos[i].empty() || !visible(n, hd, all[i])) continue;
+    out->entries.push_back(std::move(all[i]));
+    out->dos.push_back(f->dos[i]);
+  }
   return true;
 }
 
-int find(const Listing& l, std::string_view dos_name, std::string_view given) {
-  std::string up = names::upcase(dos_name);
-  for (size_t i = 0; i < l.dos.size(); ++i)
-    if (l.dos[i] == up) return static_cast<int>(i);
+bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_name, std::string_view given,
+            host::Entry* out, bool* unseen) {
+  std::string hd = host_path(n, dir);
+  const Folder* f = folder(hd);
+  if (!f) return false;
   // A host name spelt out in full reaches its entry too, so that host paths
   // handed in by tools work; DOS itself would have cut it to 8.3.
-  std::string utf8 = cp437::to_utf8(given);
-  for (size_t i = 0; i < l.entries.size(); ++i)
-    if (l.entries[i].name == utf8) return static_cast<int>(i);
-  return -1;
+  int cand[2] = {index_of_dos(*f, names::upcase(dos_name)), index_of_host(*f, cp437::to_utf8(given))};
+  for (int k : cand) {
+    if (k < 0) continue;
+    host::Entry e;
+    e.name = f->names[k].name;
+    if (!host::stat_entry(hd, &e) || !visible(n, hd, e)) {
+      if (unseen && e.exists) *unseen = true;
+      continue;
+    }
+    *out = std::move(e);
+    return true;
+  }
+  return false;
 }
 
-std::string Path::host_file() const {
-  std::string p = host_dir();
-  if (p.back() != '/') p += '/';
-  return p + (found ? entry.name : cp437::to_utf8(last));
-}
+void changed(const std::string& host_dir) { g_folders.erase(host_dir); }
+void forget_listings() { g_folders.clear(); }
+
+std::string Path::host_file() const { return join(host_dir(), found ? entry.name : cp437::to_utf8(last)); }
 
 int resolve(std::string_view dos_path, Path* out, bool wildcards) {
-  init();
+  sync();
   *out = Path{};
   std::string_view p = dos_path;
-  int d = current();
+  int d = g.cur;
   if (p.size() >= 2 && p[1] == ':') {
     char l = names::upcase(p[0]);
     if (l < 'A' || l > 'Z' || !g.d[l - 'A'].present) return kInvalidDrive;
@@ -219,7 +347,7 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
   }
   out->drive = d;
   std::vector<std::string> comps;
-  if (p.empty() || (p[0] != '\\' && p[0] != '/')) comps = current_dir(d);
+  if (p.empty() || (p[0] != '\\' && p[0] != '/')) comps = g.d[d].cur;
   std::vector<std::string_view> parts;
   size_t pos = 0;
   while (pos <= p.size()) {
@@ -243,22 +371,22 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
       break;
     }
     std::string s;
-    Listing l;
-    if (!names::shorten(part, &s) || !list(host_path(d, comps), &l)) return kPathNotFound;
-    int k = find(l, s, part);
-    if (k < 0 || !l.entries[k].is_dir) return kPathNotFound;
-    comps.push_back(l.entries[k].name);
+    host::Entry e;
+    if (!names::shorten(part, &s) || !lookup(d, comps, s, part, &e) || !e.is_dir) return kPathNotFound;
+    comps.push_back(e.name);
   }
   out->dir = comps;
   std::string dir = out->host_dir();
   if (host::kind(dir) != host::Kind::Dir) return kPathNotFound;
+  // A current directory reached through a link that has since been turned
+  // elsewhere leads out no more than a fresh path does.
+  if (g.d[d].folder != "/" && !inside(host::realpath(dir), g.d[d].folder)) return kPathNotFound;
   if (out->has_last && out->last_valid && out->last.find_first_of("*?") == std::string::npos) {
-    Listing l;
-    if (!list(dir, &l)) return kPathNotFound;
-    int k = find(l, out->last, parts.back());
-    if (k >= 0) {
-      out->found = true;
-      out->entry = l.entries[k];
+    out->found = lookup(d, comps, out->last, parts.back(), &out->entry, &out->blocked);
+    if (!out->found && !out->blocked) {
+      // A link that is not seen still holds its host name.
+      const Folder* f = folder(dir);
+      out->blocked = f && index_of_host(*f, cp437::to_utf8(out->last)) >= 0;
     }
   }
   return kOk;
@@ -269,12 +397,9 @@ std::string dos_dir(int n, const std::vector<std::string>& comps) {
   std::vector<std::string> at;
   for (const std::string& c : comps) {
     std::string name;
-    Listing l;
-    if (list(host_path(n, at), &l)) {
-      for (size_t i = 0; i < l.entries.size(); ++i)
-        if (l.entries[i].name == c) name = l.dos[i];
-    }
-    if (name.empty()) name = names::dos_names({c})[0];
+    const Folder* f = folder(host_path(n, at));
+    int k = f ? index_of_host(*f, c) : -1;
+    name = k >= 0 && !f->dos[k].empty() ? f->dos[k] : names::dos_names({c})[0];
     if (!r.empty()) r += '\\';
     r += name;
     at.push_back(c);
@@ -291,6 +416,10 @@ bool to_dos(const std::string& host_abs, std::string* dos_path) {
   return true;
 }
 
-void reset() { g = State{}; }
+void reset() {
+  if (g.cwd_fd >= 0) host::close(g.cwd_fd);
+  g = State{};
+  g_folders.clear();
+}
 
 }  // namespace dos::drives

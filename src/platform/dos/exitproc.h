@@ -1,6 +1,16 @@
 // The run time's exit chain: procedures that run whenever the program ends,
-// by halt, by a return from main or by a run-time error stop.
+// by halt, by a return from main, by a run-time error stop, and also when
+// it is ended from outside: the window closed, or SIGINT, SIGTERM, SIGHUP.
+//
+// An end from outside is taken as DOS takes a Ctrl-Break: the program ends
+// at its next check (every poll of keyboard, mouse and clock, every drawing
+// and console call checks), with its exit chain run. A program that reaches
+// no check within two seconds is ended where it stands, after the last-resort
+// procedures (which may only make async-signal-safe calls) have run and the
+// temporary files it holds have been erased.
 #pragma once
+
+#include <string_view>
 
 namespace dos {
 
@@ -12,5 +22,24 @@ void exit_chain_add(ExitProc proc);
 [[noreturn]] void halt(int code);
 // Runs the chain now and empties it (halt and a return from main do this).
 void run_exit_chain();
+
+// A procedure for the last-resort end: it runs inside a signal handler and
+// may only make async-signal-safe calls (tcsetattr, unlink, write).
+void last_resort_add(ExitProc proc);
+
+// A temporary file the program holds (a DOS name, resolved now): erased by
+// the exit chain and by the last-resort end, unless let go before.
+void hold_temp_file(std::string_view dos_name);
+// The program erased the file itself, or keeps it.
+void release_temp_file(std::string_view dos_name);
+
+// Asks the program to end: with halt(code) when signal is 0 (the window was
+// closed), else with the chain run and then the signal's own end. Callable
+// from any thread and from a signal handler.
+void request_end(int code, int signal = 0);
+// The check: ends the program here when an end was asked for.
+void check_end();
+// True once an end was asked for (for waits that want to stop early).
+bool end_requested();
 
 }  // namespace dos

@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "platform/dos/dos.h"
 
@@ -32,84 +34,278 @@ int errno_to_dos(int e, int not_found = kFileNotFound) {
     case ENOSPC: return kDiskFull;
     case ENOMEM: return kInsufficientMemory;
     case ENOEXEC: return kInvalidFormat;
-    default: return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS, ...
+    case ENAMETOOLONG: return kPathNotFound;
+    default: return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS, ELOOP, ENXIO, ...
   }
+}
+
+// Keeps a descriptor only for a regular file, then in blocking mode.
+int regular_only(int r, int* fd) {
+  struct stat st;
+  if (::fstat(r, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(r);
+    return kAccessDenied;
+  }
+  ::fcntl(r, F_SETFL, ::fcntl(r, F_GETFL) & ~O_NONBLOCK);
+  *fd = r;
+  return kOk;
+}
+
+
+// A path as the host's *at calls take it: a short one as it stands, a
+// longer one as the folder that holds its last name, opened a piece at a
+// time below the host's limit, and that name.
+class At {
+ public:
+  explicit At(const std::string& path) {
+    if (path.size() < kShort) {
+      name_ = path;
+      ok_ = true;
+      return;
+    }
+    size_t slash = path.rfind('/');
+    name_ = path.substr(slash + 1);
+    ok_ = open_folder(std::string_view(path).substr(0, slash));
+  }
+  ~At() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  At(const At&) = delete;
+  At& operator=(const At&) = delete;
+  bool ok() const { return ok_; }
+  int dir() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+  const char* name() const { return name_.c_str(); }
+
+ private:
+  static constexpr size_t kShort = PATH_MAX - 1;
+  int fd_ = -1;
+  bool ok_ = false;
+  std::string name_;
+
+  bool open_folder(std::string_view dir) {
+    fd_ = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t pos = 1;
+    while (fd_ >= 0 && pos < dir.size()) {
+      size_t end = dir.size();
+      if (end - pos > kShort) {
+        end = dir.rfind('/', pos + kShort);
+        if (end == std::string_view::npos || end <= pos) {
+          errno = ENAMETOOLONG;
+          return false;
+        }
+      }
+      std::string piece(dir.substr(pos, end - pos));
+      int next = ::openat(fd_, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      int e = errno;
+      ::close(fd_);
+      fd_ = next;
+      errno = e;
+      pos = end + 1;
+    }
+    return fd_ >= 0;
+  }
+};
+
+// Opens a folder for reading its entries or for *at calls in it.
+int open_dir(const std::string& path, int flags) {
+  At a(path);
+  if (!a.ok()) return -1;
+  return ::openat(a.dir(), a.name(), flags | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool read_only(int dir, const char* name, const struct stat& st) {
+  // Read-only: nobody may write it, or this user may not (even root
+  // honours the first, as DOS honours the attribute).
+  if ((st.st_mode & 0222) == 0) return true;
+  uid_t me = ::geteuid();
+  if (me == 0) return false;
+  if (me == st.st_uid) return (st.st_mode & 0200) == 0;
+  return ::faccessat(dir, name, W_OK, 0) != 0 && errno == EACCES;
+}
+
+void fill(int dir, Entry* e) {
+  struct stat st;
+  *e = Entry{std::move(e->name)};
+  if (::fstatat(dir, e->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  e->exists = true;
+  if (S_ISLNK(st.st_mode)) {
+    e->is_link = true;
+    if (::fstatat(dir, e->name.c_str(), &st, 0) != 0) return;
+  }
+  e->is_dir = S_ISDIR(st.st_mode);
+  e->is_file = S_ISREG(st.st_mode);
+  e->read_only = read_only(dir, e->name.c_str(), st);
+  e->size = e->is_file ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// Components of a path, in reverse order onto a stack.
+void push_parts(std::string_view p, std::vector<std::string>* todo) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string_view::npos) next = p.size();
+    if (next > pos) parts.emplace_back(p.substr(pos, next - pos));
+    pos = next + 1;
+  }
+  for (size_t i = parts.size(); i-- > 0;) todo->push_back(std::move(parts[i]));
 }
 
 }  // namespace
 
-bool list_dir(const std::string& path, std::vector<Entry>* out) {
+bool list_names(const std::string& path, std::vector<Name>* out) {
   out->clear();
-  DIR* d = ::opendir(path.c_str());
-  if (!d) return false;
+  int fd = open_dir(path, O_RDONLY);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return false;
+  }
   while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    Entry en;
-    en.name = n;
-    std::string full = path + (path.back() == '/' ? "" : "/") + n;
-    struct stat st;
-    if (::stat(full.c_str(), &st) == 0) {
-      en.is_dir = S_ISDIR(st.st_mode);
-      en.is_file = S_ISREG(st.st_mode);
-      // Read-only: nobody may write it, or this user may not (even root
-      // honours the first, as DOS honours the attribute).
-      en.read_only = (st.st_mode & 0222) == 0 || (::access(full.c_str(), W_OK) != 0 && errno == EACCES);
-      en.size = en.is_file ? static_cast<uint64_t>(st.st_size) : 0;
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    Name n{e->d_name, e->d_type == DT_LNK};
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      n.link = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
     }
-    out->push_back(std::move(en));
+    out->push_back(std::move(n));
   }
   ::closedir(d);
-  std::sort(out->begin(), out->end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  std::sort(out->begin(), out->end(), [](const Name& a, const Name& b) { return a.name < b.name; });
   return true;
 }
 
-bool dir_stamp(const std::string& path, std::string* stamp) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  *stamp = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+bool stat_entries(const std::string& dir, std::vector<Entry>* entries) {
+  int fd = open_dir(dir, O_PATH);
+  if (fd < 0) return false;
+  for (Entry& e : *entries) fill(fd, &e);
+  ::close(fd);
   return true;
+}
+
+bool stat_entry(const std::string& dir, Entry* e) {
+  std::vector<Entry> one{std::move(*e)};
+  bool ok = stat_entries(dir, &one);
+  *e = std::move(one[0]);
+  return ok;
+}
+
+bool dir_stamp(const std::string& path, Stamp* stamp) {
+  At a(path);
+  struct stat st;
+  if (!a.ok() || ::fstatat(a.dir(), a.name(), &st, 0) != 0) return false;
+  *stamp = Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                 st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                 st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+  return true;
+}
+
+int64_t now_ns() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 Kind kind(const std::string& path) {
+  At a(path);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Kind::None;
+  if (!a.ok() || ::fstatat(a.dir(), a.name(), &st, 0) != 0) return Kind::None;
   if (S_ISDIR(st.st_mode)) return Kind::Dir;
   if (S_ISREG(st.st_mode)) return Kind::File;
   return Kind::Other;
 }
 
 std::string getcwd() {
-  char buf[PATH_MAX];
-  if (!::getcwd(buf, sizeof buf)) return std::string();
-  return buf;
+  // The host allocates as much as the path needs, also beyond PATH_MAX.
+  char* p = ::getcwd(nullptr, 0);
+  if (!p) return std::string();
+  std::string s = p;
+  std::free(p);
+  return s;
 }
 
-bool chdir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+bool cwd_stamp(Stamp* stamp) {
+  struct stat st;
+  if (::stat(".", &st) != 0) return false;
+  *stamp = Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, 0};
+  return true;
+}
+
+int hold_cwd() { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+int chdir(const std::string& path) {
+  int r;
+  if (path.size() < PATH_MAX - 1) {
+    r = ::chdir(path.c_str());
+  } else {
+    int fd = open_dir(path, O_PATH);
+    r = fd < 0 ? -1 : ::fchdir(fd);
+    int e = errno;
+    if (fd >= 0) ::close(fd);
+    errno = e;
+  }
+  return r == 0 ? kOk : errno_to_dos(errno, kPathNotFound);
+}
 
 std::string realpath(const std::string& path) {
-  char* r = ::realpath(path.c_str(), nullptr);
-  if (!r) return std::string();
-  std::string s = r;
-  std::free(r);
-  return s;
+  std::vector<std::string> done, todo;
+  push_parts(path, &todo);
+  if (path.empty() || path[0] != '/') {
+    std::string cwd = getcwd();
+    if (cwd.empty()) return std::string();
+    push_parts(cwd, &todo);
+  }
+  int links = 0;
+  while (!todo.empty()) {
+    std::string c = std::move(todo.back());
+    todo.pop_back();
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!done.empty()) done.pop_back();
+      continue;
+    }
+    std::string at;
+    for (const std::string& d : done) at += "/" + d;
+    at += "/" + c;
+    At a(at);
+    struct stat st;
+    if (!a.ok() || ::fstatat(a.dir(), a.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::string();
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > 40) return std::string();
+      std::string target(PATH_MAX, '\0');
+      ssize_t n = ::readlinkat(a.dir(), a.name(), target.data(), target.size());
+      if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::string();
+      target.resize(static_cast<size_t>(n));
+      if (target[0] == '/') done.clear();
+      push_parts(target, &todo);
+      continue;
+    }
+    if (!todo.empty() && !S_ISDIR(st.st_mode)) return std::string();
+    done.push_back(std::move(c));
+  }
+  std::string r;
+  for (const std::string& d : done) r += "/" + d;
+  return r.empty() ? "/" : r;
 }
 
 int open_file(const std::string& path, int mode, int* fd) {
   int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
-  int r = ::open(path.c_str(), flags | O_CLOEXEC);
+  At a(path);
+  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
+  // Not blocking: a FIFO would wait for its other end here.
+  int r = ::openat(a.dir(), a.name(), flags | O_NONBLOCK | O_CLOEXEC);
   if (r < 0) return errno_to_dos(errno);
-  *fd = r;
-  return kOk;
+  return regular_only(r, fd);
 }
 
-int create_file(const std::string& path, int* fd) {
-  int r = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+int create_file(const std::string& path, bool follow, int* fd) {
+  At a(path);
+  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
+  int flags = O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  int r = ::openat(a.dir(), a.name(), flags, 0666);
   if (r < 0) return errno_to_dos(errno, kPathNotFound);
-  *fd = r;
-  return kOk;
+  return regular_only(r, fd);
 }
 
 int read(int fd, void* buf, uint32_t n, uint32_t* got) {
@@ -132,7 +328,8 @@ int write(int fd, const void* buf, uint32_t n, uint32_t* written) {
     ssize_t r = ::write(fd, static_cast<const char*>(buf) + *written, n - *written);
     if (r < 0) {
       if (errno == EINTR) continue;
-      return errno == EBADF ? kInvalidHandle : errno == ENOSPC ? kDiskFull : kWriteFault;
+      if (errno == ENOSPC) return kOk;  // a full disk: what fitted, as DOS counts it
+      return errno == EBADF ? kInvalidHandle : kWriteFault;
     }
     *written += static_cast<uint32_t>(r);
   }
@@ -156,16 +353,25 @@ int file_size(int fd, int64_t* size) {
   return kOk;
 }
 
-int unlink(const std::string& path) { return ::unlink(path.c_str()) == 0 ? kOk : errno_to_dos(errno); }
+int unlink(const std::string& path) {
+  At a(path);
+  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
+  return ::unlinkat(a.dir(), a.name(), 0) == 0 ? kOk : errno_to_dos(errno);
+}
 
 int rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return kOk;
+  At a(from), b(to);
+  if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
+  if (::renameat(a.dir(), a.name(), b.dir(), b.name()) == 0) return kOk;
   return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
 }
 
 bool fs_space(const std::string& path, uint64_t* total, uint64_t* free) {
+  int fd = open_dir(path, O_PATH);
   struct statvfs v;
-  if (::statvfs(path.c_str(), &v) != 0) return false;
+  bool ok = fd >= 0 && ::fstatvfs(fd, &v) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!ok) return false;
   *total = static_cast<uint64_t>(v.f_blocks) * v.f_frsize;
   *free = static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
   return true;

@@ -1,6 +1,7 @@
 // The host operating system as the DOS layer needs it. Every POSIX call of
 // the DOS layer is made here; the files above work on plain host paths
-// (UTF-8, '/' separated) and DOS error codes.
+// (UTF-8, '/' separated, absolute) and DOS error codes. Paths longer than the
+// host's limit (PATH_MAX) work too: they are reached a piece at a time.
 #pragma once
 
 #include <cstdint>
@@ -10,33 +11,68 @@
 
 namespace dos::host {
 
-// One entry of a host folder ("." and ".." are never listed).
+// One name of a host folder ("." and ".." are never listed).
+struct Name {
+  std::string name;   // host name, UTF-8
+  bool link = false;  // a symbolic link
+};
+// The names of a folder sorted by their bytes; false when it cannot be read.
+bool list_names(const std::string& path, std::vector<Name>* out);
+
+// What one entry of a folder is. Symbolic links are followed; a link that
+// leads nowhere exists, as a link, but is neither file nor folder.
 struct Entry {
   std::string name;  // host name, UTF-8
+  bool exists = false;
+  bool is_link = false;
   bool is_dir = false;
-  bool is_file = false;  // a regular file (symbolic links are followed)
+  bool is_file = false;  // a regular file
   bool read_only = false;
   uint64_t size = 0;
 };
+// Fills the fields of each entry of a folder from its name; false when the
+// folder cannot be opened.
+bool stat_entries(const std::string& dir, std::vector<Entry>* entries);
+bool stat_entry(const std::string& dir, Entry* e);
 
-// The entries of a folder sorted by the bytes of their names; false when the
-// folder cannot be read.
-bool list_dir(const std::string& path, std::vector<Entry>* out);
-// A value that changes whenever a folder's content changes (its inode and
-// modification time), for the alias cache; false when it cannot be had.
-bool dir_stamp(const std::string& path, std::string* stamp);
+// A folder's identity and the times of its last changes, for the listing
+// cache: a folder whose stamp is unchanged holds the same names.
+struct Stamp {
+  uint64_t dev = 0, ino = 0;
+  int64_t mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const Stamp&) const = default;
+};
+bool dir_stamp(const std::string& path, Stamp* stamp);
+// The host's clock in nanoseconds, as file times count.
+int64_t now_ns();
 
 enum class Kind { None, File, Dir, Other };
 Kind kind(const std::string& path);
 
-std::string getcwd();  // empty when the working directory is gone
-bool chdir(const std::string& path);
-std::string realpath(const std::string& path);  // empty when it does not resolve
+// The working directory, however deep; empty when it is gone.
+std::string getcwd();
+// The identity of the working directory (dev and inode), to notice that
+// somebody else moved it.
+bool cwd_stamp(Stamp* stamp);
+// Holds the working directory open, so that its identity cannot pass to a
+// new folder while it is held; answers the descriptor (-1 on failure), to be
+// given back with close().
+int hold_cwd();
+// Moves the working directory; a DOS error code (3 missing, 5 refused).
+int chdir(const std::string& path);
+// The path with every symbolic link, "." and ".." resolved; empty when some
+// part of it does not exist.
+std::string realpath(const std::string& path);
 
 // File handles: the host's descriptors. Each answers a DOS error code.
+// Anything but a regular file is refused with 5, without blocking on it (a
+// FIFO, a device).
 int open_file(const std::string& path, int mode, int* fd);  // 0 read, 1 write, 2 both
-int create_file(const std::string& path, int* fd);          // truncates an existing file
+// Creates a file or truncates an existing one. Unless follow is set, a
+// symbolic link in the last place is not followed (answers 5).
+int create_file(const std::string& path, bool follow, int* fd);
 int read(int fd, void* buf, uint32_t n, uint32_t* got);
+// A full host disk gives a short count, not an error, as DOS does.
 int write(int fd, const void* buf, uint32_t n, uint32_t* written);
 int close(int fd);
 int seek(int fd, int64_t offset, int whence, int64_t* pos);

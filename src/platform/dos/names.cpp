@@ -1,5 +1,7 @@
 #include "platform/dos/names.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -83,39 +85,80 @@ std::string alias_chars(std::string_view s) {
 
 }  // namespace
 
-std::vector<std::string> dos_names(const std::vector<std::string>& host_names) {
-  std::vector<std::string> out(host_names.size());
-  std::vector<std::string> cp(host_names.size());
-  std::vector<bool> lossless(host_names.size());
-  std::unordered_set<std::string> taken;
-  // Valid names claim theirs first, so that no alias hides a real name.
-  for (size_t i = 0; i < host_names.size(); ++i) {
-    bool ok = false;
-    cp[i] = cp437::from_utf8(host_names[i], &ok);
-    lossless[i] = ok;
-    if (ok && valid_83(cp[i])) {
-      std::string n = upcase(cp[i]);
-      if (taken.insert(n).second) out[i] = n;
-    }
+namespace {
+
+// FNV-1a over the bytes of the host name, then mixed with the round.
+uint64_t name_hash(std::string_view s, int round) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
   }
-  for (size_t i = 0; i < host_names.size(); ++i) {
-    if (!out[i].empty()) continue;
-    std::string_view s = cp[i];
-    while (!s.empty() && s.front() == '.') s.remove_prefix(1);
-    size_t dot = s.rfind('.');
-    std::string base = alias_chars(s.substr(0, dot));
-    std::string ext = dot == std::string_view::npos ? std::string() : alias_chars(s.substr(dot + 1));
-    if (base.empty()) base = "_";
-    if (ext.size() > 3) ext.resize(3);
-    for (int n = 1;; ++n) {
-      std::string num = std::to_string(n);
-      size_t keep = std::min<size_t>(6, 7 - num.size());
-      std::string cand = base.substr(0, keep) + "~" + num + (ext.empty() ? "" : "." + ext);
-      if (taken.insert(cand).second) {
-        out[i] = cand;
-        break;
+  h += static_cast<uint64_t>(round) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+const size_t kPrefix = 3, kHash = 4;
+
+}  // namespace
+
+std::string alias(std::string_view host_name, int round) {
+  std::string cp = cp437::from_utf8(host_name);
+  std::string_view s = cp;
+  while (!s.empty() && s.front() == '.') s.remove_prefix(1);
+  size_t dot = s.rfind('.');
+  std::string base = alias_chars(s.substr(0, dot));
+  std::string ext = dot == std::string_view::npos ? std::string() : alias_chars(s.substr(dot + 1));
+  if (base.empty()) base = "_";
+  if (base.size() > kPrefix) base.resize(kPrefix);
+  if (ext.size() > 3) ext.resize(3);
+  // Digits and capitals without I, L, O and U, which read as other characters.
+  static const char kDigits[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+  uint64_t h = name_hash(host_name, round);
+  std::string r = base + "~";
+  for (size_t i = 0; i < kHash; ++i, h >>= 5) r += kDigits[h & 31];
+  if (!ext.empty()) r += "." + ext;
+  return r;
+}
+
+std::vector<std::string> dos_names(const std::vector<std::string>& host_names) {
+  size_t n = host_names.size();
+  std::vector<std::string> out(n);
+  // Byte order of the host names settles every tie.
+  std::vector<uint32_t> order(n);
+  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  if (!std::is_sorted(host_names.begin(), host_names.end()))
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return host_names[a] < host_names[b]; });
+  std::unordered_set<std::string> taken;
+  taken.reserve(n * 2);
+  // Real 8.3 names claim theirs first, so that no alias hides one.
+  std::vector<uint32_t> pending;
+  for (uint32_t i : order) {
+    bool ok = false;
+    std::string cp = cp437::from_utf8(host_names[i], &ok);
+    if (ok && valid_83(cp)) {
+      std::string up = upcase(cp);
+      if (taken.insert(up).second) {
+        out[i] = std::move(up);
+        continue;
       }
     }
+    pending.push_back(i);
+  }
+  // Then the aliases, round by round. A folder would need more than a
+  // million names of one prefix and extension to run out of rounds; an
+  // entry left without a name is not seen.
+  for (int round = 0; !pending.empty() && round < 64; ++round) {
+    std::vector<uint32_t> lost;
+    for (uint32_t i : pending) {
+      std::string a = alias(host_names[i], round);
+      if (taken.insert(a).second) out[i] = std::move(a);
+      else lost.push_back(i);
+    }
+    pending.swap(lost);
   }
   return out;
 }

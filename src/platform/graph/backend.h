@@ -1,9 +1,12 @@
 // What the backends of zev_video need from the graphics library: opening and
-// closing the framebuffer, the result code, and a change count so that a
-// backend presents only when something was drawn.
+// closing the framebuffer, the result code, a change count so that a
+// backend presents only when something was drawn, and the console text that
+// DOS shows on the graphics screen.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string_view>
 
 namespace graph::detail {
 
@@ -15,7 +18,25 @@ void open(int w, int h);
 void close();
 bool is_open();
 void set_result(int code);
-// Goes up by one with every change of the framebuffer.
+// Goes up by one with every change of the framebuffer; any thread.
 uint64_t generation();
+// Called after every change of the framebuffer (on the drawing thread);
+// null for none.
+void set_change_hook(void (*hook)());
+// The framebuffer's lock: a thread other than the program's reads the
+// framebuffer only while it holds it.
+std::unique_lock<std::mutex> lock_framebuffer();
+
+// Console text on the graphics screen, as DOS writes it in a graphics mode:
+// the 8 x 8 font, white on black cells, from the top left; CR, LF and
+// backspace move the cursor, a line longer than the screen wraps, and the
+// screen scrolls up a text row at the bottom. The bell (7) is not drawn.
+// The first text after a start or a restore keeps the screen under it.
+void console_text(std::string_view cp437_text);
+// Puts back what the console text covered and starts again at the top
+// left; nothing when no text was written since.
+void console_restore();
+// Forgets the console text (a new framebuffer).
+void console_reset();
 
 }  // namespace graph::detail

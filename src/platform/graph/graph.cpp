@@ -4,6 +4,7 @@
 #include "platform/graph/graph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@ namespace graph {
 State g;
 
 void require_open() {
+  dos::check_end();
   if (g.open) return;
   con::write_line("BGI Error: Graphics not initialized (use InitGraph)");
   con::flush();
@@ -43,13 +45,16 @@ void open(int w, int h) {
   g.horiz = kLeftText;
   g.vert = kTopText;
   g.open = true;
-  ++g.generation;
+  g.generation.fetch_add(1);
+  console_reset();
 }
 
 void close() { g.open = false; }
 bool is_open() { return g.open; }
 void set_result(int code) { g.result = code; }
-uint64_t generation() { return g.generation; }
+uint64_t generation() { return g.generation.load(std::memory_order_acquire); }
+void set_change_hook(void (*hook)()) { g.on_change = hook; }
+std::unique_lock<std::mutex> lock_framebuffer() { return std::unique_lock<std::mutex>(g.lock); }
 
 }  // namespace detail
 
@@ -115,41 +120,56 @@ void bar(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   record_op("bar", {x1, y1, x2, y2, g.fill_color});
+  // Clipped to the screen; a bar wholly off it draws nothing.
   int cx1 = std::max(x1, 0), cy1 = std::max(y1, 0);
   int cx2 = std::min(x2, g.w - 1), cy2 = std::min(y2, g.h - 1);
+  if (cx1 > cx2 || cy1 > cy2) return;
+  Paint paint;
   for (int y = cy1; y <= cy2; ++y)
-    std::memset(&g.fb[static_cast<size_t>(y) * g.w + cx1], g.fill_color, cx2 - cx1 + 1);
-  ++g.generation;
+    std::memset(&g.fb[static_cast<size_t>(y) * g.w + cx1], g.fill_color, static_cast<size_t>(cx2 - cx1 + 1));
+}
+
+namespace {
+
+using Wide = __int128;
+
+void plot64(int64_t x, int64_t y, int color) {
+  if (x < 0 || y < 0 || x >= g.w || y >= g.h) return;
+  plot(static_cast<int>(x), static_cast<int>(y), color);
 }
 
 // Bresenham's line, always walked from the end with the smaller major
-// coordinate so that a line and its reverse cover the same pixels.
-static void thin_line(int x1, int y1, int x2, int y2, int color) {
-  int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-  if (dx >= dy) {
-    if (x1 > x2) { std::swap(x1, x2); std::swap(y1, y2); }
-    int sy = y2 >= y1 ? 1 : -1;
-    int d = 2 * dy - dx;
-    for (int x = x1, y = y1; x <= x2; ++x) {
-      plot(x, y, color);
-      if (d > 0) { y += sy; d -= 2 * dx; }
-      d += 2 * dy;
-    }
-  } else {
-    if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
-    int sx = x2 >= x1 ? 1 : -1;
-    int d = 2 * dx - dy;
-    for (int y = y1, x = x1; y <= y2; ++y) {
-      plot(x, y, color);
-      if (d > 0) { x += sx; d -= 2 * dy; }
-      d += 2 * dx;
-    }
+// coordinate so that a line and its reverse cover the same pixels. Only the
+// steps whose major coordinate lies on the screen are walked: the minor
+// coordinate of step j is the one the walk reaches there, computed at once,
+// so that a line reaching far off the screen costs no more than its visible
+// part and covers the same pixels as the whole walk.
+void thin_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int color) {
+  const int64_t dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
+  const bool x_major = dx >= dy;
+  if (x_major ? x1 > x2 : y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  // Major coordinate a, minor coordinate b.
+  const int64_t a1 = x_major ? x1 : y1, b1 = x_major ? y1 : x1, b2 = x_major ? y2 : x2;
+  const int64_t da = x_major ? dx : dy, db = x_major ? dy : dx;
+  const int64_t sb = b2 >= b1 ? 1 : -1;
+  const int64_t limit = (x_major ? g.w : g.h) - 1;
+  const int64_t j0 = std::max<int64_t>(0, -a1), j1 = std::min<int64_t>(da, limit - a1);
+  for (int64_t j = j0; j <= j1; ++j) {
+    // The walk's error term goes positive floor((2 db j + da - 1) / 2 da) times in j steps.
+    int64_t k = da == 0 ? 0 : static_cast<int64_t>((Wide(2) * db * j + da - 1) / (Wide(2) * da));
+    int64_t a = a1 + j, b = b1 + sb * k;
+    if (x_major) plot64(a, b, color);
+    else plot64(b, a, color);
   }
 }
 
 // A thick line is the thin line drawn three times, shifted by one pixel to
 // either side across its major direction.
-static void draw_line(int x1, int y1, int x2, int y2) {
+void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  Paint paint;
   if (g.thickness == kThickWidth) {
     bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
     for (int o = -1; o <= 1; ++o) {
@@ -159,8 +179,55 @@ static void draw_line(int x1, int y1, int x2, int y2) {
   } else {
     thin_line(x1, y1, x2, y2, g.color);
   }
-  ++g.generation;
 }
+
+// The midpoint circle: one octant, x from 0 while x <= y, mirrored into the
+// other seven. The walk's y at x is the largest y with y (y - 1) < r² - x²
+// (r at x = 0), computed at once, so that only the x whose mirrored points
+// can lie on the screen are visited.
+int64_t circle_y(int64_t r, int64_t x) {
+  if (x == 0) return r;
+  const Wide t = Wide(r) * r - Wide(x) * x;
+  if (t <= 0) return 0;
+  int64_t y = static_cast<int64_t>(std::sqrt(static_cast<long double>(t))) + 1;
+  while (y > 0 && Wide(y) * (y - 1) >= t) --y;
+  while (Wide(y + 1) * y < t) ++y;
+  return y;
+}
+
+void thin_circle(int64_t cx, int64_t cy, int64_t r) {
+  if (r < 0) return;
+  if (cx + r < 0 || cx - r >= g.w || cy + r < 0 || cy - r >= g.h) return;
+  // The last x of the octant: x <= y(x) holds from 0 up to it.
+  int64_t lo = 0, hi = r;
+  while (lo < hi) {
+    int64_t mid = lo + (hi - lo + 1) / 2;
+    if (mid <= circle_y(r, mid)) lo = mid;
+    else hi = mid - 1;
+  }
+  const int64_t x_end = lo;
+  // Each of the eight mirrors, with the screen range its x may take.
+  struct Mirror {
+    int sx, sy;   // signs of the x and y offsets
+    bool swap;    // x offset on the vertical axis
+  };
+  static const Mirror kMirrors[8] = {{1, 1, false}, {1, 1, true},   {-1, 1, false}, {-1, 1, true},
+                                     {1, -1, false}, {1, -1, true}, {-1, -1, false}, {-1, -1, true}};
+  for (const Mirror& m : kMirrors) {
+    // The coordinate that carries x: c + s x must lie in [0, size - 1].
+    const int64_t c = m.swap ? cy : cx, size = m.swap ? g.h : g.w;
+    int64_t from = m.sx > 0 ? -c : c - (size - 1), to = m.sx > 0 ? size - 1 - c : c;
+    from = std::max<int64_t>(from, 0);
+    to = std::min(to, x_end);
+    for (int64_t x = from; x <= to; ++x) {
+      int64_t y = circle_y(r, x);
+      int64_t px = m.swap ? m.sy * y : m.sx * x, py = m.swap ? m.sx * x : m.sy * y;
+      plot64(cx + px, cy + py, g.color);
+    }
+  }
+}
+
+}  // namespace
 
 void line(int x1, int y1, int x2, int y2) {
   require_open();
@@ -177,39 +244,23 @@ void rectangle(int x1, int y1, int x2, int y2) {
   draw_line(x1, y2, x1, y1);
 }
 
-// The midpoint circle, one octant computed and mirrored into the other seven.
-static void thin_circle(int cx, int cy, int r) {
-  if (r < 0) return;
-  int x = 0, y = r, d = 1 - r;
-  while (x <= y) {
-    const int pts[8][2] = {{x, y}, {y, x}, {-x, y}, {-y, x}, {x, -y}, {y, -x}, {-x, -y}, {-y, -x}};
-    for (auto& p : pts) plot(cx + p[0], cy + p[1], g.color);
-    if (d < 0) {
-      d += 2 * x + 3;
-    } else {
-      d += 2 * (x - y) + 5;
-      --y;
-    }
-    ++x;
-  }
-}
-
 void circle(int x, int y, int radius) {
   require_open();
   record_op("circle", {x, y, radius, g.color, g.thickness});
+  Paint paint;
   if (g.thickness == kThickWidth) {
-    for (int r = radius - 1; r <= radius + 1; ++r) thin_circle(x, y, r);
+    for (int64_t r = int64_t{radius} - 1; r <= int64_t{radius} + 1; ++r) thin_circle(x, y, r);
   } else {
     thin_circle(x, y, radius);
   }
-  ++g.generation;
 }
 
 void put_pixel(int x, int y, int color) {
   require_open();
   record_op("pixel", {x, y, color & 15});
+  if (x < 0 || y < 0 || x >= g.w || y >= g.h) return;
+  Paint paint;
   plot(x, y, color);
-  ++g.generation;
 }
 
 int get_pixel(int x, int y) {
@@ -271,8 +322,12 @@ void put_image(int x, int y, const void* buffer, int op) {
   record_op("put_image", {x, y, w, h, op});
   const int bpr = (w + 7) / 8;
   // Only the part that lands on the screen is looked at.
-  const int iy0 = std::max(0, -y), iy1 = std::min(h, g.h - y);
-  const int ix0 = std::max(0, -x), ix1 = std::min(w, g.w - x);
+  const int iy0 = static_cast<int>(std::clamp<int64_t>(-int64_t{y}, 0, h));
+  const int iy1 = static_cast<int>(std::clamp<int64_t>(g.h - int64_t{y}, 0, h));
+  const int ix0 = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, w));
+  const int ix1 = static_cast<int>(std::clamp<int64_t>(g.w - int64_t{x}, 0, w));
+  if (iy0 >= iy1 || ix0 >= ix1) return;
+  Paint paint;
   for (int iy = iy0; iy < iy1; ++iy) {
     const uint8_t* row = p + 6 + static_cast<size_t>(iy) * 4 * bpr;
     for (int ix = ix0; ix < ix1; ++ix) {
@@ -289,7 +344,6 @@ void put_image(int x, int y, const void* buffer, int op) {
       }
     }
   }
-  ++g.generation;
 }
 
 void put_image(int x, int y, const void* buffer, uint32_t buffer_size, int op) {

@@ -34,15 +34,21 @@ int height_of() {
   return 8 * g.char_size;
 }
 
-void bitmap_text(int x, int y, std::string_view text) {
+void bitmap_text(int64_t x, int64_t y, std::string_view text) {
   const int n = g.char_size;
   for (unsigned char c : text) {
+    if (x >= g.w) return;
+    if (x + 8 * n <= 0 || y >= g.h || y + 8 * n <= 0) {  // a cell off the screen
+      x += 8 * n;
+      continue;
+    }
     for (int row = 0; row < 8; ++row) {
       uint8_t bits = fonts::kBitmap[c][row];
       for (int col = 0; col < 8; ++col) {
         if (!(bits & (0x80 >> col))) continue;
         for (int dy = 0; dy < n; ++dy)
-          for (int dx = 0; dx < n; ++dx) plot(x + col * n + dx, y + row * n + dy, g.color);
+          for (int dx = 0; dx < n; ++dx)
+            plot(static_cast<int>(x + col * n + dx), static_cast<int>(y + row * n + dy), g.color);
       }
     }
     x += 8 * n;
@@ -122,13 +128,18 @@ int text_height(std::string_view) {
 void out_text_xy(int x, int y, std::string_view text) {
   require_open();
   record_op("text", {x, y, g.color, g.font, g.char_size, g.horiz, g.vert}, text);
-  if (g.horiz == kCenterText) x -= width_of(text) / 2;
-  else if (g.horiz == kRightText) x -= width_of(text);
-  if (g.vert == kBottomText) y -= height_of();
-  else if (g.vert == 1) y -= height_of() / 2;
-  if (g.font == kTriplexFont) stroked_text(x, y, text);
-  else bitmap_text(x, y, text);
-  ++g.generation;
+  const int64_t w = width_of(text), h = height_of();
+  int64_t left = x, top = y;
+  if (g.horiz == kCenterText) left -= w / 2;
+  else if (g.horiz == kRightText) left -= w;
+  if (g.vert == kBottomText) top -= h;
+  else if (g.vert == 1) top -= h / 2;
+  // Text wholly off the screen draws nothing (strokes may reach a little
+  // beyond the cell: a cell's height to either side).
+  if (left + w + h < 0 || left - h >= g.w || top + 2 * h < 0 || top - h >= g.h) return;
+  Paint paint;
+  if (g.font == kTriplexFont) stroked_text(static_cast<int>(left), static_cast<int>(top), text);
+  else bitmap_text(left, top, text);
 }
 
 }  // namespace graph

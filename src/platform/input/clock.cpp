@@ -4,9 +4,11 @@
 
 #include <ctime>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/dos/exitproc.h"
 #include "platform/input/clocksource.h"
 
 namespace clk {
@@ -34,14 +36,25 @@ uint32_t host_time_of_day_ms() {
 void set_clock_source(const ClockSource* source) { g_source = source; }
 
 void delay_ms(uint32_t ms) {
+  dos::check_end();
   if (g_source && g_source->delay_ms) {
     g_source->delay_ms(ms);
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // In slices, so that an end asked from outside is taken within a tenth.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    dos::check_end();
+    auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100)));
+  }
 }
 
-uint64_t now_ms() { return g_source && g_source->now_ms ? g_source->now_ms() : host_now_ms(); }
+uint64_t now_ms() {
+  dos::check_end();
+  return g_source && g_source->now_ms ? g_source->now_ms() : host_now_ms();
+}
 
 // DOS's time of day has hundredths of a second.
 void get_time(uint16_t* hour, uint16_t* minute, uint16_t* second, uint16_t* hundredths) {

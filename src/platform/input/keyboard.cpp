@@ -1,10 +1,16 @@
+#include <errno.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <deque>
+#include <string>
 
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
 #include "platform/dos/exitproc.h"
+#include "platform/dos/host.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/keysource.h"
 
@@ -14,71 +20,234 @@ namespace {
 const KeySource* g_source = nullptr;
 
 // The terminal: standard input in raw mode while the program runs, so that
-// single keys, Esc and Ctrl-C arrive as bytes. Not a terminal: no key ever.
+// single keys, Esc and Ctrl-C arrive as bytes. Not a terminal, or one whose
+// foreground belongs to another program: no key ever.
 bool g_raw = false;
 bool g_tried = false;
+bool g_gone = false;       // the terminal hung up
+bool g_input_end = false;  // redirected input read to its end
 termios g_saved;
 std::deque<uint8_t> g_pending;
+int g_back = -1;  // a byte read ahead that belongs to the next key
+
+// What a sequence may take to arrive whole after its first byte.
+constexpr int kSequenceMs = 30;
 
 void restore_terminal() {
   if (g_raw) tcsetattr(0, TCSANOW, &g_saved);
   g_raw = false;
 }
 
+void release_terminal() {
+  restore_terminal();
+  con::set_terminal_hook(nullptr);
+}
+
+void terminal_wait_enter();
+const con::TerminalHook kTerminalHook{terminal_wait_enter};
+
 bool terminal_ready() {
   if (!g_tried) {
     g_tried = true;
-    if (isatty(0) && tcgetattr(0, &g_saved) == 0) {
+    // Only the terminal's foreground may change its mode and read it.
+    if (isatty(0) && tcgetpgrp(0) == getpgrp() && tcgetattr(0, &g_saved) == 0) {
       termios t = g_saved;
       t.c_lflag &= ~(ICANON | ECHO | ISIG);
       t.c_cc[VMIN] = 0;
       t.c_cc[VTIME] = 0;
       if (tcsetattr(0, TCSANOW, &t) == 0) {
         g_raw = true;
-        dos::exit_chain_add(restore_terminal);
+        dos::exit_chain_add(release_terminal);
+        dos::last_resort_add(restore_terminal);
+        con::set_terminal_hook(&kTerminalHook);
       }
     }
   }
-  return g_raw;
+  return g_raw && !g_gone;
 }
 
 int read_byte(int timeout_ms) {
+  if (g_back >= 0) {
+    int c = g_back;
+    g_back = -1;
+    return c;
+  }
+  if (g_gone) return -1;
   pollfd p{0, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return -1;
+  int r = poll(&p, 1, timeout_ms);
+  if (r <= 0) return -1;
   unsigned char c;
-  return ::read(0, &c, 1) == 1 ? c : -1;
+  ssize_t n = ::read(0, &c, 1);
+  if (n == 1) return c;
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) g_gone = true;
+  return -1;
 }
 
-// Turns the next terminal bytes into PC key codes.
+// Key codes: a character, or kExt + scan code for an extended key.
+constexpr int kExt = 0x100;
+
+int alt_key(int c) {
+  static const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const int kFirst[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; kRows[r][i]; ++i)
+      if (kRows[r][i] == c) return kExt + kFirst[r] + i;
+  if (c >= '1' && c <= '9') return kExt + 120 + (c - '1');
+  if (c == '0') return kExt + 129;
+  return -1;
+}
+
+// The scan code with Ctrl held, for the keys that have one.
+int ctrl_key(int scan) {
+  switch (scan) {
+    case kLeft: return 115;
+    case kRight: return 116;
+    case kHome: return 119;
+    case kEnd: return 117;
+    case kPgUp: return 132;
+    case kPgDn: return 118;
+    case kUp: return 141;
+    case kDown: return 145;
+    default: return -1;
+  }
+}
+
+// After "Esc [": parameters, intermediate bytes and the final byte.
+int csi_key() {
+  int c = read_byte(kSequenceMs);
+  if (c == '[') {  // the Linux console's F1 to F5: Esc [ [ A..E
+    c = read_byte(kSequenceMs);
+    return c >= 'A' && c <= 'E' ? kExt + kF1 + (c - 'A') : -1;
+  }
+  std::string params;
+  while (c >= 0x20 && c <= 0x3F) {
+    params += static_cast<char>(c);
+    c = read_byte(kSequenceMs);
+  }
+  if (c < 0x40 || c > 0x7E) {  // broken off: what came is dropped
+    if (c >= 0) g_back = c;
+    return -1;
+  }
+  int n = 0, mod = 1;
+  size_t semi = params.find(';');
+  for (size_t i = 0; i < params.size() && i < semi; ++i)
+    if (params[i] >= '0' && params[i] <= '9') n = n * 10 + (params[i] - '0');
+  if (semi != std::string::npos) mod = std::atoi(params.c_str() + semi + 1);
+  int scan = -1;
+  switch (c) {
+    case 'A': scan = kUp; break;
+    case 'B': scan = kDown; break;
+    case 'C': scan = kRight; break;
+    case 'D': scan = kLeft; break;
+    case 'H': scan = kHome; break;
+    case 'F': scan = kEnd; break;
+    case 'P': case 'Q': case 'R': case 'S': scan = kF1 + (c - 'P'); break;
+    case 'Z': return mod == 1 ? kExt + 15 : -1;  // Shift-Tab
+    case '~':
+      if (n == 1 || n == 7) scan = kHome;
+      else if (n == 2) scan = kIns;
+      else if (n == 3) scan = kDel;
+      else if (n == 4 || n == 8) scan = kEnd;
+      else if (n == 5) scan = kPgUp;
+      else if (n == 6) scan = kPgDn;
+      else if (n >= 11 && n <= 15) scan = kF1 + (n - 11);
+      else if (n >= 17 && n <= 21) scan = kF1 + 5 + (n - 17);
+      else if (n == 23) scan = kF11;
+      else if (n == 24) scan = kF12;
+      break;
+    default: break;
+  }
+  if (scan < 0) return -1;
+  if (mod == 1 || mod == 2) return kExt + scan;  // plain, or with Shift
+  if (mod == 5 && ctrl_key(scan) > 0) return kExt + ctrl_key(scan);
+  return -1;
+}
+
+// After "Esc O": the cursor keys, Home, End, F1 to F4 and keypad Enter in
+// the terminal's application mode; alone it is Alt-O.
+int ss3_key() {
+  int c = read_byte(kSequenceMs);
+  switch (c) {
+    case -1: return alt_key('o');
+    case 'A': return kExt + kUp;
+    case 'B': return kExt + kDown;
+    case 'C': return kExt + kRight;
+    case 'D': return kExt + kLeft;
+    case 'H': return kExt + kHome;
+    case 'F': return kExt + kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return kExt + kF1 + (c - 'P');
+    case 'M': return 13;
+    default: return -1;
+  }
+}
+
+// A character of UTF-8 from its first byte, in CP437.
+int utf8_key(int lead) {
+  int len = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+  if (len == 0) return -1;
+  uint32_t cp = static_cast<uint32_t>(lead) & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+  for (int i = 1; i < len; ++i) {
+    int c = read_byte(kSequenceMs);
+    if (c < 0x80 || c > 0xBF) {
+      if (c >= 0) g_back = c;
+      return -1;
+    }
+    cp = cp << 6 | (static_cast<uint32_t>(c) & 0x3F);
+  }
+  uint8_t b = 0;
+  return cp437::from_unicode(cp, &b) && b >= 0x80 ? b : -1;
+}
+
+// After an Esc: a sequence, Alt with a key, or the Esc key itself.
+int escape_key() {
+  int b = read_byte(kSequenceMs);
+  if (b < 0) return 27;
+  if (b == '[') return csi_key();
+  if (b == 'O') return ss3_key();
+  if (b >= 0x80) {
+    utf8_key(b);  // Alt with a letter CP437 may have: no such key on a PC
+    return -1;
+  }
+  if (b == 27) {
+    // Alt with a cursor key (Esc Esc [ A) is dropped; two Esc keys stay two.
+    int c = read_byte(kSequenceMs);
+    if (c == '[' || c == 'O') {
+      if (c == '[') csi_key();
+      else ss3_key();
+      return -1;
+    }
+    if (c >= 0) g_back = c;
+    g_pending.push_back(27);
+    return 27;
+  }
+  return alt_key(b);
+}
+
+// Turns the next terminal key into PC key codes.
 void take_terminal_input() {
   int c = read_byte(0);
   if (c < 0) return;
-  if (c == 27) {
-    int b = read_byte(20);
-    if (b == '[') {
-      int k = read_byte(20);
-      uint8_t scan = k == 'A' ? kUp : k == 'B' ? kDown : k == 'C' ? kRight : k == 'D' ? kLeft : 0;
-      if (scan) {
-        g_pending.push_back(0);
-        g_pending.push_back(scan);
-        return;
-      }
-    }
-    g_pending.push_back(27);
-    return;
+  int k = c == 27 ? escape_key() : c >= 0x80 ? utf8_key(c) : c == '\n' || c == '\r' ? 13 : c == 127 ? 8 : c;
+  if (k < 0) return;
+  if (k >= kExt) {
+    g_pending.push_back(0);
+    g_pending.push_back(static_cast<uint8_t>(k - kExt));
+  } else {
+    g_pending.push_back(static_cast<uint8_t>(k));
   }
-  g_pending.push_back(c == '\n' ? 13 : c == 127 ? 8 : static_cast<uint8_t>(c));
 }
 
 bool terminal_pressed() {
-  if (!terminal_ready()) return false;
+  if (!terminal_ready()) return !g_pending.empty();
   if (g_pending.empty()) take_terminal_input();
   return !g_pending.empty();
 }
 
 uint8_t terminal_read() {
   while (!terminal_pressed()) {
-    if (!g_raw) return 27;  // no terminal: nothing will ever come
+    if (!g_raw || g_gone) return 27;  // no terminal: nothing will ever come
+    dos::check_end();
     pollfd p{0, POLLIN, 0};
     poll(&p, 1, 50);
   }
@@ -87,12 +256,51 @@ uint8_t terminal_read() {
   return k;
 }
 
+// A wait for Enter on the raw terminal: the keys before Enter are dropped.
+void terminal_wait_enter() {
+  while (terminal_read() != 13)
+    if (!g_raw || g_gone) return;
+}
+
 }  // namespace
 
 void set_key_source(const KeySource* source) { g_source = source; }
 
-bool key_pressed() { return g_source ? g_source->pressed() : terminal_pressed(); }
+bool key_pressed() {
+  dos::check_end();
+  return g_source ? g_source->pressed() : terminal_pressed();
+}
 
-uint8_t read_key() { return g_source ? g_source->read() : terminal_read(); }
+uint8_t read_key() {
+  dos::check_end();
+  return g_source ? g_source->read() : terminal_read();
+}
+
+int terminal_enter() {
+  if (isatty(0)) {
+    if (!terminal_ready()) return g_pending.empty() ? -1 : 0;
+    while (terminal_pressed()) {
+      uint8_t k = g_pending.front();
+      g_pending.pop_front();
+      if (k == 13) return 1;
+    }
+    return g_gone ? -1 : 0;
+  }
+  // Redirected input: a line ends the wait, as DOS reads a line.
+  while (!g_input_end) {
+    pollfd p{0, POLLIN, 0};
+    int r = poll(&p, 1, 0);
+    if (r == 0) return 0;
+    if (r < 0) return errno == EINTR ? 0 : (g_input_end = true, -1);
+    if (p.revents & POLLNVAL) break;
+    int c = dos::host::read_input_byte();
+    if (c < 0) break;
+    if (c == '\n') return 1;
+  }
+  g_input_end = true;
+  return -1;
+}
+
+bool source_can_answer() { return g_source && g_source->can_answer && g_source->can_answer(); }
 
 }  // namespace kbd

@@ -2,6 +2,13 @@
 // code of an extended key. In a graphics program the keys come from the
 // window (or the headless script); otherwise from standard input when it is a
 // terminal, and never when it is not.
+//
+// A terminal sends its keys as bytes: UTF-8 for characters (taken into
+// CP437; what CP437 lacks is dropped) and escape sequences for the extended
+// keys (arrows, PgUp, PgDn, Home, End, Ins, Del, F1 to F12, Alt with a letter
+// or figure, Ctrl with the cursor keys), which arrive as 0 and the scan code;
+// a sequence we do not know is dropped. Only an Esc that no further byte
+// follows at once is the Esc key.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +18,19 @@ namespace kbd {
 // Scan codes of the extended keys the suite uses.
 enum : uint8_t {
   kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
-  kHome = 71, kEnd = 79, kDel = 83,
+  kHome = 71, kEnd = 79, kDel = 83, kIns = 82, kF1 = 59, kF11 = 133, kF12 = 134,
 };
 
 bool key_pressed();
 // Waits for a key; an extended key gives 0 and then its scan code.
 uint8_t read_key();
+
+// For a wait for Enter while graphics are started: looks at the terminal, or
+// at redirected standard input, without waiting. 1: Enter came (or a line
+// ended); 0: not yet; -1: it can never answer (no terminal in the
+// foreground and the input at its end).
+int terminal_enter();
+// Whether the key source of the backend can still give keys.
+bool source_can_answer();
 
 }  // namespace kbd

@@ -9,6 +9,9 @@ namespace kbd {
 struct KeySource {
   bool (*pressed)();
   uint8_t (*read)();
+  // Whether keys can still come that are not pressed yet (a window can
+  // always answer, a script until it is read to its end); null: no.
+  bool (*can_answer)() = nullptr;
 };
 
 // null returns to the terminal.

@@ -3,9 +3,11 @@
 // count; the pointer itself comes from the backend's source.
 #include "platform/input/mouse.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/dos/exitproc.h"
 #include "platform/dos/vectors.h"
 #include "platform/input/mousesource.h"
 
@@ -13,22 +15,30 @@ namespace mouse {
 namespace {
 
 const MouseSource* g_source = nullptr;
-int g_show_counter = -1;
+std::atomic<int> g_show_counter{-1};  // read by a window's presenting thread
 bool g_installed = false;
 
+void shown_changed() {
+  if (g_source && g_source->shown_changed) g_source->shown_changed();
+}
+
 void driver(dos::Regs& r) {
+  dos::check_end();
   switch (r.ax) {
     case 0:  // reset: installed, two buttons, pointer hidden
       g_show_counter = -1;
       if (g_source && g_source->reset) g_source->reset();
+      shown_changed();
       r.ax = 0xFFFF;
       r.bx = 2;
       break;
     case 1:  // show pointer: the counter never goes above 0
       if (g_show_counter < 0) ++g_show_counter;
+      shown_changed();
       break;
     case 2:  // hide pointer: every hide needs a show to undo it
       --g_show_counter;
+      shown_changed();
       break;
     case 3: {  // position and buttons
       int x = 0, y = 0, b = 0;

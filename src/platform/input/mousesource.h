@@ -11,6 +11,8 @@ struct MouseSource {
   void (*read)(int* x, int* y, int* buttons);
   // Function 0: the driver was reset (the pointer goes to the centre).
   void (*reset)();
+  // The pointer was shown or hidden (a window draws it anew); may be null.
+  void (*shown_changed)() = nullptr;
 };
 
 void set_mouse_source(const MouseSource* source);
@@ -18,7 +20,7 @@ void set_mouse_source(const MouseSource* source);
 // True when the driver is hooked into interrupt 33h.
 bool installed();
 // True when the show counter lets the pointer be seen (for the backends,
-// which draw it over the framebuffer when they present).
+// which draw it over the framebuffer when they present; any thread).
 bool pointer_shown();
 // Unhooks the driver and forgets its state; for tests.
 void reset_state();

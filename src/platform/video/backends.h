@@ -16,6 +16,8 @@ void headless_close();
 // A real window; false when SDL cannot open one.
 bool sdl_open();
 void sdl_close();
+// A short tone in the window, where the machine has sound.
+void sdl_bell();
 
 // Writes the framebuffer as a PNG (16-colour palette); false on failure.
 bool write_png(const std::string& path);

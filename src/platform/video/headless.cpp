@@ -4,7 +4,11 @@
 //   click X Y | wait MS | shot FILE.png
 // Commands are taken as the program polls: a key or mouse poll takes the next
 // command once the input of the previous one has been consumed (the keys
-// read, a mouse change seen by driver function 3). Time is virtual: a delay
+// read, a mouse change seen by driver function 3). A line that is not right
+// (an unknown command or key, words beyond what the command takes, a point
+// off the screen, a byte-order mark) is refused whole with a message on
+// standard error that names it. While graphics are on, a wait for Enter
+// takes the keys of the script (Enter ends it). Time is virtual: a delay
 // costs nothing, a poll that finds nothing costs one millisecond. A program
 // still waiting for input a virtual minute after the script ran out is ended
 // with exit code 124.
@@ -112,11 +116,31 @@ bool key_by_name(const std::string& name, std::vector<uint8_t>* out) {
   return true;
 }
 
+// A coordinate pair of a move or click: two whole numbers on the screen.
+bool parse_point(size_t no, const std::string& cmd, const std::vector<std::string>& words, int* x, int* y) {
+  if (words.size() != 2 || !parse_int(words[0], x) || !parse_int(words[1], y)) {
+    complain(no, cmd + " braucht zwei Zahlen");
+    return false;
+  }
+  const int w = graph::screen_width(), hh = graph::screen_height();
+  if (*x < 0 || *y < 0 || *x >= w || *y >= hh) {
+    complain(no, cmd + " " + words[0] + " " + words[1] + " liegt außerhalb des Bildschirms (x 0 bis " +
+                     std::to_string(w - 1) + ", y 0 bis " + std::to_string(hh - 1) + ")");
+    return false;
+  }
+  return true;
+}
+
 // Runs one script line; answers whether it gave input that must be consumed
-// before the next line is taken.
+// before the next line is taken. A line that is not right is refused whole,
+// with a message naming it.
 bool run_line(size_t no, const std::string& raw) {
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    complain(no, "beginnt mit einer Byte-Order-Markierung (BOM); bitte das Skript ohne BOM speichern");
+    return false;
+  }
   size_t a = line.find_first_not_of(" \t");
   if (a == std::string::npos || line[a] == '#') return false;
   size_t sp = line.find(' ', a);
@@ -130,11 +154,18 @@ bool run_line(size_t no, const std::string& raw) {
     words.push_back(rest.substr(q, e == std::string::npos ? std::string::npos : e - q));
     p = e == std::string::npos ? rest.size() : e;
   }
+  auto too_many = [&](size_t allowed, const char* what) {
+    if (words.size() <= allowed) return false;
+    complain(no, cmd + " nimmt " + what + ", nicht \"" + rest + "\"");
+    return true;
+  };
   int x = 0, y = 0;
   if (cmd == "key") {
     std::vector<uint8_t> k;
     // "key  " (a blank) names the space bar.
-    std::string name = rest.find_first_not_of(' ') == std::string::npos && !rest.empty() ? " " : words.empty() ? "" : words[0];
+    bool blank = words.empty() && !rest.empty();
+    if (!blank && too_many(1, "genau eine Taste")) return false;
+    std::string name = blank ? " " : words.empty() ? "" : words[0];
     if (!key_by_name(name, &k)) {
       complain(no, "unbekannte Taste \"" + rest + "\"");
       return false;
@@ -148,10 +179,7 @@ bool run_line(size_t no, const std::string& raw) {
     return !t.empty();
   }
   if (cmd == "move" || cmd == "click") {
-    if (words.size() != 2 || !parse_int(words[0], &x) || !parse_int(words[1], &y)) {
-      complain(no, cmd + " braucht zwei Zahlen");
-      return false;
-    }
+    if (!parse_point(no, cmd, words, &x, &y)) return false;
     set_pointer(x, y);
     if (cmd == "click") {
       h.buttons |= 1;
@@ -164,8 +192,8 @@ bool run_line(size_t no, const std::string& raw) {
     // "press left right" holds both buttons from the same moment on.
     int bit = 0;
     for (auto& w : words) bit |= w == "left" ? 1 : w == "right" ? 2 : 4;
-    if (bit == 0 || bit & 4) {
-      complain(no, "press braucht left oder right");
+    if (bit == 0 || bit & 4 || words.size() > 2) {
+      complain(no, "press braucht left, right oder beide, nicht \"" + rest + "\"");
       return false;
     }
     h.buttons |= bit;
@@ -173,6 +201,7 @@ bool run_line(size_t no, const std::string& raw) {
     return true;
   }
   if (cmd == "release") {
+    if (too_many(0, "nichts weiter")) return false;
     h.buttons = 0;
     h.click = 0;
     h.mouse_unseen = true;
@@ -180,18 +209,19 @@ bool run_line(size_t no, const std::string& raw) {
   }
   if (cmd == "wait") {
     if (words.size() != 1 || !parse_int(words[0], &x) || x < 0) {
-      complain(no, "wait braucht eine Zahl von Millisekunden");
+      complain(no, "wait braucht eine Zahl von Millisekunden, nicht \"" + rest + "\"");
       return false;
     }
     h.wait_until = h.now + static_cast<uint64_t>(x);
     return false;
   }
   if (cmd == "shot") {
-    if (rest.empty()) {
+    if (words.empty()) {
       complain(no, "shot braucht einen Dateinamen");
       return false;
     }
-    std::string path = rest[0] == '/' ? rest : h.base_dir + "/" + rest;
+    if (too_many(1, "einen Dateinamen ohne Leerzeichen")) return false;
+    std::string path = words[0][0] == '/' ? words[0] : h.base_dir + "/" + words[0];
     if (!write_png(path)) complain(no, "Bildschirmfoto " + path + " nicht geschrieben");
     return false;
   }
@@ -283,7 +313,13 @@ void delay_ms(uint32_t ms) {
 // same on every run.
 uint32_t time_of_day_ms() { return static_cast<uint32_t>((12u * 3600u * 1000u + h.now) % (24u * 3600u * 1000u)); }
 
-const kbd::KeySource kKeys{key_pressed, read_key};
+// Keys can still come while the script has lines left.
+bool can_answer() {
+  take_commands();
+  return !h.keys.empty() || !h.exhausted;
+}
+
+const kbd::KeySource kKeys{key_pressed, read_key, can_answer};
 const mouse::MouseSource kMouse{mouse_read, mouse_reset};
 const clk::ClockSource kClock{now_ms, delay_ms, time_of_day_ms};
 

@@ -1,11 +1,17 @@
 // Graphics start: the mode of ZEVANORT_GRAPHICS on the backend of
-// ZEVANORT_VIDEO, with the mouse driver hooked in.
+// ZEVANORT_VIDEO, with the mouse driver hooked in. While graphics are on,
+// console text appears on the graphics screen too, and a wait for Enter
+// ends on Enter in the window (or from the script) as well as on the
+// terminal.
 #include <strings.h>
 
 #include <cstdlib>
 
+#include "platform/dos/console.h"
+#include "platform/dos/exitproc.h"
 #include "platform/graph/backend.h"
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/video/backends.h"
 
@@ -27,6 +33,35 @@ struct DriverAtStart {
   DriverAtStart() { mouse::install(); }
 } g_driver_at_start;
 
+void screen_bell() {
+  if (g_open == Backend::Sdl) sdl_bell();
+}
+
+void screen_write(std::string_view text) {
+  for (char c : text)
+    if (c == 7) screen_bell();
+  graph::detail::console_text(text);
+}
+
+// Enter from the window or the script, or from the terminal; the other keys
+// are dropped. Ends at once when none of them can answer.
+void screen_wait_enter() {
+  for (;;) {
+    dos::check_end();
+    if (kbd::key_pressed()) {  // waits briefly when there is none
+      uint8_t k = kbd::read_key();
+      if (k == 13) break;
+      if (k == 0) (void)kbd::read_key();  // the scan code of an extended key
+      continue;
+    }
+    int t = kbd::terminal_enter();
+    if (t > 0 || (t < 0 && !kbd::source_can_answer())) break;
+  }
+  graph::detail::console_restore();
+}
+
+const con::ScreenHook kScreen{screen_write, screen_wait_enter, screen_bell};
+
 }  // namespace
 }  // namespace video
 
@@ -36,6 +71,7 @@ namespace graph {
 // unset); one that cannot open, or a name we do not know, is no adapter.
 void init_graph() {
   mouse::install();
+  con::set_screen_hook(nullptr);
   video::close_backend();
   detail::close();
   const char* mode = std::getenv("ZEVANORT_GRAPHICS");
@@ -60,10 +96,12 @@ void init_graph() {
     return;
   }
   video::g_open = b;
+  con::set_screen_hook(&video::kScreen);
   detail::set_result(grOk);
 }
 
 void close_graph() {
+  con::set_screen_hook(nullptr);
   video::close_backend();
   detail::close();
 }
