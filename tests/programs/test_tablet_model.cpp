@@ -237,6 +237,16 @@ TEST(TabletModel, FiguresAreClippedToTheArea) {
       }
     }
   }
+  // An arc of a huge circle: only its part below the centre, a flat curve
+  // across the area near row 200.
+  std::vector<figur::Pixel> arc;
+  figur::ellipse_pixel(320, -1e5, 1e5 + 200, 1e5 + 200, true, 260, 280, arc);
+  ASSERT_GT(arc.size(), 600u);
+  EXPECT_LT(arc.size(), 4u * (640 + 448));
+  for (const auto& p : arc) ASSERT_TRUE(p.y >= 195 && p.y <= 200) << p.x << "," << p.y;
+  figur::ellipse_pixel(320, -1e5, 1e5 + 200, 1e5 + 200, true, 80, 100, arc = {});
+  EXPECT_TRUE(arc.empty()) << "the upper part lies far above the area";
+
   std::vector<figur::Pixel> px;
   figur::linie_pixel(-1000, -1000, 2000, 2000, px);
   ASSERT_FALSE(px.empty());

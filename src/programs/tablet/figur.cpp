@@ -28,29 +28,65 @@ bool on_area(int x, int y) { return x >= 0 && y >= 0 && x < area_w && y < area_h
 double px_x(double mm) { return mm / flaeche::width_mm * area_w; }
 double px_y(double mm) { return mm / flaeche::height_mm * area_h; }
 
-// Pixel output of the rasterizers: onto the screen in one colour, or into a
-// list for the rubber band.
-struct Screen {
-  int color;
-  void line(int x1, int y1, int x2, int y2) const { graph::line(x1, y1, x2, y2); }
-  void pixel(int x, int y) const { graph::put_pixel(x, y, color); }
+// Bresenham's line, pixel by pixel.
+template <class Plot>
+void bresenham(int x1, int y1, int x2, int y2, const Plot& plot) {
+  int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  int err = dx - dy;
+  for (;;) {
+    plot(x1, y1);
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 > -dy) err -= dy, x1 += sx;
+    if (e2 < dx) err += dx, y1 += sy;
+  }
+}
+
+// The drawing as it stands on the area, one colour a pixel: the figures
+// are drawn here, and the screen is mended from it, so that a redraw costs
+// one graphics call per run of equal pixels instead of one per pixel.
+struct Layer {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  bool gitter = false;
+  uint8_t& at(int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
+} g_layer;
+
+void layer_fit() {
+  if (g_layer.w == area_w && g_layer.h == area_h) return;
+  g_layer.w = area_w;
+  g_layer.h = area_h;
+  g_layer.px.assign(static_cast<size_t>(area_w) * area_h, kFlaeche);
+}
+
+// Pixel output of the rasterizers (only pixels on the area reach them):
+// into the layer, into the layer and onto the screen, or into a list for
+// the rubber band.
+struct ToLayer {
+  uint8_t color;
+  void pixel(int x, int y) const { g_layer.at(x, y) = color; }
+  void line(int x1, int y1, int x2, int y2) const {
+    bresenham(x1, y1, x2, y2, [this](int x, int y) { pixel(x, y); });
+  }
+};
+
+struct ToScreen {
+  uint8_t color;
+  void pixel(int x, int y) const {
+    g_layer.at(x, y) = color;
+    graph::put_pixel(x, y, color);
+  }
+  void line(int x1, int y1, int x2, int y2) const {
+    bresenham(x1, y1, x2, y2, [this](int x, int y) { pixel(x, y); });
+  }
 };
 
 struct Collect {
   std::vector<Pixel>& out;
   void pixel(int x, int y) const { out.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)}); }
-  // Bresenham's line, as the graphics library walks it.
   void line(int x1, int y1, int x2, int y2) const {
-    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
-    int err = dx - dy;
-    for (;;) {
-      pixel(x1, y1);
-      if (x1 == x2 && y1 == y2) break;
-      int e2 = 2 * err;
-      if (e2 > -dy) err -= dy, x1 += sx;
-      if (e2 < dx) err += dx, y1 += sy;
-    }
+    bresenham(x1, y1, x2, y2, [this](int x, int y) { pixel(x, y); });
   }
 };
 
@@ -91,6 +127,64 @@ int rnd(double v) { return static_cast<int>(v + 0.5); }
 // pixel centre; larger ones only over the area's columns and rows.
 constexpr double kQuarterLimit = 4096;
 
+// The arc from the start ray s counter-clockwise to the end ray e, in
+// millimetre proportions: a point lies on it when it is not clockwise of s
+// and not counter-clockwise of e (for a sweep above 180 degrees: when it is
+// not between e and s).
+struct ArcTest {
+  bool arc;
+  double sx, sy, ex, ey, kx, ky;
+  bool wide;
+  ArcTest(bool on, double a1, double a2)
+      : arc(on),
+        sx(std::cos(a1 * kPi / 180)), sy(std::sin(a1 * kPi / 180)),
+        ex(std::cos(a2 * kPi / 180)), ey(std::sin(a2 * kPi / 180)),
+        kx(flaeche::width_mm / area_w), ky(flaeche::height_mm / area_h),
+        wide(a2 - a1 > 180) {}
+  // x, y: the offset from the centre in pixels, y downwards.
+  bool on(double x, double y) const {
+    x *= kx;
+    y *= -ky;
+    double from_s = sx * y - sy * x, to_e = x * ey - y * ex;
+    return wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
+  }
+};
+
+// An ellipse of ordinary size around a whole pixel, a quarter computed and
+// mirrored into the other three.
+template <bool kClip, bool kArc, class Out>
+void quarters(const Out& out, int X, int Y, double rx, double ry, double col_k, double row_k, const ArcTest& test) {
+  auto put = [&](int px, int py) __attribute__((always_inline)) {
+    if (kClip && !on_area(px, py)) return;
+    if (kArc && !test.on(px - X, py - Y)) return;
+    out.pixel(px, py);
+  };
+  auto quad = [&](int dx, int dy) __attribute__((always_inline)) {
+    put(X + dx, Y - dy);
+    put(X - dx, Y - dy);
+    put(X - dx, Y + dy);
+    put(X + dx, Y + dy);
+  };
+  if (rx < 0.5 && ry < 0.5) {
+    put(X, Y);
+    return;
+  }
+  if (rx > 0) {
+    const int last = static_cast<int>(std::min(rx, std::floor(col_k) + 1));
+    for (int i = 0; i <= last; ++i) {
+      double u = i / rx;
+      quad(i, rnd(ry * std::sqrt(std::max(0.0, 1 - u * u))));
+    }
+  }
+  if (ry > 0) {
+    const int last = static_cast<int>(std::min(ry, std::floor(row_k) + 1));
+    for (int j = 0; j <= last; ++j) {
+      double v = j / ry;
+      quad(rnd(rx * std::sqrt(std::max(0.0, 1 - v * v))), j);
+    }
+  }
+}
+
 // The ellipse, pixel by pixel: by columns where it runs flatter than 45
 // degrees, by rows where it runs steeper. One of ordinary size is computed a
 // quarter at a time and mirrored; a larger one only over the columns and
@@ -109,20 +203,7 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
   };
   if (inside(0, 0) && inside(area_w - 1, 0) && inside(0, area_h - 1) && inside(area_w - 1, area_h - 1)) return;
 
-  const bool whole = !arc || a2 - a1 >= 360;
-  // The arc from the start ray s counter-clockwise to the end ray e: a point
-  // p lies on it when it is not clockwise of s and not counter-clockwise of
-  // e (for a sweep above 180 degrees: when it is not between e and s).
-  const double sx = std::cos(a1 * kPi / 180), sy = std::sin(a1 * kPi / 180);
-  const double ex = std::cos(a2 * kPi / 180), ey = std::sin(a2 * kPi / 180);
-  const bool wide = a2 - a1 > 180;
-  auto on_arc = [&](double x, double y) {
-    if (whole) return true;
-    double from_s = sx * y - sy * x, to_e = x * ey - y * ex;
-    return wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
-  };
-  // Pixel steps in millimetre proportions, for the angle test.
-  const double kx = flaeche::width_mm / area_w, ky = flaeche::height_mm / area_h;
+  const ArcTest test(arc && a2 - a1 < 360, a1, a2);
   const double d = std::sqrt(rx * rx + ry * ry);
   // Where the ellipse runs at 45 degrees: columns inside, rows outside.
   const double col_k = d > 0 ? rx * rx / d : 0, row_k = d > 0 ? ry * ry / d : 0;
@@ -130,41 +211,17 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
   if (rx <= kQuarterLimit && ry <= kQuarterLimit) {
     // The rejection above keeps the centre within a few thousand pixels.
     const int X = static_cast<int>(std::floor(cx + 0.5)), Y = static_cast<int>(std::floor(cy + 0.5));
-    auto plot = [&](int px, int py) {
-      if (!on_area(px, py)) return;
-      if (!on_arc((px - X) * kx, -(py - Y) * ky)) return;
-      out.pixel(px, py);
-    };
-    auto quad = [&](int dx, int dy) {
-      plot(X + dx, Y - dy);
-      plot(X - dx, Y - dy);
-      plot(X - dx, Y + dy);
-      plot(X + dx, Y + dy);
-    };
-    if (rx < 0.5 && ry < 0.5) {
-      plot(X, Y);
-      return;
-    }
-    if (rx > 0) {
-      const int last = static_cast<int>(std::min(rx, std::floor(col_k) + 1));
-      for (int i = 0; i <= last; ++i) {
-        double u = i / rx;
-        quad(i, rnd(ry * std::sqrt(std::max(0.0, 1 - u * u))));
-      }
-    }
-    if (ry > 0) {
-      const int last = static_cast<int>(std::min(ry, std::floor(row_k) + 1));
-      for (int j = 0; j <= last; ++j) {
-        double v = j / ry;
-        quad(rnd(rx * std::sqrt(std::max(0.0, 1 - v * v))), j);
-      }
-    }
+    const bool clip = X - rx - 1 < 0 || Y - ry - 1 < 0 || X + rx + 1 > area_w - 1 || Y + ry + 1 > area_h - 1;
+    if (clip && test.arc) quarters<true, true>(out, X, Y, rx, ry, col_k, row_k, test);
+    else if (clip) quarters<true, false>(out, X, Y, rx, ry, col_k, row_k, test);
+    else if (test.arc) quarters<false, true>(out, X, Y, rx, ry, col_k, row_k, test);
+    else quarters<false, false>(out, X, Y, rx, ry, col_k, row_k, test);
     return;
   }
 
   auto plot = [&](int px, int py) {
     if (!on_area(px, py)) return;
-    if (!on_arc((px - cx) * kx, -(py - cy) * ky)) return;
+    if (test.arc && !test.on(px - cx, py - cy)) return;
     out.pixel(px, py);
   };
   // A point of a column (row) whose other coordinate may lie far off.
@@ -266,27 +323,11 @@ Kasten kasten(const Figur& f) {
   return {clamp_int(x1) - 1, clamp_int(y1) - 1, clamp_int(x2) + 1, clamp_int(y2) + 1};
 }
 
-void zeichnen(const Figur& f, int color) {
-  if (schnitt(kasten(f), flaeche_kasten()).leer()) return;
-  graph::set_color(color);
-  figure(Screen{color}, f);
-}
+namespace {
 
-void zeichnen_in(Kasten k) {
-  k = schnitt(k, flaeche_kasten());
-  if (k.leer()) return;
-  graph::set_color(kStrich);
-  const Screen s{kStrich};
-  for (const Figur& f : zeichnung::figuren) {
-    Kasten b = kasten(f);
-    if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) continue;
-    figure(s, f);
-  }
-}
-
-void gitter(bool on, Kasten k) {
-  k = schnitt(k, flaeche_kasten());
-  if (k.leer()) return;
+// Calls f(x, y) for every grid point in the box.
+template <class F>
+void grid_points(Kasten k, const F& f) {
   const double sx = flaeche::x_px(flaeche::kGitter), sy = flaeche::y_px(flaeche::kGitter);
   if (!(sx >= 3 && sy >= 3)) return;  // a grid this fine would only grey the area
   const double nx = std::floor(flaeche::width_mm * 100 / flaeche::kGitter);
@@ -295,16 +336,66 @@ void gitter(bool on, Kasten k) {
   const int i1 = static_cast<int>(std::min(nx, std::floor((k.x2 + 0.5) / sx)));
   const int j0 = static_cast<int>(std::max(0.0, std::ceil((k.y1 - 0.5) / sy)));
   const int j1 = static_cast<int>(std::min(ny, std::floor((k.y2 + 0.5) / sy)));
-  const int from = on ? kFlaeche : kPunkt, to = on ? kPunkt : kFlaeche;
   for (int j = j0; j <= j1; ++j) {
-    int y = static_cast<int>(std::lround(j * sy));
+    int y = rnd(j * sy);
     if (y < k.y1 || y > k.y2) continue;
     for (int i = i0; i <= i1; ++i) {
-      int x = static_cast<int>(std::lround(i * sx));
-      if (x < k.x1 || x > k.x2) continue;
-      if (graph::get_pixel(x, y) == from) graph::put_pixel(x, y, to);
+      int x = rnd(i * sx);
+      if (x >= k.x1 && x <= k.x2) f(x, y);
     }
   }
+}
+
+// The screen over the box from the layer, a bar per run of equal pixels.
+void mend_screen(Kasten k) {
+  int fill = -1;
+  for (int y = k.y1; y <= k.y2; ++y) {
+    const uint8_t* row = &g_layer.px[static_cast<size_t>(y) * g_layer.w];
+    for (int x = k.x1; x <= k.x2;) {
+      int e = x;
+      while (e < k.x2 && row[e + 1] == row[x]) ++e;
+      if (row[x] != fill) graph::set_fill_style_solid(fill = row[x]);
+      graph::bar(x, y, e, y);
+      x = e + 1;
+    }
+  }
+}
+
+}  // namespace
+
+void zeichnen(const Figur& f) {
+  layer_fit();
+  if (schnitt(kasten(f), flaeche_kasten()).leer()) return;
+  figure(ToScreen{kStrich}, f);
+}
+
+void neu_zeichnen(Kasten k) {
+  layer_fit();
+  k = schnitt(k, flaeche_kasten());
+  if (k.leer()) return;
+  for (int y = k.y1; y <= k.y2; ++y)
+    std::fill_n(&g_layer.at(k.x1, y), k.x2 - k.x1 + 1, static_cast<uint8_t>(kFlaeche));
+  if (g_layer.gitter) grid_points(k, [](int x, int y) { g_layer.at(x, y) = kPunkt; });
+  // A record drawn whole changes no pixel outside the box: every figure
+  // there is drawn already.
+  const ToLayer out{kStrich};
+  for (const Figur& f : zeichnung::figuren) {
+    Kasten b = kasten(f);
+    if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) continue;
+    figure(out, f);
+  }
+  mend_screen(k);
+}
+
+void gitter(bool on) {
+  layer_fit();
+  g_layer.gitter = on;
+  const uint8_t from = on ? kFlaeche : kPunkt, to = on ? kPunkt : kFlaeche;
+  grid_points(flaeche_kasten(), [&](int x, int y) {
+    if (g_layer.at(x, y) != from) return;
+    g_layer.at(x, y) = to;
+    graph::put_pixel(x, y, to);
+  });
 }
 
 void linie_pixel(double x1, double y1, double x2, double y2, std::vector<Pixel>& out) {
@@ -351,6 +442,9 @@ void band_weg() {
 
 bool band_sichtbar() { return !g_band.pixels.empty(); }
 
-void reset() { g_band = Band{}; }
+void reset() {
+  g_band = Band{};
+  g_layer = Layer{};
+}
 
 }  // namespace figur

@@ -29,13 +29,18 @@ Kasten schnitt(Kasten a, Kasten b);
 // for a record that draws nothing.
 Kasten kasten(const zeichnung::Figur& f);
 
-// Draws a record in a colour, clipped to the area.
-void zeichnen(const zeichnung::Figur& f, int color);
-// Draws, in the figures' colour, every record that may touch the box.
-void zeichnen_in(Kasten k);
-// Shows (on) or removes the grid dots of the box: a dot goes only onto a
-// pixel of the area's colour and is taken only from a pixel of its own.
-void gitter(bool on, Kasten k);
+// The figures are kept in a layer of the area's pixels of the program's
+// own, from which the screen is mended: the band and the boxes put back
+// what they covered, so the screen and the layer agree between operations.
+//
+// A new record, added on the layer and the screen.
+void zeichnen(const zeichnung::Figur& f);
+// The box drawn anew from the drawing: the area's colour, the grid dots
+// while the grid is on, every record that may touch it.
+void neu_zeichnen(Kasten k);
+// Shows (on) or removes the grid dots: a dot goes only where the area shows
+// and goes again only where it stands.
+void gitter(bool on);
 
 // Pixels of figures in progress (pixel coordinates, unrounded centres).
 struct Pixel {
@@ -54,7 +59,7 @@ void band_zeigen(const std::vector<Pixel>& pixels);
 void band_weg();
 bool band_sichtbar();
 
-// Forgets the band; for tests and a new area.
+// Forgets the band and the layer; for tests.
 void reset();
 
 }  // namespace figur

@@ -335,7 +335,7 @@ void figur_dazu(const std::string& text) {
   MausVersteckt v;
   band_weg();
   zeichnung::anfuegen(text);
-  figur::zeichnen(zeichnung::figuren.back(), figur::kStrich);
+  figur::zeichnen(zeichnung::figuren.back());
 }
 
 void abbrechen() {
@@ -410,10 +410,7 @@ void zuruecknehmen() {
   band_weg();
   const zeichnung::Figur f = zeichnung::figuren.back();
   zeichnung::zuruecknehmen();
-  figur::Kasten k = figur::schnitt(figur::kasten(f), figur::flaeche_kasten());
-  figur::zeichnen(f, figur::kFlaeche);
-  if (z.gitter) figur::gitter(true, k);
-  figur::zeichnen_in(k);
+  figur::neu_zeichnen(figur::kasten(f));
   if (z.werkzeug == kLinie && z.schritt == 1 && z.kette > 0 && f.art == zeichnung::Art::kLinie) {
     z.p[0] = {std::round(f.n[0] * 100), std::round(f.n[1] * 100)};
     --z.kette;
@@ -438,7 +435,7 @@ void gitter_schalten(bool on) {
   MausVersteckt v;
   band_weg();
   z.gitter = on;
-  figur::gitter(on, figur::flaeche_kasten());
+  figur::gitter(on);
   if (on) {
     z.punkt = flaeche::snap(z.punkt);
     kreuz_auf_punkt();
@@ -450,10 +447,7 @@ void gitter_schalten(bool on) {
 
 void flaeche_zeichnen() {
   MausVersteckt v;
-  graph::set_fill_style_solid(figur::kFlaeche);
-  graph::bar(0, 0, flaeche::area_w - 1, flaeche::area_h - 1);
-  if (z.gitter) figur::gitter(true, figur::flaeche_kasten());
-  figur::zeichnen_in(figur::flaeche_kasten());
+  figur::neu_zeichnen(figur::flaeche_kasten());
 }
 
 // ---- boxes --------------------------------------------------------------
