@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "common/numtext.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "exchange/zev_graph.h"
@@ -113,10 +112,10 @@ void verlassen() {
   z.fertig = true;
 }
 
-struct MausVersteckt {
-  MausVersteckt() { screen::maus_hide(); }
-  ~MausVersteckt() { screen::maus_show(); }
-};
+// The program draws without hiding the mouse pointer: the pointer is put
+// over the screen when the window shows it, never into the screen, and
+// hiding it for every move of the rubber band would make it blink. (The
+// toolkit's buttons and boxes hide it as they always do.)
 
 int tw(std::string_view s) { return graph::text_width(s); }
 
@@ -174,7 +173,6 @@ void leiste_zuruecksetzen() {
 }
 
 void leiste_zeichnen() {
-  MausVersteckt v;
   fenster::box3d(0, leiste.top, screen::max_x, screen::max_y, 0, 0, 0);
   leiste_zuruecksetzen();
 }
@@ -185,7 +183,6 @@ void bogen_icon(const Knopf& k) {
   const int s = on ? 1 : 0, color = on ? 8 : 0;
   const double cx = k.x + s + k.w / 2.0, cy = leiste.knopf_y + s + leiste.knopf_h * 0.8;
   const double rx = k.w / 4.0, ry = leiste.knopf_h * 0.55;
-  MausVersteckt v;
   for (int d = 0; d <= 1; ++d) {
     for (int t = 0; t <= 64; ++t) {
       double a = kPi * t / 64;
@@ -197,18 +194,19 @@ void bogen_icon(const Knopf& k) {
 
 // ---- the status row -----------------------------------------------------
 
-const char* hinweis_text() {
+// What the next click sets.
+std::string hinweis_text() {
   switch (z.werkzeug) {
     case kLinie:
-      return z.schritt == 0 ? "Linie: Anfangspunkt w\x84hlen" : "Linie: Endpunkt w\x84hlen, Esc beendet";
+      return T(z.schritt == 0 ? "Linie: Anfangspunkt wählen" : "Linie: Endpunkt wählen, Esc beendet");
     case kRechteck:
-      return z.schritt == 0 ? "Rechteck: erste Ecke w\x84hlen" : "Rechteck: Gegenecke w\x84hlen";
+      return T(z.schritt == 0 ? "Rechteck: erste Ecke wählen" : "Rechteck: Gegenecke wählen");
     case kKreis:
-      return z.schritt == 0 ? "Kreis: Mittelpunkt w\x84hlen" : "Kreis: Punkt auf dem Kreis w\x84hlen";
+      return T(z.schritt == 0 ? "Kreis: Mittelpunkt wählen" : "Kreis: Punkt auf dem Kreis wählen");
     default:
-      return z.schritt == 0   ? "Bogen: Mittelpunkt w\x84hlen"
-             : z.schritt == 1 ? "Bogen: Anfangspunkt w\x84hlen"
-                              : "Bogen: Endpunkt (gegen den Uhrzeiger)";
+      return T(z.schritt == 0   ? "Bogen: Mittelpunkt wählen"
+               : z.schritt == 1 ? "Bogen: Anfangspunkt wählen"
+                                : "Bogen: Endpunkt (gegen den Uhrzeiger)");
   }
 }
 
@@ -216,7 +214,6 @@ void status_feld(std::string& shown, const std::string& text, int16_t x, uint8_t
   std::string t = text.substr(0, chars);
   if (t == shown) return;
   shown = t;
-  MausVersteckt v;
   // Two pixels short of the row: the fill stops above the bar's lower edge.
   screen::text_panel(0, x, leiste.status_y, 0, static_cast<int16_t>(screen::row_height - 2), chars, 0, 7, t);
 }
@@ -249,7 +246,6 @@ void kreis_band(const Punkt& c, double r_hundredths, std::vector<Pixel>& band, b
 }
 
 void band_neu() {
-  MausVersteckt v;
   figur::band_weg();
   std::vector<Pixel> band;
   const Punkt& q = z.punkt;
@@ -292,7 +288,6 @@ void band_neu() {
 }
 
 void band_weg() {
-  MausVersteckt v;
   figur::band_weg();
 }
 
@@ -332,7 +327,6 @@ void kreuz_schieben(int dx, int dy) {
 // ---- the drawing --------------------------------------------------------
 
 void figur_dazu(const std::string& text) {
-  MausVersteckt v;
   band_weg();
   zeichnung::anfuegen(text);
   figur::zeichnen(zeichnung::figuren.back());
@@ -406,7 +400,6 @@ void zuruecknehmen() {
     con::bell();
     return;
   }
-  MausVersteckt v;
   band_weg();
   const zeichnung::Figur f = zeichnung::figuren.back();
   zeichnung::zuruecknehmen();
@@ -432,7 +425,6 @@ void werkzeug_waehlen(uint8_t w) {
 }
 
 void gitter_schalten(bool on) {
-  MausVersteckt v;
   band_weg();
   z.gitter = on;
   figur::gitter(on);
@@ -446,7 +438,6 @@ void gitter_schalten(bool on) {
 }
 
 void flaeche_zeichnen() {
-  MausVersteckt v;
   figur::neu_zeichnen(figur::flaeche_kasten());
 }
 
@@ -477,7 +468,6 @@ void meldung(const char* number, const std::string& text = "", int line = 0) {
     const boxen::OpenBox& b = boxen::open_box;
     const int room = (b.x2 - b.x1) / tw("D") - 2;
     std::string t = static_cast<int>(text.size()) > room ? "..." + text.substr(text.size() - (room - 3)) : text;
-    MausVersteckt v;
     graph::set_color(0);
     graph::out_text_xy(b.x1 + (b.x2 - b.x1 - tw(t)) / 2, b.y1 + line * screen::row_height, t);
   }
