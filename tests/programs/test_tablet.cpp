@@ -320,7 +320,7 @@ TEST(Tablet, RefusedWhenNotStartedByTheLauncher) {
 TEST(Tablet, GoldenPictures) {
   Dir d;
   auto r = d.run(
-      "wait 100\nshot empty.png\n"
+      "wait 100\nshot empty.png\nkey h\nwait 100\nshot keys.png\nkey Enter\nwait 100\n"
       "key k\nclick 500 300\nmove 560 330\nwait 10\nshot circle.png\nclick 560 330\n"
       "key l\nclick 100 100\nclick 200 100\nclick 200 200\npress right\nrelease\n"
       "key r\nclick 300 50\nclick 400 150\n"
@@ -328,6 +328,7 @@ TEST(Tablet, GoldenPictures) {
       "key g\nwait 300\nmove 330 240\nwait 10\nshot figures.png\nkey e\nwait 100\nkey j\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(d.golden("empty.png", "tablet_empty.png"), "");
+  EXPECT_EQ(d.golden("keys.png", "tablet_keys.png"), "");
   EXPECT_EQ(d.golden("circle.png", "tablet_circle_band.png"), "");
   EXPECT_EQ(d.golden("figures.png", "tablet_figures.png"), "");
 }
@@ -338,7 +339,7 @@ TEST(Tablet, ItsBoxesFit) {
   const struct {
     const char* number;
     int blanks;
-  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"33", 45}, {"34", 45}};
+  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"33", 45}, {"34", 45}, {"35", 45}};
   for (const char* mode : {"vga", "ega", "cga"}) {
     uitest::start_headless(mode);
     for (const auto& b : boxes) {

@@ -108,7 +108,7 @@ void segment(const Out& out, double x1, double y1, double x2, double y2) {
     else t1 = std::min(t1, t);
     if (t0 > t1) return;
   }
-  auto fix = [](double v, double hi) { return static_cast<int>(std::lround(std::clamp(v, 0.0, hi))); };
+  auto fix = [](double v, double hi) { return static_cast<int>(std::clamp(v, 0.0, hi) + 0.5); };
   out.line(fix(x1 + t0 * dx, hi_x), fix(y1 + t0 * dy, hi_y), fix(x1 + t1 * dx, hi_x), fix(y1 + t1 * dy, hi_y));
 }
 

@@ -38,6 +38,7 @@ using flaeche::Punkt;
 using figur::Pixel;
 
 constexpr const char* kBoxFile = "ZEVANORT.box";
+constexpr uint8_t kF1 = 59;  // scan code
 constexpr double kPi = 3.14159265358979323846;
 
 // The buttons of the bar, by number: the four tools form a radio group.
@@ -174,6 +175,13 @@ void leiste_zuruecksetzen() {
 
 void leiste_zeichnen() {
   fenster::box3d(0, leiste.top, screen::max_x, screen::max_y, 0, 0, 0);
+  // Where the keys are told, in the room between the buttons.
+  const Knopf& undo = leiste.knopf[kZurueckKnopf];
+  const int x = undo.x + undo.w + 2 * tw("D");
+  if (x + tw("F1: Tasten") < leiste.knopf[kSpeichernKnopf].x) {
+    graph::set_color(0);
+    graph::out_text_xy(x, leiste.knopf_y + (leiste.knopf_h - graph::text_height("F")) / 2, "F1: Tasten");
+  }
   leiste_zuruecksetzen();
 }
 
@@ -475,6 +483,13 @@ void meldung(const char* number, const std::string& text = "", int line = 0) {
   boxen::boxschliessen();
 }
 
+// F1 (or H): the keys, in box 35.
+void hilfe() {
+  band_weg();
+  meldung("35");
+  nach_box();
+}
+
 // "Ende": a drawing with changes is left only after a "Ja".
 void ende() {
   if (zeichnung::geaendert()) {
@@ -521,6 +536,7 @@ void taste() {
       case kRight: kreuz_schieben(1, 0); break;
       case kUp: kreuz_schieben(0, -1); break;
       case kDown: kreuz_schieben(0, 1); break;
+      case kF1: hilfe(); break;
       default: break;
     }
     key = kNoKey;
@@ -534,6 +550,7 @@ void taste() {
     case kBackspace: case 26: zuruecknehmen(); break;
     case kEnter: case ' ': punkt_setzen(); break;
     case kEsc: abbrechen(); break;
+    case 'H': case 'h': hilfe(); break;
     // The hot keys of Gitter, Speichern and Ende go to their buttons.
     case 'G': case 'g': case 'S': case 's': case 'E': case 'e': return;
     default: con::bell(); break;
