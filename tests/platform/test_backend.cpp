@@ -70,6 +70,21 @@ TEST(Headless, KeysAndMouseArriveAsTheProgramPolls) {
   EXPECT_LT(at, 540u);
 }
 
+// A folder as the script: each program reads <folder>/<its name>.txt, and a
+// program without one gets no input.
+TEST(Headless, AFolderGivesEachProgramItsOwnScript) {
+  TempDir dir;
+  dir.write("graphprobe.txt", "key x\nkey Esc\n");
+  dir.write("other.txt", "key y\nkey Esc\n");
+  auto r = run({kProbe, "echo"}, dir.path(), "", headless(dir.path()));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("key 120"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("key 121"), std::string::npos) << r.out;
+  TempDir empty;
+  r = run({kProbe, "echo"}, empty.path(), "", headless(empty.path()), 20);
+  EXPECT_EQ(r.exit_code, 124) << r.err;
+}
+
 std::string pillow(const std::string& png, const std::string& points);
 
 // A line that is not right is refused whole, with a message naming it:

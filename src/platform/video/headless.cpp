@@ -12,9 +12,17 @@
 // costs nothing, a poll that finds nothing costs one millisecond. A program
 // still waiting for input a virtual minute after the script ran out is ended
 // with exit code 124.
+//
+// ZEVANORT_SCRIPT may also name a folder: each program then reads the script
+// <folder>/<program>.txt, its host name in lower case (nuvrak.txt,
+// oeffnen.txt, ...), so that one scripted run drives the launcher's whole
+// chain; a program without a script of its own gets no input.
+#include <errno.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -326,11 +334,19 @@ const clk::ClockSource kClock{now_ms, delay_ms, time_of_day_ms};
 void load_script() {
   char cwd[4096];
   h.base_dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  const char* path = std::getenv("ZEVANORT_SCRIPT");
-  if (!path || !*path) return;
+  const char* setting = std::getenv("ZEVANORT_SCRIPT");
+  if (!setting || !*setting) return;
+  std::string path = setting;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::string prog = program_invocation_short_name;
+    for (char& c : prog) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    path += (path.back() == '/' ? "" : "/") + prog + ".txt";
+    if (::stat(path.c_str(), &st) != 0) return;  // no script of its own: no input
+  }
   std::ifstream in(path);
   if (!in) {
-    std::fprintf(stderr, "ZEVANORT_SCRIPT %s kann nicht gelesen werden\n", path);
+    std::fprintf(stderr, "ZEVANORT_SCRIPT %s kann nicht gelesen werden\n", path.c_str());
     return;
   }
   for (std::string line; std::getline(in, line);) h.lines.push_back(line);
