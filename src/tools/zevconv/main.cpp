@@ -384,26 +384,25 @@ int run(const Options& o) {
   }
 
   sys::watch_interrupts();
-  size_t next = 0, running = 0;
-  while (next < work.size() || running > 0) {
-    while (running < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
-      Work& w = work[next++];
+  size_t next = 0;
+  std::map<long, size_t> running;  // child -> its work
+  while (next < work.size() || !running.empty()) {
+    while (running.size() < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
+      Work& w = work[next];
       w.task = sys::task_start(run_unit, &w.unit);
-      if (w.task == 0) {
-        finish_unit(w, inputs[w.input], kNoChild);
-        continue;
-      }
-      ++running;
+      if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild);
+      else running[w.task] = next;
+      ++next;
     }
     long id = 0;
     int code = 0;
     if (!sys::task_wait(&id, &code)) break;
-    --running;
-    for (Work& w : work)
-      if (w.task == id) {
-        w.task = 0;
-        finish_unit(w, inputs[w.input], code);
-      }
+    auto it = running.find(id);
+    if (it == running.end()) continue;
+    Work& w = work[it->second];
+    running.erase(it);
+    w.task = 0;
+    finish_unit(w, inputs[w.input], code);
   }
   if (sys::interrupted()) {
     // Nothing half done stays: the children end, their files go.
