@@ -133,7 +133,7 @@ TEST(Dialog, OverwriteQuestion) {
   });
 }
 
-TEST(Dialog, Mends) {
+TEST(Dialog, DirectoriesListsCancelNamesAndCase) {
   Tree t;
   const std::string zeich = "C:\\ZEICH\\*.HGL";
   run_cases(t, {
