@@ -71,14 +71,16 @@ long copy_process(const std::string& name) {
 }
 
 // Erases the files that killed copies left in the folder: names of the
-// form above whose process runs no more. A copy still running elsewhere, and
+// form above, of a process number the host can give, whose process runs no
+// more. A copy still running elsewhere, and
 // every other name, stay.
 void reste_entfernen(const std::string& folder) {
   std::vector<std::string> stale;
   dos::FindData d;
   for (int e = dos::find_first(folder + "zev*.tmp", 0, &d); e == 0; e = dos::find_next(&d)) {
     const long id = copy_process(d.name);
-    if (id >= 0 && id != dos::process_id() % kLetters5 && !dos::process_running(id)) stale.push_back(d.name);
+    if (id >= 0 && id <= dos::kMaxProcessId && id != dos::process_id() % kLetters5 && !dos::process_running(id))
+      stale.push_back(d.name);
   }
   for (const std::string& n : stale) (void)dos::erase(folder + n);
 }

@@ -12,7 +12,7 @@
 // exit chain erases it however the program ends, except when the program is
 // killed outright (SIGKILL, a power cut); such a file is a leftover: each
 // copy first erases the files of that form in its destination's folder whose
-// process no longer runs. Nothing else is ever erased: the five decimal
+// process (a number the host can give) no longer runs. Nothing else is ever erased: the five decimal
 // figures of other temporary files, any other name, and the file of a copy
 // still running in another program stay.
 #pragma once

@@ -44,9 +44,10 @@ long task_start(int (*fn)(void*), void* arg) {
   if (pid < 0) return 0;
   if (pid == 0) {
     // A child outlives no parent: when the parent is killed outright, its
-    // children are ended too, rather than work on for nobody.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(128 + SIGTERM);
+    // children are killed too, rather than work on for nobody (what they
+    // leave is the parent's, as if it had been killed alone).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(128 + SIGKILL);
     // The child ends on Ctrl-C as a program does.
     if (g_watching) {
       ::signal(SIGINT, SIG_DFL);

@@ -136,8 +136,8 @@ long temp_process(const std::string& name) {
   return id;
 }
 
-// Erases what killed runs left in an output folder: temporary names whose
-// process runs no more. A killed run cannot clean up after itself (SIGKILL
+// Erases what killed runs left in an output folder: temporary names of a
+// process number the host can give whose process runs no more. A killed run cannot clean up after itself (SIGKILL
 // runs no exit chain); the next run into the folder does, before it writes.
 void erase_leftovers(const std::string& dir) {
   const long own = static_cast<long>(static_cast<unsigned long>(sys::process_id()) % kPid36);
@@ -145,7 +145,7 @@ void erase_leftovers(const std::string& dir) {
   dos::FindData d;
   for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {
     const long id = temp_process(d.name);
-    if (id >= 0 && id != own && !dos::process_running(id)) stale.push_back(d.name);
+    if (id >= 0 && id <= dos::kMaxProcessId && id != own && !dos::process_running(id)) stale.push_back(d.name);
   }
   for (const std::string& n : stale) (void)dos::erase(in_folder(dir, n));
 }
