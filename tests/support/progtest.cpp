@@ -85,8 +85,11 @@ std::vector<std::string> crlf_lines(const std::string& text) {
   return lines;
 }
 
-RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,
-              const std::map<std::string, std::string>& env, int timeout_s) {
+namespace {
+
+// hold_input: standard input stays open (and silent) until the program ends.
+RunResult run_child(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,
+                    const std::map<std::string, std::string>& env, int timeout_s, bool hold_input) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
   std::map<std::string, std::string> merged;
@@ -124,8 +127,10 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, cons
   close(err_pipe[1]);
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
+  int held = -1;
   if (stdin_text.empty()) {
-    close(in_pipe[1]);
+    if (hold_input) held = in_pipe[1];
+    else close(in_pipe[1]);
     in_pipe[1] = -1;
   }
   RunResult r;
@@ -167,12 +172,25 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, cons
     }
   }
   if (in_pipe[1] >= 0) close(in_pipe[1]);
+  if (held >= 0) close(held);
   close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+}  // namespace
+
+RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,
+              const std::map<std::string, std::string>& env, int timeout_s) {
+  return run_child(argv, cwd, stdin_text, env, timeout_s, false);
+}
+
+RunResult run_with_silent_input(const std::vector<std::string>& argv, const std::string& cwd,
+                                const std::map<std::string, std::string>& env, int timeout_s) {
+  return run_child(argv, cwd, "", env, timeout_s, true);
 }
 
 }  // namespace zevtest
