@@ -333,4 +333,21 @@ TEST_F(Chain, ReportsShowInTheWindowsWhenNobodyWatchesATerminal) {
                                                     "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp"}));
 }
 
+// The read-me's pictures come from headless runs of the chain by
+// docs/make-pictures.sh; made anew, they must be the ones in docs/.
+TEST(ReadMePictures, AreWhatTheChainShowsNow) {
+  TempDir out;
+  auto r = zevtest::run({"/bin/bash", zevtest::source_dir() + "/docs/make-pictures.sh", out.path(), zevtest::progdir()},
+                        out.path(), "", {}, 120);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  for (const char* name : {"title.png", "open.png", "tracing.png", "format.png", "save.png"}) {
+    SCOPED_TRACE(name);
+    uitest::Image now, kept;
+    ASSERT_TRUE(uitest::read_png(out.file(name), &now));
+    ASSERT_TRUE(uitest::read_png(zevtest::source_dir() + "/docs/" + name, &kept));
+    EXPECT_TRUE(now.w == kept.w && now.h == kept.h && now.rgb == kept.rgb)
+        << "docs/" << name << " is not what the chain shows now: run docs/make-pictures.sh";
+  }
+}
+
 }  // namespace
