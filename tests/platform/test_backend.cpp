@@ -167,6 +167,20 @@ TEST(Headless, ConsoleTextIsShownOnTheScreenUntilEnter) {
 // A temporary screen file goes however the program ends: at the end of the
 // script, and when a signal comes while the program computes and polls
 // nothing (it is then ended where it stands, two seconds later).
+// The run-time error stop in a window waits for Enter, so that the user
+// reads its line before the window goes; nobody to answer ends it at once.
+TEST(Headless, RunTimeErrorIsReadInTheWindowBeforeItEnds) {
+  TempDir dir;
+  dir.write("script.txt", "shot err.png\nkey Enter\n");
+  auto r = run({kProbe, "runerror"}, dir.path(), "", headless(dir.file("script.txt")));
+  EXPECT_EQ(r.exit_code, 101) << r.err;
+  EXPECT_EQ(r.out, "Runtime error 101 at Write(x)\nexit chain\n");
+  ASSERT_TRUE(dir.exists("err.png"));
+  EXPECT_EQ(pillow(dir.file("err.png"), "1,1 340,4"), "640 480 ffffff 0000aa\n");
+  r = run({kProbe, "runerror"}, dir.path(), "", headless(), 20);
+  EXPECT_EQ(r.exit_code, 101) << r.err;
+}
+
 TEST(Headless, TemporaryScreenFileGoesOnEveryWayOut) {
   TempDir dir;
   auto fen_files = [&] {
