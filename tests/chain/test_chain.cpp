@@ -333,6 +333,34 @@ TEST_F(Chain, ReportsShowInTheWindowsWhenNobodyWatchesATerminal) {
                                                     "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp"}));
 }
 
+// As scripts/run.sh starts it: no drive or DOS path settings (drive C is
+// the whole host), the program directory found on the host PATH, both it and
+// the user's folder under names that are not DOS names. The drawing is
+// saved in the folder the launcher was started from.
+TEST(RunScript, TheChainFindsItsProgramsAndSavesWhereItWasStarted) {
+  TempDir tmp;
+  const std::string prog = tmp.path() + "/Programme von Anna/zevanort-build";
+  const std::string user = tmp.path() + "/Meine Zeichnungen (2024)";
+  const std::string scripts = tmp.path() + "/skripte";
+  for (const std::string& d : {prog, user, scripts}) fs::create_directories(d);
+  for (const char* f : kInstalled) fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
+  zevtest::write_file(scripts + "/oeffnen.txt", kNeu);
+  zevtest::write_file(scripts + "/tablet.txt", kOneMoreLine + kSaveAsHaus);
+  zevtest::write_file(scripts + "/speicher.txt", format(2) + then("Enter") + then_type("b") + then_type("b"));
+  const char* path = std::getenv("PATH");
+  auto r = zevtest::run({"/bin/sh", "-c", "exec zevanort"}, user, "",
+                        {{"PATH", prog + ":" + (path ? path : "/usr/bin:/bin")}, {"ZEVANORT_DRIVES", ""},
+                         {"ZEVANORT_PATH", ""}, {"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_GRAPHICS", "vga"},
+                         {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_SCRIPT", scripts}},
+                        120);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Einen Moment bitte ...\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,686;\r\nPD4500,686;\r\nSP0;\r\n");
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
+}
+
 // The read-me's pictures come from headless runs of the chain by
 // docs/make-pictures.sh; made anew, they must be the ones in docs/.
 TEST(ReadMePictures, AreWhatTheChainShowsNow) {
