@@ -126,7 +126,7 @@ class Chain : public ::testing::Test {
   }
 
   // Each program's script; a program left out gets no input.
-  void script(std::initializer_list<std::pair<const char*, std::string>> s) {
+  void script(const std::map<std::string, std::string>& s) {
     for (auto& e : fs::directory_iterator(scripts)) fs::remove(e.path());
     for (auto& [program, text] : s) zevtest::write_file(scripts + "/" + program + ".txt", text);
   }
@@ -290,8 +290,7 @@ TEST_F(Chain, EarlyExitsLeaveTheUsersDriveAsItWas) {
     std::map<std::string, std::string> before = tree(user);
     env["ZEVANORT_MOUSE"] = c.mouse ? "" : "off";
     drives(c.c_free, c.e_free);
-    for (auto& e : fs::directory_iterator(scripts)) fs::remove(e.path());
-    for (auto& [program, text] : c.scripts) zevtest::write_file(scripts + "/" + program + ".txt", text);
+    script(c.scripts);
     auto r = run();
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, c.out);
