@@ -2,6 +2,8 @@
 // as a user would: from the title screen to a saved HPGL file. Each screen
 // is waited for by a few of its pixels (the ones its first pass draws, so
 // that no key comes before the screen can take it), with generous limits.
+// Each window tells its first picture on standard error as
+// ZEVANORT_FIRST_FRAME asks.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -142,9 +144,12 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("ZEVANORT_DRIVES", ("C=" + root + "/c;E=" + root + "/e").c_str(), 1);
     setenv("ZEVANORT_PATH", "C:\\ZEVANORT", 1);
+    setenv("ZEVANORT_FIRST_FRAME", "1", 1);
     int null = ::open("/dev/null", O_RDWR);
+    int err = ::open((root + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(null, 0);
     dup2(null, 1);
+    dup2(err, 2);
     execl((prog + "/zevanort").c_str(), "zevanort", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -198,6 +203,11 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   std::vector<std::string> names;
   for (auto& e : fs::directory_iterator(user)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"HAUS.HGL"});
+
+  // Each window told its first picture, as ZEVANORT_FIRST_FRAME asks.
+  const std::string err = zevtest::read_file(root + "/err.txt");
+  for (const char* p : {"oeffnen", "tablet", "speicher"})
+    EXPECT_NE(err.find(std::string("ZEVANORT_FIRST_FRAME ") + p + " "), std::string::npos) << p << "\n" << err;
 }
 
 }  // namespace
