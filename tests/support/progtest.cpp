@@ -105,6 +105,14 @@ RunResult run_child(const std::vector<std::string>& argv, const std::string& cwd
   std::vector<std::string> envs;
   for (auto& [k, v] : merged) envs.push_back(k + "=" + v);
 
+  // Input that fits the pipe is there before the program starts, as typed
+  // ahead: a program that looks for a waiting line finds it on every run.
+  size_t written = 0;
+  if (!stdin_text.empty() && stdin_text.size() <= 4096) {
+    ssize_t w = ::write(in_pipe[1], stdin_text.data(), stdin_text.size());
+    if (w > 0) written = static_cast<size_t>(w);
+  }
+
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
@@ -126,11 +134,13 @@ RunResult run_child(const std::vector<std::string>& argv, const std::string& cwd
   close(out_pipe[1]);
   close(err_pipe[1]);
   signal(SIGPIPE, SIG_IGN);
-  size_t written = 0;
   int held = -1;
   if (stdin_text.empty()) {
     if (hold_input) held = in_pipe[1];
     else close(in_pipe[1]);
+    in_pipe[1] = -1;
+  } else if (written == stdin_text.size()) {
+    close(in_pipe[1]);
     in_pipe[1] = -1;
   }
   RunResult r;
