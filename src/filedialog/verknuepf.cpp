@@ -72,8 +72,7 @@ long copy_process(const std::string& name) {
 
 // Erases the files that killed copies left in the folder: names of the
 // form above, of a process number the host can give, whose process runs no
-// more. A copy still running elsewhere, and
-// every other name, stay.
+// more. A copy still running elsewhere, and every other name, stay.
 void reste_entfernen(const std::string& folder) {
   std::vector<std::string> stale;
   dos::FindData d;

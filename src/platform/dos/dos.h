@@ -95,8 +95,8 @@ int copy_program_mode(std::string_view from, std::string_view to);
 // Not in DOS: DOS runs one program at a time, the host many at once. The
 // number of this program's process, and whether a process of that number
 // runs now, so that a program can tell the temporary files that a killed run
-// of it left from those of a run still going.
-// Process numbers never exceed kMaxProcessId (the host's largest).
+// of it left from those of a run still going. Process numbers never exceed
+// kMaxProcessId (the host's largest).
 long process_id();
 bool process_running(long id);
 constexpr long kMaxProcessId = 1L << 22;

@@ -2,8 +2,8 @@
 #include "platform/sys/tasks.h"
 
 #include <sched.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

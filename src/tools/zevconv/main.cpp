@@ -137,8 +137,11 @@ long temp_process(const std::string& name) {
 }
 
 // Erases what killed runs left in an output folder: temporary names of a
-// process number the host can give whose process runs no more. A killed run cannot clean up after itself (SIGKILL
-// runs no exit chain); the next run into the folder does, before it writes.
+// process number the host can give whose process runs no more. A killed
+// run cannot clean up after itself (SIGKILL runs no exit chain); the next
+// run into the folder does, before it writes. (A run on another machine
+// into a shared folder is not seen running here: its files may go, and
+// that run then reports those outputs as not put in place.)
 void erase_leftovers(const std::string& dir) {
   const long own = static_cast<long>(static_cast<unsigned long>(sys::process_id()) % kPid36);
   std::vector<std::string> stale;
@@ -149,7 +152,6 @@ void erase_leftovers(const std::string& dir) {
   }
   for (const std::string& n : stale) (void)dos::erase(in_folder(dir, n));
 }
-
 
 // The calibration of every output: read and checked for the chosen formats.
 bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
