@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +20,7 @@
 #include <vector>
 
 #include "support/progtest.h"
-
-// xpixels.cpp
-bool window_pixels(const std::string& display, unsigned long window, const std::vector<std::pair<int, int>>& points,
-                   std::vector<unsigned long>* rgb);
+#include "support/xsession.h"
 
 namespace fs = std::filesystem;
 
@@ -32,21 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-bool have(const char* tool) {
-  return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 // The standard palette's colours the probes look for.
 constexpr unsigned long kBlack = 0x000000, kRed = 0xAA0000, kDarkGrey = 0x555555, kWhite = 0xFFFFFF;
@@ -58,46 +39,27 @@ struct Probe {
 
 class ChainWindow : public ::testing::Test {
  protected:
-  pid_t xvfb_ = -1, launcher_ = -1;
+  zevtest::Xvfb xvfb_;
+  pid_t launcher_ = -1;
   std::string display_;
 
   void SetUp() override {
-    ASSERT_TRUE(have("Xvfb") && have("xdotool")) << "Xvfb and xdotool are needed (scripts/deps.sh --test)";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    ASSERT_TRUE(zevtest::have("Xvfb") && zevtest::have("xdotool"))
+        << "Xvfb and xdotool are needed (scripts/deps.sh --test)";
+    ASSERT_TRUE(xvfb_.start()) << "Xvfb did not start";
+    display_ = xvfb_.display();
   }
   void TearDown() override {
     if (launcher_ > 0) {
       kill(-launcher_, SIGKILL);  // the launcher and whatever child it runs
       waitpid(launcher_, nullptr, 0);
     }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
   }
 
-  std::string xdotool(const std::string& args) const {
-    return capture("DISPLAY=" + display_ + " timeout 30 xdotool " + args + " 2>&1");
-  }
+  std::string xdotool(const std::string& args) const { return zevtest::xdotool(display_, args, 30); }
   // The window of a program, once it shows; it gets the keyboard.
   std::string window(const std::string& program) const {
-    std::string w = capture("DISPLAY=" + display_ + " timeout 60 xdotool search --sync --onlyvisible --name '^" +
-                            program + "$' 2>/dev/null | head -1");
+    std::string w = zevtest::find_window(display_, program, 60);
     if (!w.empty()) xdotool("windowfocus --sync " + w);
     return w;
   }
@@ -108,7 +70,7 @@ class ChainWindow : public ::testing::Test {
     auto until = Clock::now() + 60s;
     while (Clock::now() < until) {
       std::vector<unsigned long> rgb;
-      bool all = window_pixels(display_, std::stoul(window), points, &rgb);
+      bool all = zevtest::window_pixels(display_, std::stoul(window), points, &rgb);
       for (size_t i = 0; all && i < probes.size(); ++i) all = rgb[i] == probes[i].rgb;
       if (all) return true;
       std::this_thread::sleep_for(50ms);
@@ -136,24 +98,22 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   }
 
   auto t0 = Clock::now();
-  launcher_ = fork();
-  if (launcher_ == 0) {
-    setpgid(0, 0);
-    if (chdir(user.c_str()) != 0) _exit(127);
-    for (const char* v : {"ZEVANORT_VIDEO", "ZEVANORT_SCRIPT", "ZEVANORT_GRAPHICS", "ZEVANORT_MOUSE"}) unsetenv(v);
-    setenv("DISPLAY", display_.c_str(), 1);
-    setenv("ZEVANORT_DRIVES", ("C=" + root + "/c;E=" + root + "/e").c_str(), 1);
-    setenv("ZEVANORT_PATH", "C:\\ZEVANORT", 1);
-    setenv("ZEVANORT_FIRST_FRAME", "1", 1);
-    int null = ::open("/dev/null", O_RDWR);
-    int err = ::open((root + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(err, 2);
-    execl((prog + "/zevanort").c_str(), "zevanort", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  setpgid(launcher_, launcher_);
+  zevtest::Start how;
+  how.cwd = user;
+  how.own_group = true;
+  how.file = prog + "/zevanort";
+  how.env = {{"ZEVANORT_VIDEO", ""},
+             {"ZEVANORT_SCRIPT", ""},
+             {"ZEVANORT_GRAPHICS", ""},
+             {"ZEVANORT_MOUSE", ""},
+             {"DISPLAY", display_},
+             {"ZEVANORT_DRIVES", "C=" + root + "/c;E=" + root + "/e"},
+             {"ZEVANORT_PATH", "C:\\ZEVANORT"},
+             {"ZEVANORT_FIRST_FRAME", "1"}};
+  how.quiet = true;
+  how.err = ::open((root + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  launcher_ = zevtest::start({"zevanort"}, how);
+  ::close(how.err);
 
   // The title screen with its question: "Neu".
   std::string w = window("oeffnen");
@@ -189,10 +149,7 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   ASSERT_TRUE(shows(w, {{188, 287, kRed}})) << "the warning box did not show";
   keys("b");
 
-  int status = 0;
-  auto until = Clock::now() + 60s;
-  while (Clock::now() < until && waitpid(launcher_, &status, WNOHANG) == 0) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the launcher did not end";
+  ASSERT_EQ(zevtest::wait_for(launcher_, 60s), 0) << "the launcher did not end";
   launcher_ = -1;
   std::printf("the chain in windows took %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
 

@@ -1,7 +1,6 @@
 // The window backend under Xvfb, driven with xdotool: keys arrive as PC
 // codes, the pointer in framebuffer pixels, an idle program waits without
 // spinning, and closing the window ends the program with exit code 0.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,47 +10,31 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/progtest.h"
+#include "support/xsession.h"
 #include "ui/uitest.h"
 
 namespace {
 
 const std::string kProbe = GRAPHPROBE;
 
+// The probe on the display, its standard input and the streams not given
+// on /dev/null, in the window backend whatever the test's settings say.
 pid_t spawn(const std::vector<std::string>& argv, int out_fd, const std::string& display,
-            const std::string& cwd = "", int err_fd = -1,
-            const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    if (out_fd >= 0) dup2(out_fd, 1);
-    if (err_fd >= 0) dup2(err_fd, 2);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    if (out_fd < 0) dup2(null, 1);
-    if (err_fd < 0) dup2(null, 2);
-    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("ZEVANORT_VIDEO");
-    unsetenv("ZEVANORT_MOUSE");
-    unsetenv("ZEVANORT_GRAPHICS");
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_AUDIODRIVER");
-    for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> a;
-    for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    execv(a[0], a.data());
-    _exit(127);
-  }
-  return pid;
+            const std::string& cwd = "", int err_fd = -1, const std::string& audio = "") {
+  zevtest::Start how;
+  how.cwd = cwd;
+  how.out = out_fd;
+  how.err = err_fd;
+  how.quiet = true;
+  how.env = {{"DISPLAY", display},      {"ZEVANORT_VIDEO", ""},  {"ZEVANORT_MOUSE", ""},
+             {"ZEVANORT_GRAPHICS", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", audio}};
+  return zevtest::start(argv, how);
 }
 
 // Reads what the child wrote until `want` appears or the time is up.
@@ -70,96 +53,34 @@ bool read_until(int fd, std::string* got, const std::string& want, int ms = 5000
   return true;
 }
 
-std::string shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
-// Processor time of all threads of a process so far, in nanoseconds.
-double cpu_ns(pid_t pid) {
-  double total = 0;
-  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& t : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream in(t.path() / "schedstat");
-    double ns = 0;
-    if (in >> ns) total += ns;
-  }
-  return total;
-}
-
-}  // namespace
-
-// xclose.cpp: what a window manager sends when the user closes a window.
-bool send_close(const std::string& display, unsigned long window);
-
-namespace {
-
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
-      GTEST_SKIP() << "Xvfb and xdotool are needed";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    ASSERT_TRUE(read_until(fds[0], &number, "\n", 10000)) << "Xvfb did not start";
-    close(fds[0]);
-    display_ = ":" + number.substr(0, number.find('\n'));
+    if (!zevtest::have("Xvfb") || !zevtest::have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
+    ASSERT_TRUE(xvfb_.start("1280x1024x24", 10000)) << "Xvfb did not start";
+    display_ = xvfb_.display();
   }
   void TearDown() override {
     if (probe_ > 0) {
       kill(probe_, SIGKILL);
       waitpid(probe_, nullptr, 0);
     }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
   }
-  std::string xdotool(const std::string& args) {
-    return shell("DISPLAY=" + display_ + " timeout 10 /usr/bin/xdotool " + args + " 2>/dev/null");
-  }
+  std::string xdotool(const std::string& args) { return zevtest::xdotool(display_, args); }
   // The probe's window: its id and the whole factor it is scaled by.
   std::string find_window(int* factor) {
-    std::string id = xdotool("search --sync --name '^graphprobe$'");
-    id = id.substr(0, id.find('\n'));
-    std::smatch m;
-    std::string geometry = xdotool("getwindowgeometry " + id);
-    if (!std::regex_search(geometry, m, std::regex("Geometry: ([0-9]+)x"))) return "";
-    *factor = std::stoi(m[1]) / 640;
+    std::string id = zevtest::find_window(display_, "graphprobe", 10, false);
+    if (id.empty()) return "";
+    zevtest::Geometry g = zevtest::window_geometry(display_, id);
+    if (g.w <= 0) return "";
+    *factor = g.w / 640;
     return id;
   }
   // What the window shows, scaled back to framebuffer pixels.
   bool grab(const std::string& window, int factor, uitest::Image* img) {
-    std::string geo = xdotool("getwindowgeometry --shell " + window);
-    std::smatch x, y, w, h;
-    if (!std::regex_search(geo, x, std::regex("X=([0-9]+)")) || !std::regex_search(geo, y, std::regex("Y=([0-9]+)")) ||
-        !std::regex_search(geo, w, std::regex("WIDTH=([0-9]+)")) ||
-        !std::regex_search(geo, h, std::regex("HEIGHT=([0-9]+)")))
-      return false;
+    zevtest::Geometry g = zevtest::window_geometry(display_, window);
     std::string png = dir_.file("grab.png");
-    std::remove(png.c_str());
-    shell("/usr/bin/python3 -c \"from PIL import Image, ImageGrab; im = ImageGrab.grab(xdisplay='" + display_ +
-          "').crop((" + x.str(1) + "," + y.str(1) + "," + x.str(1) + "+" + w.str(1) + "," + y.str(1) + "+" + h.str(1) +
-          ")); im.resize((im.size[0] // " + std::to_string(factor) + ", im.size[1] // " + std::to_string(factor) +
-          "), Image.NEAREST).save('" + png + "')\" 2>&1");
-    return uitest::read_png(png, img);
+    return g.ok() && zevtest::grab(display_, g, png, factor) && uitest::read_png(png, img);
   }
   // The colour of a pixel of a grab, as "rrggbb".
   static std::string at(const uitest::Image& img, int x, int y) {
@@ -169,9 +90,10 @@ class Window : public ::testing::Test {
     return s;
   }
   // The temporary screen files in the folder.
-  std::string fen_files() { return shell("cd " + dir_.path() + " && ls fen*.tmp 2>/dev/null"); }
+  std::string fen_files() { return zevtest::capture("cd " + dir_.path() + " && ls fen*.tmp 2>/dev/null"); }
 
-  pid_t xvfb_ = -1, probe_ = -1;
+  zevtest::Xvfb xvfb_;
+  pid_t probe_ = -1;
   std::string display_;
   zevtest::TempDir dir_;
 };
@@ -185,25 +107,20 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
 
   // The window carries the program's name and a whole multiple of its size.
-  std::string id = xdotool("search --sync --name '^graphprobe$'");
-  ASSERT_FALSE(id.empty());
-  unsigned long window = std::stoul(id);
-  std::smatch m;
-  std::string geometry = xdotool("getwindowgeometry " + std::to_string(window));
-  ASSERT_TRUE(std::regex_search(geometry, m, std::regex("Geometry: ([0-9]+)x([0-9]+)"))) << geometry;
-  int factor = std::stoi(m[1]) / 640;
+  std::string w = zevtest::find_window(display_, "graphprobe", 10, false);
+  ASSERT_FALSE(w.empty());
+  zevtest::Geometry g = zevtest::window_geometry(display_, w);
+  ASSERT_TRUE(g.ok()) << "no geometry of window " << w;
+  int factor = g.w / 640;
   EXPECT_GE(factor, 1);
-  EXPECT_EQ(std::stoi(m[1]), 640 * factor);
-  EXPECT_EQ(std::stoi(m[2]), 480 * factor);
+  EXPECT_EQ(g.w, 640 * factor);
+  EXPECT_EQ(g.h, 480 * factor);
 
   // Waiting costs next to nothing.
-  double t0 = cpu_ns(probe_);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  double share = (cpu_ns(probe_) - t0) / 3e9;
-  std::printf("idle processor share of the waiting window: %.2f%%\n", 100 * share);
-  EXPECT_LT(share, 0.01) << "the idle loop spins";
+  double percent = zevtest::cpu_percent(probe_, std::chrono::seconds(3), zevtest::CpuTime::schedstat);
+  std::printf("idle processor share of the waiting window: %.2f%%\n", percent);
+  EXPECT_LT(percent, 1.0) << "the idle loop spins";
 
-  std::string w = std::to_string(window);
   xdotool("key --window " + w + " a Up Home ctrl+c Return BackSpace Tab Escape");
   ASSERT_TRUE(read_until(out[0], &got, "key 27")) << got;
   std::string keys = std::regex_replace(got.substr(got.find("key ")), std::regex(" at [0-9]+"), "");
@@ -219,8 +136,7 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   probe_ = spawn({kProbe, "echo"}, out[1], display_);
   close(out[1]);
   ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
-  w = xdotool("search --sync --name '^graphprobe$'");
-  w = w.substr(0, w.find('\n'));
+  w = zevtest::find_window(display_, "graphprobe", 10, false);
   // xdotool maps a character missing from the keyboard map onto a spare key
   // first, and the first such key can be lost on the way: hence the leading ß.
   xdotool("type --window " + w + " 'ßäß'");
@@ -232,7 +148,7 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   EXPECT_NE(got.find("mouse 100 60 1"), std::string::npos) << got;
 
   // Closing the window ends the program at once, exit code 0, exit chain run.
-  ASSERT_TRUE(send_close(display_, std::stoul(w)));
+  ASSERT_TRUE(zevtest::send_close(display_, std::stoul(w)));
   read_until(out[0], &got, "exit chain");
   int status = -1;
   waitpid(probe_, &status, 0);
@@ -307,7 +223,7 @@ TEST_F(Window, SignalsAndCloseEraseTheTemporaryScreenFile) {
       kill(probe_, sig);
     } else {
       int f = 1;
-      ASSERT_TRUE(send_close(display_, std::stoul(find_window(&f))));
+      ASSERT_TRUE(zevtest::send_close(display_, std::stoul(find_window(&f))));
     }
     read_until(out[0], &got, "exit chain");
     int status = -1;
@@ -356,9 +272,7 @@ TEST_F(Window, BellWithoutSoundIsSilentAndHarmless) {
     int out[2], err[2];
     ASSERT_EQ(pipe(out), 0);
     ASSERT_EQ(pipe(err), 0);
-    std::vector<std::pair<std::string, std::string>> env;
-    if (*audio) env.push_back({"SDL_AUDIODRIVER", audio});
-    probe_ = spawn({kProbe, "bell"}, out[1], display_, "", err[1], env);
+    probe_ = spawn({kProbe, "bell"}, out[1], display_, "", err[1], audio);
     close(out[1]);
     close(err[1]);
     std::string got;
