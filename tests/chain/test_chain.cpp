@@ -6,10 +6,8 @@
 // a run leave the user's drive as it was; the reports of the graphics
 // programs show in their windows when standard input is nobody's terminal.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <climits>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -18,18 +16,23 @@
 #include <vector>
 
 #include "support/progtest.h"
+#include "support/tablet.h"
 #include "ui/uitest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using zevtest::crlf;
 using zevtest::TempDir;
+using namespace zevtest::script;
+using namespace zevtest::tablet;
 
 // What an installation holds for a run of the chain.
-const char* const kInstalled[] = {"zevanort", "nuvrak", "oeffnen", "tablet",       "brelvo",   "tamor",
-                                  "kelin",    "sordan", "pivel",   "speicher",     "ZEVANORT.box",
-                                  "datei.box", "VERKNUPF.RZB", "table.inf"};
+const std::vector<std::string> kInstalled = {"zevanort", "nuvrak",       "oeffnen",   "tablet",
+                                             "brelvo",   "tamor",        "kelin",     "sordan",
+                                             "pivel",    "speicher",     "ZEVANORT.box", "datei.box",
+                                             "VERKNUPF.RZB", "table.inf"};
 // The files the launcher deletes after a run that went past the disk-space
 // check, as the programs name them on the host.
 const char* const kRunFiles[] = {"verz.lst", "dat.lst", "TIFF.TMP", "pcx.tmp",    "HPGL.TMP", "DXF.TMP",
@@ -46,46 +49,15 @@ const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"}, {"tamor", "DXF.
                                  {"kelin", "PS1.TMP", ".PS"},    {"sordan", "TIFF.TMP", ".TIF"},
                                  {"pivel", "pcx.tmp", ".PCX"}};
 
-std::string crlf(std::initializer_list<const char*> ls) {
-  std::string s;
-  for (const char* l : ls) s += std::string(l) + "\r\n";
-  return s;
-}
-
-// Script pieces. A key for a box or dialog waits a virtual moment first: a
-// key typed before the box's first pass is lost.
-std::string then(const std::string& key) { return "wait 1500\nkey " + key + "\n"; }
-std::string then_type(const std::string& text) { return "wait 1500\ntype " + text + "\n"; }
-std::string del(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key Del\n";
-  return s;
-}
-// speicher: the check box of format i (1 to 6) clicked, then "o" for OK.
-std::string format(int i) {
-  return "wait 1500\nclick 154 " + std::to_string(127 + 16 * (2 * i + 1)) + "\nwait 300\ntype o\n";
-}
 const std::string kNeu = then_type("n");
 // "Öffnen", then HAUS typed over the "*.zev" of the name field.
 const std::string kOpenHaus = then_type("ö") + "wait 1500\n" + del(5) + "type haus\nkey Enter\n";
 
-// tablet: a chain of two lines ended with the right button, a rectangle, a
-// circle and a quarter arc, traced with the mouse, and what it leaves.
-const std::string kEveryFigure =
-    "wait 100\n"
-    "click 100 100\nclick 200 100\nclick 200 200\npress right\nrelease\n"
-    "key r\nclick 300 50\nclick 400 150\n"
-    "key k\nclick 500 300\nclick 560 300\n"
-    "key b\nclick 150 350\nclick 250 350\nclick 150 250\n";
-const std::string kEveryFigureRecords =
-    crlf({"L", "37.50", "35.71", "75.00", "35.71", "L", "75.00", "35.71", "75.00", "71.43",
-          "R", "112.50", "17.86", "150.00", "53.57", "K", "187.50", "107.14", "22.50", "0", "0",
-          "B", "56.25", "125.00", "0", "90", "37.50", "93.75", "125.00", "0", "0"});
+// tablet: one more line traced, and what it leaves.
 const std::string kOneMoreLine = "wait 100\nclick 100 400\nclick 300 400\nkey Esc\n";
 const std::string kOneMoreLineRecord = crlf({"L", "37.50", "142.86", "112.50", "142.86"});
-// "Speichern", the name typed or the preset taken.
+// "Speichern", the name typed.
 const std::string kSaveAsHaus = "key s\nwait 100\ntype HAUS\nkey Enter\n";
-const std::string kSaveAsPreset = "key s\nwait 100\nkey Enter\n";
 // "Ende" with a drawing not saved, "Ja" to leave.
 const std::string kLeaveUnsaved = "key e\nwait 100\nkey j\n";
 
@@ -98,26 +70,19 @@ class Chain : public ::testing::Test {
   std::map<std::string, std::string> env;
 
   void SetUp() override {
-    char buf[PATH_MAX];
-    root = ::realpath(tmp.path().c_str(), buf);
+    root = zevtest::real_path(tmp.path());
     prog = root + "/c/ZEVANORT";
     user = root + "/e";
     scripts = root + "/skripte";
     for (const std::string& d : {prog, user + "/PLAENE/ARCHIV", scripts}) fs::create_directories(d);
-    for (const char* f : kInstalled) {
-      ASSERT_TRUE(zevtest::file_exists(zevtest::progdir() + "/" + f)) << f << " is missing from the build";
-      fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
-    }
+    ASSERT_EQ(zevtest::install(prog, kInstalled), "") << "missing from the build";
     // What the user had before: another drawing, a note, a folder.
     zevtest::write_file(user + "/PLAENE/ALT.ZEV", crlf({"R", "10", "10", "50", "40"}));
     zevtest::write_file(user + "/PLAENE/ARCHIV/ALT.HGL", "IN;\r\n");
     zevtest::write_file(user + "/NOTIZ.TXT", "Gartenhaus\r\n");
-    drives("500000000", "50000000");
-    env["ZEVANORT_VIDEO"] = "headless";
-    env["ZEVANORT_GRAPHICS"] = "vga";
-    env["ZEVANORT_MOUSE"] = "";
+    env = zevtest::headless_env(scripts);
     env["ZEVANORT_PATH"] = "C:\\ZEVANORT";
-    env["ZEVANORT_SCRIPT"] = scripts;
+    drives("500000000", "50000000");
   }
 
   // The free bytes of the two drives.
@@ -286,7 +251,7 @@ TEST_F(Chain, EarlyExitsLeaveTheUsersDriveAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (auto& e : fs::directory_iterator(prog)) fs::remove(e.path());
-    for (const char* f : kInstalled) fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
+    ASSERT_EQ(zevtest::install(prog, kInstalled), "");
     std::map<std::string, std::string> before = tree(user);
     env["ZEVANORT_MOUSE"] = c.mouse ? "" : "off";
     drives(c.c_free, c.e_free);
@@ -342,7 +307,7 @@ TEST(RunScript, TheChainFindsItsProgramsAndSavesWhereItWasStarted) {
   const std::string user = tmp.path() + "/Meine Zeichnungen (2024)";
   const std::string scripts = tmp.path() + "/skripte";
   for (const std::string& d : {prog, user, scripts}) fs::create_directories(d);
-  for (const char* f : kInstalled) fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
+  ASSERT_EQ(zevtest::install(prog, kInstalled), "");
   zevtest::write_file(scripts + "/oeffnen.txt", kNeu);
   zevtest::write_file(scripts + "/tablet.txt", kOneMoreLine + kSaveAsHaus);
   zevtest::write_file(scripts + "/speicher.txt", format(2) + then("Enter") + then_type("b") + then_type("b"));

@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -86,16 +84,14 @@ class ChainWindow : public ::testing::Test {
 
 TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   zevtest::TempDir tmp;
-  char buf[PATH_MAX];
-  const std::string root = ::realpath(tmp.path().c_str(), buf);
+  const std::string root = zevtest::real_path(tmp.path());
   const std::string prog = root + "/c/ZEVANORT", user = root + "/e/PLAENE";
   fs::create_directories(prog);
   fs::create_directories(user);
-  for (const char* f : {"zevanort", "nuvrak", "oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel",
-                        "speicher", "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf"}) {
-    ASSERT_TRUE(zevtest::file_exists(zevtest::progdir() + "/" + f)) << f << " is missing from the build";
-    fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
-  }
+  ASSERT_EQ(zevtest::install(prog, {"zevanort", "nuvrak", "oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan",
+                                    "pivel", "speicher", "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf"}),
+            "")
+      << "missing from the build";
 
   auto t0 = Clock::now();
   zevtest::Start how;

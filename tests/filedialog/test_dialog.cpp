@@ -4,10 +4,7 @@
 // the boxes of datei.box; and the name check, the join of paths and the
 // directory text on their own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-
-#include <climits>
 
 #include "filedialog/dialog.h"
 #include "support/progtest.h"
@@ -23,9 +20,7 @@ using zevtest::TempDir;
 // C:\MITH\H (a one-letter folder), C:\WURZEL.HGL in the root, drive D empty.
 class Tree {
  public:
-  Tree() {
-    char buf[PATH_MAX];
-    root_ = ::realpath(tmp_.path().c_str(), buf);
+  Tree() : root_(zevtest::real_path(tmp_.path())) {
     for (const char* d : {"c", "d", "c/prog", "c/zeich", "c/zeich/plan", "c/mith", "c/mith/h"})
       ::mkdir((root_ + "/" + d).c_str(), 0777);
     for (const char* f : {"c/zeich/A.HGL", "c/zeich/B.HGL", "c/zeich/C.ZEV", "c/zeich/café.zev", "c/WURZEL.HGL"})
@@ -40,18 +35,10 @@ class Tree {
   // Runs the dialog from C:\PROG; the output without the bells it rang.
   zevtest::RunResult run(int mode, const std::string& initial, const std::string& ext, const std::string& script,
                          const std::string& extra = "") const {
-    zevtest::write_file(root_ + "/s.txt", script);
     std::vector<std::string> argv{DIALOGDRIVE, std::to_string(mode), initial, ext};
     if (!extra.empty()) argv.push_back(extra);
-    auto r = zevtest::run(argv, root_ + "/c/prog", "",
-                          {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", root_ + "/s.txt"},
-                           {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""},
-                           {"ZEVANORT_DRIVES", "C=" + root_ + "/c;D=" + root_ + "/d"}});
-    std::string out;
-    for (char ch : r.out)
-      if (ch != '\a') out += ch;
-    r.out = out;
-    return r;
+    return zevtest::run_headless(argv, root_ + "/c/prog", root_ + "/s.txt", script,
+                                 "C=" + root_ + "/c;D=" + root_ + "/d");
   }
 
  private:
@@ -59,12 +46,7 @@ class Tree {
   std::string root_;
 };
 
-// n presses of Del: the pattern the dialog shows goes.
-std::string del(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key Del\n";
-  return s;
-}
+using zevtest::script::del;
 
 std::string result(int ok, const std::string& name, const std::string& dir, const std::string& boxes = "",
                    int restored = 1) {

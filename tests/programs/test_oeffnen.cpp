@@ -3,10 +3,7 @@
 // it leaves in oef.inf for each answer, the reports of missing files in the
 // window, and golden pictures of the question and the open dialog.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-
-#include <climits>
 
 #include "support/progtest.h"
 #include "ui/uitest.h"
@@ -14,15 +11,8 @@
 namespace {
 
 using zevtest::TempDir;
+using namespace zevtest::script;
 
-std::string then(const std::string& key) { return "wait 1500\nkey " + key + "\n"; }
-std::string then_type(const std::string& text) { return "wait 1500\ntype " + text + "\n"; }
-std::string shot(const std::string& name) { return "wait 1500\nshot " + name + "\n"; }
-std::string del(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key Del\n";
-  return s;
-}
 // "Öffnen" in the first box, by its hot key typed small.
 const std::string kOeffnen = then_type("ö");
 
@@ -31,16 +21,10 @@ const std::string kOeffnen = then_type("ö");
 // WURZEL.ZEV in the root.
 class Open {
  public:
-  Open() {
-    char buf[PATH_MAX];
-    root_ = ::realpath(tmp_.path().c_str(), buf);
+  Open() : root_(zevtest::real_path(tmp_.path())) {
     ::mkdir(host("prog").c_str(), 0777);
     ::mkdir(host("ziel").c_str(), 0777);
-    for (const char* f : {"oeffnen", "ZEVANORT.box", "datei.box"}) {
-      EXPECT_TRUE(zevtest::file_exists(zevtest::progdir() + "/" + f)) << f;
-      put(std::string("prog/") + f, zevtest::read_file(zevtest::progdir() + "/" + f));
-    }
-    ::chmod(host("prog/oeffnen").c_str(), 0755);
+    EXPECT_EQ(zevtest::install(host("prog"), {"oeffnen", "ZEVANORT.box", "datei.box"}), "");
     put("prog/start.inf", "1\r\n");
     put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
     for (const char* f : {"ziel/HAUS.ZEV", "ziel/ALT.ZEV", "ziel/PLAN.HGL", "WURZEL.ZEV", "prog/PROG.ZEV"}) put(f, "x");
@@ -52,23 +36,7 @@ class Open {
 
   // Standard input is empty: every wait for Enter must end from the window.
   zevtest::RunResult run(const std::string& script) const {
-    std::string sc;
-    for (size_t p = 0; p < script.size();) {
-      size_t e = script.find('\n', p);
-      std::string line = script.substr(p, e - p);
-      if (line.rfind("shot ", 0) == 0) line = "shot " + host(line.substr(5));
-      sc += line + "\n";
-      p = e == std::string::npos ? script.size() : e + 1;
-    }
-    put("s.txt", sc);
-    auto r = zevtest::run({host("prog/oeffnen")}, host("prog"), "",
-                          {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", host("s.txt")},
-                           {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_DRIVES", "C=" + root_}});
-    std::string out;
-    for (char ch : r.out)
-      if (ch != '\a') out += ch;
-    r.out = out;
-    return r;
+    return zevtest::run_headless({host("prog/oeffnen")}, host("prog"), host("s.txt"), script, "C=" + root_);
   }
 
  private:

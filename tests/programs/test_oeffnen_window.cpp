@@ -3,11 +3,9 @@
 // name field (its processor share measured), a name typed and Enter; the
 // line in oef.inf tells that the keys of the window reached the dialog.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <thread>
 
@@ -26,15 +24,10 @@ TEST(OeffnenWindow, OpenDialogIdlesAndTakesTheWindowsKeys) {
   const std::string display = xvfb.display();
 
   zevtest::TempDir tmp;
-  char buf[PATH_MAX];
-  const std::string root = ::realpath(tmp.path().c_str(), buf);
+  const std::string root = zevtest::real_path(tmp.path());
   ::mkdir((root + "/prog").c_str(), 0777);
   ::mkdir((root + "/ziel").c_str(), 0777);
-  for (const char* f : {"oeffnen", "ZEVANORT.box", "datei.box"}) {
-    ASSERT_TRUE(zevtest::file_exists(zevtest::progdir() + "/" + f)) << f;
-    zevtest::write_file(root + "/prog/" + f, zevtest::read_file(zevtest::progdir() + "/" + f));
-  }
-  ::chmod((root + "/prog/oeffnen").c_str(), 0755);
+  ASSERT_EQ(zevtest::install(root + "/prog", {"oeffnen", "ZEVANORT.box", "datei.box"}), "");
   zevtest::write_file(root + "/prog/start.inf", "1\r\n");
   zevtest::write_file(root + "/prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
   zevtest::write_file(root + "/ziel/HAUS.ZEV", "x");

@@ -5,11 +5,8 @@
 // hand-over and work files, and golden pictures of its screens.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
-
-#include <climits>
 
 #include "programs/speicher_vorgabe.h"
 #include "support/progtest.h"
@@ -18,20 +15,8 @@
 namespace {
 
 using zevtest::TempDir;
+using namespace zevtest::script;
 
-// The check box of format i (1 to 6) at 640 x 480, clicked, then "o" for OK.
-std::string format(int i) {
-  return "wait 1500\nclick 154 " + std::to_string(127 + 16 * (2 * i + 1)) + "\nwait 300\ntype o\n";
-}
-// A key after the dialog, a box or the copy has had its time.
-std::string then(const std::string& key) { return "wait 1500\nkey " + key + "\n"; }
-std::string then_type(const std::string& text) { return "wait 1500\ntype " + text + "\n"; }
-std::string shot(const std::string& name) { return "wait 1500\nshot " + name + "\n"; }
-std::string del(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "key Del\n";
-  return s;
-}
 // "Beenden" on the format choice; with the warning box answered by Esc.
 const std::string kQuit = then_type("b");
 const std::string kQuitWarned = then_type("b") + then("Esc");
@@ -40,13 +25,10 @@ const std::string kQuitWarned = then_type("b") + then("Esc");
 // C:\PROG, the start directory C:\ZIEL; speich.inf names HAUS.
 class Save {
  public:
-  Save() {
-    char buf[PATH_MAX];
-    root_ = ::realpath(tmp_.path().c_str(), buf);
+  Save() : root_(zevtest::real_path(tmp_.path())) {
     ::mkdir(host("prog").c_str(), 0777);
     ::mkdir(host("ziel").c_str(), 0777);
-    for (const char* f : {"speicher", "ZEVANORT.box", "datei.box"})
-      EXPECT_TRUE(copy(zevtest::progdir() + "/" + f, host("prog/") + f)) << f;
+    EXPECT_EQ(zevtest::install(host("prog"), {"speicher", "ZEVANORT.box", "datei.box"}), "");
     put("prog/start.inf", "1\r\n");
     put("prog/speich.inf", "HAUS\r\n");
     put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
@@ -62,11 +44,6 @@ class Save {
   void put(const std::string& rel, const std::string& bytes) const { zevtest::write_file(host(rel), bytes); }
   std::string get(const std::string& rel) const { return zevtest::read_file(host(rel)); }
   bool has(const std::string& rel) const { return zevtest::file_exists(host(rel)); }
-  static bool copy(const std::string& from, const std::string& to) {
-    if (!zevtest::file_exists(from)) return false;
-    zevtest::write_file(to, zevtest::read_file(from));
-    return ::chmod(to.c_str(), 0755) == 0;
-  }
   // Temporary files of the copy left in a folder.
   int leftovers(const std::string& rel) const {
     int n = 0;
@@ -80,31 +57,12 @@ class Save {
   std::string shot_file(const std::string& name) const { return host(name); }
 
   // Runs speicher from its program directory; a shell line may set limits
-  // first. Standard input is empty: every wait for Enter must end from the
-  // window.
+  // first.
   zevtest::RunResult run(const std::string& script, const std::string& more_drives = "",
                          const std::string& shell_prefix = "") const {
-    // Shots go to the temporary root.
-    std::string sc;
-    for (size_t p = 0; p < script.size();) {
-      size_t e = script.find('\n', p);
-      std::string line = script.substr(p, e - p);
-      if (line.rfind("shot ", 0) == 0) line = "shot " + host(line.substr(5));
-      sc += line + "\n";
-      p = e == std::string::npos ? script.size() : e + 1;
-    }
-    put("s.txt", sc);
     std::vector<std::string> argv{host("prog/speicher")};
     if (!shell_prefix.empty()) argv = {"/bin/bash", "-c", shell_prefix + " exec ./speicher"};
-    auto r = zevtest::run(argv, host("prog"), "",
-                          {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", host("s.txt")},
-                           {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""},
-                           {"ZEVANORT_DRIVES", "C=" + root_ + more_drives}});
-    std::string out;
-    for (char ch : r.out)
-      if (ch != '\a') out += ch;
-    r.out = out;
-    return r;
+    return zevtest::run_headless(argv, host("prog"), host("s.txt"), script, "C=" + root_ + more_drives);
   }
 
  private:

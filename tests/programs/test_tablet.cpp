@@ -8,35 +8,25 @@
 #include <string>
 
 #include "support/progtest.h"
+#include "support/tablet.h"
 #include "ui/boxen.h"
 #include "ui/screen.h"
 #include "ui/uitest.h"
 
 namespace {
 
+using zevtest::crlf;
 using zevtest::TempDir;
-
-const char* const kMouseTable = "640\r\n448\r\n240\r\n160\r\n1\r\n";
-
-std::string crlf(std::initializer_list<const char*> ls) {
-  std::string s;
-  for (const char* l : ls) s += std::string(l) + "\r\n";
-  return s;
-}
+using namespace zevtest::tablet;
 
 // A program directory as the launcher's chain leaves it for tablet.
 struct Dir {
   TempDir dir;
   std::map<std::string, std::string> env;
 
-  explicit Dir(const std::string& oef = "", const char* table = kMouseTable) {
-    dir.copy_from_progdir("tablet");
-    dir.copy_from_progdir("ZEVANORT.box");
-    if (table) dir.write("table.inf", table);
-    dir.write("start.inf", "1\r\n");
-    dir.write("oef.inf", oef + "\r\n");
-    env = {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""},
-           {"ZEVANORT_DRIVES", "C=/"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")}};
+  explicit Dir(const std::string& oef = "", const char* table = kMouseTable)
+      : env(zevtest::headless_env(dir.file("s.txt"), "C=/")) {
+    prepare(dir, oef, table);
   }
   zevtest::RunResult run(const std::string& script) {
     dir.write("s.txt", script);
@@ -48,26 +38,9 @@ struct Dir {
   }
 };
 
-// Every figure, traced with the mouse: a chain of two lines ended with the
-// right button, a rectangle, a circle and a quarter arc.
-const char* const kEveryFigure =
-    "wait 100\n"
-    "click 100 100\nclick 200 100\nclick 200 200\npress right\nrelease\n"
-    "key r\nclick 300 50\nclick 400 150\n"
-    "key k\nclick 500 300\nclick 560 300\n"
-    "key b\nclick 150 350\nclick 250 350\nclick 150 250\n";
-
-const std::string kEveryFigureRecords =
-    crlf({"L", "37.50", "35.71", "75.00", "35.71", "L", "75.00", "35.71", "75.00", "71.43",
-          "R", "112.50", "17.86", "150.00", "53.57", "K", "187.50", "107.14", "22.50", "0", "0",
-          "B", "56.25", "125.00", "0", "90", "37.50", "93.75", "125.00", "0", "0"});
-
-// "Speichern" by its hot key, then the name field's preset taken with Enter.
-const char* const kSaveAsPreset = "key s\nwait 100\nkey Enter\n";
-
 TEST(Tablet, TracesEveryFigureAndSaves) {
   Dir d;
-  auto r = d.run(std::string(kEveryFigure) + kSaveAsPreset);
+  auto r = d.run(kEveryFigure + kSaveAsPreset);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(d.read("zev.tmp"), kEveryFigureRecords);
   EXPECT_EQ(d.read("speich.inf"), "\r\n");  // a new drawing has no name yet

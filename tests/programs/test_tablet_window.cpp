@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/progtest.h"
+#include "support/tablet.h"
 #include "support/xsession.h"
 #include "ui/uitest.h"
 
@@ -32,11 +33,7 @@ class TabletWindow : public ::testing::Test {
 
   // tablet in a fresh program directory; answers its process and window.
   pid_t run_tablet(const zevtest::TempDir& dir, std::string* window) {
-    dir.copy_from_progdir("tablet");
-    dir.copy_from_progdir("ZEVANORT.box");
-    dir.write("table.inf", "640\r\n448\r\n240\r\n160\r\n1\r\n");
-    dir.write("start.inf", "1\r\n");
-    dir.write("oef.inf", "\r\n");
+    zevtest::tablet::prepare(dir);
     zevtest::Start how;
     how.cwd = dir.path();
     how.env = {{"DISPLAY", display_}, {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_VIDEO", ""}, {"ZEVANORT_SCRIPT", ""},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/progtest.h"
+#include "support/tablet.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -84,16 +85,9 @@ TEST(AbsurdTable, EveryConverterZevconvAndTablet) {
       {
         SCOPED_TRACE("tablet");
         TempDir dir;
-        dir.copy_from_progdir("tablet");
-        dir.copy_from_progdir("ZEVANORT.box");
-        dir.write("start.inf", "1\r\n");
-        dir.write("oef.inf", "\r\n");
-        dir.write("table.inf", table);
+        zevtest::tablet::prepare(dir, "", table.c_str());
         dir.write("s.txt", v.vector ? "wait 100\nshot " + dir.file("box.png") + "\nkey Enter\n" : "wait 100\nkey e\n");
-        auto r = zevtest::run({dir.file("tablet")}, dir.path(), "",
-                              {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""},
-                               {"ZEVANORT_DRIVES", "C=/"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")}},
-                              20);
+        auto r = zevtest::run({dir.file("tablet")}, dir.path(), "", zevtest::headless_env(dir.file("s.txt"), "C=/"), 20);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(dir.read("speich.inf"), "?\r\n");
         if (v.vector) {

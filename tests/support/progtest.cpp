@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +69,72 @@ void write_file(const std::string& path, const std::string& bytes) {
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::map<std::string, std::string> headless_env(const std::string& script, const std::string& drives) {
+  std::map<std::string, std::string> env = {{"ZEVANORT_VIDEO", "headless"},
+                                            {"ZEVANORT_SCRIPT", script},
+                                            {"ZEVANORT_GRAPHICS", "vga"},
+                                            {"ZEVANORT_MOUSE", ""}};
+  if (!drives.empty()) env["ZEVANORT_DRIVES"] = drives;
+  return env;
+}
+
+RunResult run_headless(const std::vector<std::string>& argv, const std::string& cwd, const std::string& script_file,
+                       const std::string& script, const std::string& drives) {
+  const std::string folder = script_file.substr(0, script_file.rfind('/') + 1);
+  std::string sc;
+  for (size_t p = 0; p < script.size();) {
+    size_t e = script.find('\n', p);
+    std::string line = script.substr(p, e - p);
+    if (line.rfind("shot ", 0) == 0) line = "shot " + folder + line.substr(5);
+    sc += line + "\n";
+    p = e == std::string::npos ? script.size() : e + 1;
+  }
+  write_file(script_file, sc);
+  RunResult r = run(argv, cwd, "", headless_env(script_file, drives));
+  std::string out;
+  for (char ch : r.out)
+    if (ch != '\a') out += ch;
+  r.out = out;
+  return r;
+}
+
+namespace script {
+std::string then(const std::string& key) { return "wait 1500\nkey " + key + "\n"; }
+std::string then_type(const std::string& text) { return "wait 1500\ntype " + text + "\n"; }
+std::string shot(const std::string& name) { return "wait 1500\nshot " + name + "\n"; }
+std::string del(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "key Del\n";
+  return s;
+}
+std::string format(int i) {
+  return "wait 1500\nclick 154 " + std::to_string(127 + 16 * (2 * i + 1)) + "\nwait 300\ntype o\n";
+}
+}  // namespace script
+
+std::string real_path(const std::string& path) {
+  char buf[PATH_MAX];
+  const char* p = ::realpath(path.c_str(), buf);
+  return p ? p : path;
+}
+
+std::string install(const std::string& dir, const std::vector<std::string>& names) {
+  std::string missing;
+  for (const std::string& n : names) {
+    std::error_code ec;
+    std::filesystem::copy_file(progdir() + "/" + n, dir + "/" + n, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec) missing += (missing.empty() ? "" : " ") + n;
+  }
+  return missing;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
 }
 
 std::vector<std::string> crlf_lines(const std::string& text) {

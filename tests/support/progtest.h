@@ -61,10 +61,43 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd,
 RunResult run_with_silent_input(const std::vector<std::string>& argv, const std::string& cwd,
                                 const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
 
+// The settings of a headless run: input from the script file `script`,
+// the VGA mode, the mouse driver there, and the drives (the test's own
+// setting when empty).
+std::map<std::string, std::string> headless_env(const std::string& script, const std::string& drives = "");
+// Runs a program headless from cwd under a script, written to script_file
+// with each "shot NAME" naming NAME in that file's folder; the output
+// comes without the bells the program rang. Standard input is empty: every
+// wait for Enter must end from the window.
+RunResult run_headless(const std::vector<std::string>& argv, const std::string& cwd, const std::string& script_file,
+                       const std::string& script, const std::string& drives);
+
+// Pieces of headless scripts. A key for a box or dialog waits a virtual
+// moment first: a key typed before the box's first pass is lost.
+namespace script {
+std::string then(const std::string& key);
+std::string then_type(const std::string& text);
+std::string shot(const std::string& name);
+// n presses of Del: what the name field shows goes.
+std::string del(int n);
+// speicher's format choice: the check box of format i (1 to 6) at 640 x
+// 480 clicked, then "o" for OK.
+std::string format(int i);
+}  // namespace script
+
+// The path of a folder with every link resolved (the drives are mapped by
+// it).
+std::string real_path(const std::string& path);
+// Copies files of the built program directory into a folder; answers the
+// names it could not copy (missing from the build), empty when all came.
+std::string install(const std::string& dir, const std::vector<std::string>& names);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// Lines joined, each ended with CR LF.
+std::string crlf(const std::vector<std::string>& lines);
 // Lines of a text, split at CR LF.
 std::vector<std::string> crlf_lines(const std::string& text);
 
