@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sstream>
 
 #include "support/progtest.h"
 
@@ -34,18 +33,9 @@ const Program kPrograms[] = {
 
 const std::string kTable200x150 = "640\r\n448\r\n200\r\n150\r\n0\r\n";
 
-std::string crlf(std::initializer_list<const char*> ls) {
-  std::string s;
-  for (const char* l : ls) s += std::string(l) + "\r\n";
-  return s;
-}
+using zevtest::crlf;
 
-std::vector<std::string> out_lines(const std::string& out) {
-  std::vector<std::string> v;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using zevtest::lf_lines;
 
 // Every program of the table; one missing from the build fails the test.
 std::vector<Program> built() {
@@ -92,7 +82,7 @@ TEST(Converter, RefusesToRunWithoutTheLauncher) {
       want.push_back("Nicht ausführbare Datei");
       want.push_back("Bitte starten Sie das Programm mit ZEVANORT");
       EXPECT_EQ(r.exit_code, 0) << p.name;
-      EXPECT_EQ(out_lines(r.out), want) << p.name;
+      EXPECT_EQ(lf_lines(r.out), want) << p.name;
       EXPECT_FALSE(dir.exists(p.output)) << p.name;
     }
   }
@@ -105,7 +95,7 @@ TEST(Converter, MissingDrawingIsReportedAndNoFileMade) {
     dir.write("table.inf", kTable200x150);
     auto r = run_in(dir, p);
     EXPECT_EQ(r.exit_code, 0) << p.name;
-    EXPECT_EQ(out_lines(r.out), (std::vector<std::string>{
+    EXPECT_EQ(lf_lines(r.out), (std::vector<std::string>{
                                     "Reset von zev.TMP von " + p.label + " meldet Fehler:", "IOResult = 2"}))
         << p.name;
     EXPECT_FALSE(dir.exists(p.output)) << p.name;
@@ -140,7 +130,7 @@ TEST(Converter, PagesThatCannotBeOpenedStopBeforeTheDevice) {
       TempDir dir;
       setup(dir, c.table, crlf({"L", "1", "1", "2", "2"}));
       auto r = run_in(dir, p);
-      auto lines = out_lines(r.out);
+      auto lines = lf_lines(r.out);
       const char* message = p.raster ? c.raster_msg : c.vector_msg;
       if (!message) {
         EXPECT_EQ(r.exit_code, 0) << p.name << ": " << c.name;
@@ -161,7 +151,7 @@ TEST(Converter, NegativeArcAngleEndsWithExitCode3AfterAllRecords) {
           crlf({"B", "50", "50", "-10", "90", "20", "0", "0", "0", "0", "L", "1", "1", "2", "2"}));
     auto r = run_in(dir, p);
     EXPECT_EQ(r.exit_code, 3) << p.name;
-    EXPECT_EQ(out_lines(r.out), (std::vector<std::string>{"Fehler : -11 aufgetreten!",
+    EXPECT_EQ(lf_lines(r.out), (std::vector<std::string>{"Fehler : -11 aufgetreten!",
                                                           "Nicht näher klassifizierbarer Fehler"}))
         << p.name;
   }
@@ -211,7 +201,7 @@ TEST(Converter, ScalesTheDrawingToThePage) {
               "L", "1e9", "-1e9", "-1e9", "1e9"}));
   auto r = run_in(dir, kPrograms[4]);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  auto calls = out_lines(dir.read("STUB.TMP"));
+  auto calls = lf_lines(dir.read("STUB.TMP"));
   ASSERT_GE(calls.size(), 5u);
   EXPECT_EQ(calls[0], "call 8 0");  // start notice, then pen 1
   EXPECT_EQ(calls[1], "call 5 1");
@@ -228,7 +218,7 @@ TEST(Converter, ScalesTheDrawingToThePage) {
   setup(rdir, kTable200x150, crlf({"L", "10", "20", "30", "20"}));
   r = run_in(rdir, kPrograms[5]);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  calls = out_lines(rdir.read("STUB.TMP"));
+  calls = lf_lines(rdir.read("STUB.TMP"));
   ASSERT_EQ(calls.size(), 1u + 225 + 1);
   EXPECT_EQ(calls[0], "raster 300 225");
   // dev_line(15, 30, 45, 30): pixels 15 .. 45 of line 31.
@@ -242,7 +232,7 @@ TEST(Converter, DriverThatRefusesItsStart) {
     setup(dir, kTable200x150, crlf({"L", "1", "1", "2", "2"}));
     auto r = run_in(dir, kPrograms[i], {{"ZEV_STUB_REFUSE", "1"}});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(out_lines(r.out), (std::vector<std::string>{"Fehler : -3 aufgetreten!", "ADI Driver error",
+    EXPECT_EQ(lf_lines(r.out), (std::vector<std::string>{"Fehler : -3 aufgetreten!", "ADI Driver error",
                                                           "ADI-Treiber meldet einen Fehler"}));
   }
 }
@@ -292,7 +282,7 @@ TEST(Converter, EscStopsTheBandBeingSent) {
     std::map<std::string, std::string> env;
     if (*c.memory) env["ZEVANORT_PAGE_MEMORY"] = c.memory;
     ASSERT_EQ(run_on_terminal(STUB_RASTER, dir.path(), "\x1b", env), 0);
-    auto calls = out_lines(dir.read("STUB.TMP"));
+    auto calls = lf_lines(dir.read("STUB.TMP"));
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[1], "command 8003") << c.memory;
     EXPECT_EQ(calls.size(), 3 + c.lines) << c.memory;

@@ -21,8 +21,7 @@ class DosTree : public ::testing::Test {
 
   void SetUp() override {
     saved_cwd = cwd();
-    char buf[PATH_MAX];
-    root = ::realpath(tmp.path().c_str(), buf);
+    root = zevtest::real_path(tmp.path());
     c = root + "/c";
     d = root + "/d";
     mkdirs("c");

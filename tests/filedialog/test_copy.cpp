@@ -17,19 +17,6 @@ namespace {
 
 using verknuepf::Ergebnis;
 
-struct StdinFrom {
-  int saved;
-  explicit StdinFrom(const std::string& path) : saved(::dup(0)) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    ::dup2(fd, 0);
-    ::close(fd);
-  }
-  ~StdinFrom() {
-    ::dup2(saved, 0);
-    ::close(saved);
-  }
-};
-
 // Writes beyond limit bytes of a file fail while it lives.
 struct FileSizeLimit {
   rlimit saved{};
@@ -126,7 +113,7 @@ TEST_F(Copy, EveryWayItEnds) {
     // A stale flag from before must not survive.
     verknuepf::kein_platz = k.result == Ergebnis::kein_platz ? 0 : 1;
 
-    StdinFrom in(root + "/enter");
+    zevtest::StdinFrom in(root + "/enter");
     testing::internal::CaptureStdout();
     {
       std::unique_ptr<FileSizeLimit> limit;

@@ -15,11 +15,7 @@ using listing::Kind;
 
 const std::string M = "\xDC";
 
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
+using zevtest::crlf;
 
 std::vector<std::string> numbered(int n) {
   std::vector<std::string> v;
@@ -220,20 +216,6 @@ TEST_F(Listing, ListFileNames) {
   }
 }
 
-// Standard input from a file while it lives (the report waits for Enter).
-struct StdinFrom {
-  int saved;
-  explicit StdinFrom(const std::string& path) : saved(::dup(0)) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    ::dup2(fd, 0);
-    ::close(fd);
-  }
-  ~StdinFrom() {
-    ::dup2(saved, 0);
-    ::close(saved);
-  }
-};
-
 TEST_F(Listing, Verzles) {
   std::string start = "vorher", prog = "auch";
   touch("c/zeich/verz.inf", "D:\\PLAENE\r\nC:\\ZEVANORT\r\n");
@@ -249,7 +231,7 @@ TEST_F(Listing, Verzles) {
   // A missing file: the report, the wait for Enter, both strings as before.
   ::unlink((c + "/zeich/verz.inf").c_str());
   zevtest::write_file(root + "/enter", "\n");
-  StdinFrom in(root + "/enter");
+  zevtest::StdinFrom in(root + "/enter");
   testing::internal::CaptureStdout();
   EXPECT_EQ(listing::verzles(start, prog), dos::kFileNotFound);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

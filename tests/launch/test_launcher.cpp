@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <set>
 
@@ -55,8 +54,7 @@ class Launcher : public ::testing::Test {
   std::map<std::string, std::string> env;
 
   void SetUp() override {
-    char buf[PATH_MAX];
-    root = ::realpath(tmp.path().c_str(), buf);
+    root = zevtest::real_path(tmp.path());
     prog = root + "/prog";
     start = root + "/start";
     tools = root + "/tools";
@@ -71,8 +69,7 @@ class Launcher : public ::testing::Test {
 
   // An installation: the launcher, the marker and the stand-in children.
   void install(const std::string& dir, const std::vector<std::string>& children = kAll) {
-    fs::copy_file(zevtest::progdir() + "/zevanort", dir + "/zevanort");
-    fs::copy_file(zevtest::progdir() + "/VERKNUPF.RZB", dir + "/VERKNUPF.RZB");
+    ASSERT_EQ(zevtest::install(dir, {"zevanort", "VERKNUPF.RZB"}), "");
     for (const std::string& c : children) fs::copy_file(ZEV_STANDIN, dir + "/" + c);
   }
   void actions(const std::string& a) { zevtest::write_file(root + "/actions", a); }
@@ -94,6 +91,19 @@ class Launcher : public ::testing::Test {
       names.push_back(n);
     }
     return names;
+  }
+  // A run with that DOS PATH from cwd: every child ran, in the program
+  // directory, with verz.inf as `verz`; the run's files went whichever way
+  // the program directory was spelt.
+  void whole_run(const std::string& path, const std::string& cwd, const std::string& verz) {
+    env["ZEVANORT_PATH"] = path;
+    fs::remove(root + "/run.log");
+    auto r = run(cwd);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(ran(prog), kAll);
+    EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), verz);
+    EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
+    EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
   }
   std::vector<std::string> files(const std::string& dir) {
     std::vector<std::string> r;
@@ -156,17 +166,10 @@ TEST_F(Launcher, FindsTheProgramDirectory) {
       {"without a drive letter", "PROG", root, "C:\\\r\nPROG\r\n"},
   };
   for (const Case& k : cases) {
-    env["ZEVANORT_PATH"] = k.path;
-    fs::remove(root + "/run.log");
-    auto r = run(k.cwd);
-    EXPECT_EQ(r.exit_code, 0) << k.what;
-    EXPECT_EQ(ran(prog), kAll) << k.what;
-    EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), k.verz) << k.what;
-    // The run's files went whichever way the program directory was spelt.
-    EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf")) << k.what;
-    EXPECT_FALSE(zevtest::file_exists(prog + "/sp.inf")) << k.what;
-    EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n") << k.what;
-    EXPECT_FALSE(zevtest::file_exists(tools + "/start.inf")) << k.what;
+    SCOPED_TRACE(k.what);
+    whole_run(k.path, k.cwd, k.verz);
+    EXPECT_FALSE(zevtest::file_exists(prog + "/sp.inf"));
+    EXPECT_FALSE(zevtest::file_exists(tools + "/start.inf"));
   }
 }
 
@@ -227,8 +230,7 @@ TEST_F(Launcher, AProgramDirectoryReachedThroughALink) {
   // another reached by a link inside; a stray nuvrak in C:\ that must never
   // run.
   zevtest::TempDir other;
-  char buf[PATH_MAX];
-  std::string elsewhere = ::realpath(other.path().c_str(), buf);
+  std::string elsewhere = zevtest::real_path(other.path());
   install(elsewhere);
   ASSERT_EQ(::symlink(elsewhere.c_str(), (root + "/outprog").c_str()), 0);
   ASSERT_EQ(::symlink("prog", (root + "/linkprog").c_str()), 0);
@@ -244,16 +246,10 @@ TEST_F(Launcher, AProgramDirectoryReachedThroughALink) {
       {"started in a link leading out", "C:\\PROG", root + "/outprog", "C:\\\r\nC:\\PROG\r\n"},
   };
   for (const Case& k : cases) {
-    env["ZEVANORT_PATH"] = k.path;
-    fs::remove(root + "/run.log");
-    auto r = run(k.cwd);
-    EXPECT_EQ(r.exit_code, 0) << k.what;
-    EXPECT_EQ(ran(prog), kAll) << k.what;
-    EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), k.verz) << k.what;
-    EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf")) << k.what;
-    EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n") << k.what;
-    EXPECT_FALSE(zevtest::file_exists(root + "/start.inf")) << k.what;
-    EXPECT_EQ(files(elsewhere), installed) << k.what;
+    SCOPED_TRACE(k.what);
+    whole_run(k.path, k.cwd, k.verz);
+    EXPECT_FALSE(zevtest::file_exists(root + "/start.inf"));
+    EXPECT_EQ(files(elsewhere), installed);
   }
 }
 

@@ -21,10 +21,9 @@ zevtest::RunResult run_nuvrak(const TempDir& dir, const std::string& drives, boo
   dir.write("s.txt", kScript);
   std::string d = drives;
   for (size_t p; (p = d.find("%D")) != std::string::npos;) d.replace(p, 2, dir.path());
-  return zevtest::run({dir.file("nuvrak")}, dir.path(), stdin_text,
-                      {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")},
-                       {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_DRIVES", d},
-                       {"ZEVANORT_MOUSE", mouse ? "" : "off"}});
+  auto env = zevtest::headless_env(dir.file("s.txt"), d);
+  env["ZEVANORT_MOUSE"] = mouse ? "" : "off";
+  return zevtest::run({dir.file("nuvrak")}, dir.path(), stdin_text, env);
 }
 
 struct Case {

@@ -51,9 +51,9 @@ Outcome run_setup(const TempDir& dir, const std::vector<std::string>& steps, con
   }
   dir.write("s.txt", script);
   for (size_t p; (p = drives.find("%D")) != std::string::npos;) drives.replace(p, 2, dir.path());
-  o.run = zevtest::run({dir.file("setup")}, dir.path(), "",
-                       {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")},
-                        {"ZEVANORT_GRAPHICS", mode}, {"ZEVANORT_DRIVES", drives}, {"ZEVANORT_MOUSE", ""}});
+  auto env = zevtest::headless_env(dir.file("s.txt"), drives);
+  env["ZEVANORT_GRAPHICS"] = mode;
+  o.run = zevtest::run({dir.file("setup")}, dir.path(), "", env);
   return o;
 }
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <climits>
 #include <map>
 #include <set>
 
@@ -68,18 +67,13 @@ struct Row {
 void check(const Row& row) {
   SCOPED_TRACE(row.what);
   TempDir tmp;
-  char buf[PATH_MAX];
-  const std::string root = ::realpath(tmp.path().c_str(), buf);
+  const std::string root = zevtest::real_path(tmp.path());
   auto at = [&](const std::string& rel) { return root + "/" + rel; };
   for (const auto& [rel, bytes] : row.files) {
     if (rel.find('/') != std::string::npos) zevtest::run({"/bin/mkdir", "-p", at(rel.substr(0, rel.rfind('/')))}, "/");
     zevtest::write_file(at(rel), bytes);
   }
-  for (const char* f : {row.program, "ZEVANORT.box", "datei.box"}) {
-    const std::string to = at(std::string(row.dir) + "/" + f);
-    zevtest::write_file(to, zevtest::read_file(zevtest::progdir() + "/" + f));
-    ::chmod(to.c_str(), 0755);
-  }
+  ASSERT_EQ(zevtest::install(at(row.dir), {row.program, "ZEVANORT.box", "datei.box"}), "");
   std::string drives = row.drives;
   for (size_t p; (p = drives.find("%R")) != std::string::npos;) drives.replace(p, 2, root);
   std::string script = row.script;
@@ -89,9 +83,7 @@ void check(const Row& row) {
   list_tree(root, "", &before);
   std::vector<std::string> argv = {at(std::string(row.dir) + "/" + row.program)};
   argv.insert(argv.end(), row.args.begin(), row.args.end());
-  auto r = zevtest::run(argv, at(row.dir), "",
-                        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", at("s.txt")}, {"ZEVANORT_GRAPHICS", "vga"},
-                         {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_DRIVES", drives}});
+  auto r = zevtest::run(argv, at(row.dir), "", zevtest::headless_env(at("s.txt"), drives));
 
   EXPECT_EQ(r.exit_code, row.exit_code) << r.out << r.err;
   EXPECT_NE((r.out + r.err).find(row.said), std::string::npos) << r.out << r.err;

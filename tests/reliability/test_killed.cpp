@@ -6,7 +6,6 @@
 // of a form no result has, and the next run into that folder erases it,
 // while every other file there stays.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,15 +14,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <climits>
 #include <map>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "support/progtest.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,31 +44,12 @@ std::set<std::string> files_in(const std::string& dir) {
 // given; its output goes nowhere.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& cwd,
             const std::map<std::string, std::string>& env) {
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    if (!env.count(kv.substr(0, kv.find('=')))) envs.push_back(kv);
-  }
-  for (const auto& [k, v] : env)
-    if (!v.empty()) envs.push_back(k + "=" + v);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    std::vector<char*> a, e;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    for (auto& s : envs) e.push_back(s.data());
-    e.push_back(nullptr);
-    ::execve(a[0], a.data(), e.data());
-    ::_exit(127);
-  }
-  ::setpgid(pid, pid);
-  return pid;
+  zevtest::Start how;
+  how.cwd = cwd;
+  how.env = env;
+  how.quiet = true;
+  how.own_group = true;
+  return zevtest::start(argv, how);
 }
 
 // True while a process of the group runs (a zombie waiting to be reaped
@@ -132,14 +109,10 @@ struct SaveRun {
   std::string new_bytes = pattern(24 << 20, 2);
 
   SaveRun() {
-    char buf[PATH_MAX];
-    root = ::realpath(tmp.path().c_str(), buf);
+    root = zevtest::real_path(tmp.path());
     ::mkdir((root + "/prog").c_str(), 0777);
     ::mkdir((root + "/ziel").c_str(), 0777);
-    for (const char* f : {"speicher", "ZEVANORT.box", "datei.box"}) {
-      zevtest::write_file(root + "/prog/" + f, zevtest::read_file(zevtest::progdir() + "/" + f));
-      ::chmod((root + "/prog/" + f).c_str(), 0755);
-    }
+    EXPECT_EQ(zevtest::install(root + "/prog", {"speicher", "ZEVANORT.box", "datei.box"}), "");
     put("prog/start.inf", "1\r\n");
     put("prog/speich.inf", "HAUS\r\n");
     put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
@@ -155,9 +128,7 @@ struct SaveRun {
   void put(const std::string& rel, const std::string& bytes) const { zevtest::write_file(root + "/" + rel, bytes); }
   std::string get(const std::string& rel) const { return zevtest::read_file(root + "/" + rel); }
   pid_t start() const {
-    return spawn({root + "/prog/speicher"}, root + "/prog",
-                 {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", root + "/s.txt"}, {"ZEVANORT_GRAPHICS", "vga"},
-                  {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_DRIVES", "C=" + root}});
+    return spawn({root + "/prog/speicher"}, root + "/prog", zevtest::headless_env(root + "/s.txt", "C=" + root));
   }
   // The copy's temporary files in the user's folder.
   std::set<std::string> temps() const {

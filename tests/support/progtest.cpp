@@ -15,8 +15,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
+
+using namespace std::chrono_literals;
 
 namespace zevtest {
 
@@ -53,6 +56,17 @@ InDir::InDir(const std::string& path) {
 }
 
 InDir::~InDir() { (void)!chdir(old_.c_str()); }
+
+StdinFrom::StdinFrom(const std::string& path) : saved_(::dup(0)) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  ::dup2(fd, 0);
+  ::close(fd);
+}
+
+StdinFrom::~StdinFrom() {
+  ::dup2(saved_, 0);
+  ::close(saved_);
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -149,6 +163,13 @@ std::vector<std::string> crlf_lines(const std::string& text) {
     lines.push_back(text.substr(pos, e - pos));
     pos = e + 2;
   }
+  return lines;
+}
+
+std::vector<std::string> lf_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
 }
 
@@ -259,6 +280,47 @@ RunResult run_child(const std::vector<std::string>& argv, const std::string& cwd
 }
 
 }  // namespace
+
+pid_t start(const std::vector<std::string>& argv, const Start& how) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (how.own_group) setpgid(0, 0);
+    if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(127);
+    for (auto& [k, v] : how.env) {
+      if (v.empty()) unsetenv(k.c_str());
+      else setenv(k.c_str(), v.c_str(), 1);
+    }
+    if (how.quiet) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      if (how.out < 0) dup2(null, 1);
+      if (how.err < 0) dup2(null, 2);
+    }
+    if (how.out >= 0) dup2(how.out, 1);
+    if (how.err >= 0) dup2(how.err, 2);
+    std::vector<char*> a;
+    for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    execvp(how.file.empty() ? a[0] : how.file.c_str(), a.data());
+    _exit(127);
+  }
+  if (pid > 0 && how.own_group) setpgid(pid, pid);
+  return pid;
+}
+
+bool running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+int wait_for(pid_t pid, std::chrono::milliseconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  do {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < until);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
 
 RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,
               const std::map<std::string, std::string>& env, int timeout_s) {

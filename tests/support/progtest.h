@@ -1,6 +1,9 @@
 // Test support: a temporary program directory and real child processes.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +46,19 @@ class InDir {
  private:
   std::string old_;
   bool ok_ = false;
+};
+
+// Standard input of this process comes from a file while it lives (a
+// report in this process waits for Enter).
+class StdinFrom {
+ public:
+  explicit StdinFrom(const std::string& path);
+  ~StdinFrom();
+  StdinFrom(const StdinFrom&) = delete;
+  StdinFrom& operator=(const StdinFrom&) = delete;
+
+ private:
+  int saved_;
 };
 
 struct RunResult {
@@ -92,6 +108,27 @@ std::string real_path(const std::string& path);
 // names it could not copy (missing from the build), empty when all came.
 std::string install(const std::string& dir, const std::vector<std::string>& names);
 
+// How a child is started in the background: env changes the test's
+// environment (an empty value removes a variable); a stream left at -1 is
+// the test's own, or /dev/null with quiet (standard input then too).
+struct Start {
+  std::string cwd;
+  std::map<std::string, std::string> env;
+  int out = -1, err = -1;
+  bool quiet = false;
+  bool own_group = false;  // the child leads a process group of its own
+  std::string file;        // the file run, where argv[0] is only the name it is called by
+};
+// Starts a program (searched on the PATH when its name has no slash);
+// answers its process id.
+pid_t start(const std::vector<std::string>& argv, const Start& how = {});
+
+// True while a child runs (it has not ended yet).
+bool running(pid_t pid);
+// Waits up to a limit for a child to end; answers its exit code (128 when a
+// signal ended it), or -1 when it did not end in time: it is killed then.
+int wait_for(pid_t pid, std::chrono::milliseconds limit);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
@@ -100,5 +137,7 @@ bool file_exists(const std::string& path);
 std::string crlf(const std::vector<std::string>& lines);
 // Lines of a text, split at CR LF.
 std::vector<std::string> crlf_lines(const std::string& text);
+// Lines of a text, split at LF (a last line without one too).
+std::vector<std::string> lf_lines(const std::string& text);
 
 }  // namespace zevtest

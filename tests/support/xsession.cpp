@@ -14,11 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/progtest.h"
-
 namespace zevtest {
-
-using namespace std::chrono_literals;
 
 bool have(const char* tool) {
   return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -33,47 +29,6 @@ std::string capture(const std::string& command) {
   }
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
-}
-
-pid_t start(const std::vector<std::string>& argv, const Start& how) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (how.own_group) setpgid(0, 0);
-    if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(127);
-    for (auto& [k, v] : how.env) {
-      if (v.empty()) unsetenv(k.c_str());
-      else setenv(k.c_str(), v.c_str(), 1);
-    }
-    if (how.quiet) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      if (how.out < 0) dup2(null, 1);
-      if (how.err < 0) dup2(null, 2);
-    }
-    if (how.out >= 0) dup2(how.out, 1);
-    if (how.err >= 0) dup2(how.err, 2);
-    std::vector<char*> a;
-    for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    execvp(how.file.empty() ? a[0] : how.file.c_str(), a.data());
-    _exit(127);
-  }
-  if (pid > 0 && how.own_group) setpgid(pid, pid);
-  return pid;
-}
-
-bool running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
-
-int wait_for(pid_t pid, std::chrono::milliseconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  do {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(20ms);
-  } while (std::chrono::steady_clock::now() < until);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
 }
 
 namespace {

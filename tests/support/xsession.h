@@ -1,7 +1,7 @@
-// Test support for programs in real windows: children started in the
-// background, a virtual X display of their own (Xvfb), xdotool with time
-// limits, where a window is, pictures and pixels of it, the close request a
-// window manager sends, and the processor time a waiting program spends.
+// Test support for programs in real windows: a virtual X display of their
+// own (Xvfb), xdotool with time limits, where a window is, pictures and
+// pixels of it, the close request a window manager sends, and the processor
+// time a waiting program spends. Children in the background: progtest.h.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/progtest.h"
+
 namespace zevtest {
 
 // True when a command of that name is on the PATH.
@@ -18,27 +20,6 @@ bool have(const char* tool);
 
 // The standard output of a shell command, without its closing line ends.
 std::string capture(const std::string& command);
-
-// How a child is started in the background. env is applied in order, a
-// name with an empty value is removed. A stream left at -1 is the test's
-// own, or /dev/null with quiet (standard input then too).
-struct Start {
-  std::string cwd;
-  std::vector<std::pair<std::string, std::string>> env;
-  int out = -1, err = -1;
-  bool quiet = false;
-  bool own_group = false;  // the child leads a process group of its own
-  std::string file;        // the file run, where argv[0] is only the name it is called by
-};
-// Starts a program (searched on the PATH when its name has no slash);
-// answers its process id.
-pid_t start(const std::vector<std::string>& argv, const Start& how = {});
-
-// True while a child runs (it has not ended yet).
-bool running(pid_t pid);
-// Waits up to a limit for a child to end; answers its exit code (128 when a
-// signal ended it), or -1 when it did not end in time: it is killed then.
-int wait_for(pid_t pid, std::chrono::milliseconds limit);
 
 // Processor time a process has used so far: the nanoseconds the scheduler
 // counted for all its threads (/proc/PID/task/*/schedstat), or the clock

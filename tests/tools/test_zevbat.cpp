@@ -175,9 +175,7 @@ TEST(Zevbat, InstallsWhatSetupWrote) {
   for (int i = 0; i < 11; ++i) script += "wait 1000\nkey Del\n";
   script += "wait 1000\ntype D:\\ZEVANORT\nwait 1000\nkey Enter\nwait 1000\ntype M\nwait 1000\ntype O\n";
   zevtest::write_file(t.tmp.file("setup.txt"), script);
-  auto s = zevtest::run({t.c + "/setup"}, t.c, "",
-                        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", t.tmp.file("setup.txt")},
-                         {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_DRIVES", t.drives}, {"ZEVANORT_MOUSE", ""}});
+  auto s = zevtest::run({t.c + "/setup"}, t.c, "", zevtest::headless_env(t.tmp.file("setup.txt"), t.drives));
   ASSERT_EQ(s.exit_code, 0) << s.err;
   ASSERT_TRUE(zevtest::file_exists(t.c + "/i.bat"));
 
@@ -231,9 +229,7 @@ TEST(Zevbat, InstallIntoTheSourceFolderEmptiesNothing) {
   ASSERT_EQ(zevtest::run({"/bin/cp", "-a", zevtest::progdir() + "/.", p}, t.c).exit_code, 0);
   zevtest::write_file(t.tmp.file("setup.txt"), "wait 1000\ntype I\nwait 1000\nkey Enter\nwait 1000\ntype M\n"
                                                "wait 1000\ntype O\n");
-  auto s = zevtest::run({p + "/setup"}, p, "",
-                        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", t.tmp.file("setup.txt")},
-                         {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_DRIVES", t.drives}, {"ZEVANORT_MOUSE", ""}});
+  auto s = zevtest::run({p + "/setup"}, p, "", zevtest::headless_env(t.tmp.file("setup.txt"), t.drives));
   ASSERT_EQ(s.exit_code, 0) << s.err;
   const std::string batch = zevtest::read_file(p + "/i.bat");
   auto r = zevtest::run({p + "/zevbat", "i.bat"}, p, "", {{"ZEVANORT_DRIVES", t.drives}});

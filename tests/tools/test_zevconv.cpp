@@ -31,11 +31,7 @@ const std::string kA4 = "21000\r\n29700\r\n210\r\n297\r\n0\r\n";
 
 std::string zevconv() { return zevtest::progdir() + "/zevconv"; }
 
-std::string crlf(std::initializer_list<const char*> ls) {
-  std::string s;
-  for (const char* l : ls) s += std::string(l) + "\r\n";
-  return s;
-}
+using zevtest::crlf;
 
 // A drawing of n records over a tablet of w x h mm, as traced: lines (half of
 // them going on from the last), rectangles, circles, arcs, some running off

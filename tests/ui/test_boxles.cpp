@@ -13,11 +13,7 @@ namespace {
 
 const std::string M = "\xDC\r\n";
 
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+using zevtest::crlf;
 
 std::vector<std::string> text_of_box() {
   std::vector<std::string> v;

@@ -13,18 +13,7 @@ using zevtest::TempDir;
 // Each command followed by a pause, a user's pace.
 zevtest::RunResult drive(const TempDir& dir, const std::vector<std::string>& args, const std::string& script,
                          int pause_ms = 200) {
-  std::string paced = "wait " + std::to_string(pause_ms) + "\n";
-  for (size_t p = 0; p < script.size();) {
-    size_t e = script.find('\n', p);
-    paced += script.substr(p, e - p) + "\nwait " + std::to_string(pause_ms) + "\n";
-    p = e == std::string::npos ? script.size() : e + 1;
-  }
-  dir.write("s.txt", paced);
-  std::vector<std::string> argv{UIDRIVE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return zevtest::run(argv, dir.path(), "",
-                      {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")},
-                       {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""}});
+  return uitest::drive(UIDRIVE, dir, args, script, pause_ms);
 }
 
 // A list file of n entries E01, E02, ...; answers its pages.

@@ -7,6 +7,7 @@
 
 namespace {
 
+using zevtest::lf_lines;
 using zevtest::TempDir;
 
 // Each command is followed by half a second of nothing, a user's pace: a click
@@ -14,29 +15,7 @@ using zevtest::TempDir;
 // wait for the release.
 zevtest::RunResult drive(const TempDir& dir, const std::vector<std::string>& args,
                          const std::string& script) {
-  std::string paced = "wait 500\n";
-  for (size_t p = 0; p < script.size();) {
-    size_t e = script.find('\n', p);
-    paced += script.substr(p, e - p) + "\nwait 500\n";
-    p = e == std::string::npos ? script.size() : e + 1;
-  }
-  dir.write("s.txt", paced);
-  std::vector<std::string> argv{UIDRIVE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return zevtest::run(argv, dir.path(), "",
-                      {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")},
-                       {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""}});
-}
-
-std::vector<std::string> out_lines(const std::string& out) {
-  std::vector<std::string> v;
-  size_t p = 0;
-  while (p < out.size()) {
-    size_t e = out.find('\n', p);
-    v.push_back(out.substr(p, e - p));
-    p = e == std::string::npos ? out.size() : e + 1;
-  }
-  return v;
+  return uitest::drive(UIDRIVE, dir, args, script, 500);
 }
 
 // The dialog of uidrive: 1 "OK" (100,100)-(180,132), 2 "Abbrechen"
@@ -89,7 +68,7 @@ TEST(Buttons, ChosenByMouseKeysAndFocus) {
     TempDir dir;
     auto r = drive(dir, {"dialog", c.sideways, c.all_arrows}, c.script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(out_lines(r.out), c.out);
+    EXPECT_EQ(lf_lines(r.out), c.out);
   }
 }
 
@@ -117,7 +96,7 @@ TEST(MessageBox, EndsOnAButtonOrEsc) {
     dir.write("T.BOX", "\xDC\r\n7\r\nErste Zeile\r\nZweite\r\n\xDC\r\n");
     auto r = drive(dir, {"box", "3", "5", "7", "t.box", "Ja", "Nein", "Abbrechen"}, c.script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(out_lines(r.out),
+    EXPECT_EQ(lf_lines(r.out),
               (std::vector<std::string>{"lines 2", "| Erste Zeile", "| Zweite", c.chosen, "restored 1"}));
   }
 }
@@ -126,7 +105,7 @@ TEST(MessageBox, MissingBoxFileShowsTheErrorWithWorkingButtons) {
   TempDir dir;
   auto r = drive(dir, {"box", "1", "2", "1", "ZEVANORT.box", "Neu", "\x99" "ffnen"}, "key n\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  auto lines = out_lines(r.out);
+  auto lines = lf_lines(r.out);
   ASSERT_EQ(lines.size(), 12u) << r.out;
   EXPECT_EQ(lines[0], "Datei konnte nicht geöffnet werden");
   EXPECT_EQ(lines[1], "lines 8");

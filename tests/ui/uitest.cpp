@@ -95,4 +95,19 @@ std::string compare_golden(const std::string& shot, const std::string& folder,
          std::to_string(first % a.w) + ", " + std::to_string(first / a.w) + "); new shot in " + keep;
 }
 
+zevtest::RunResult drive(const std::string& program, const zevtest::TempDir& dir,
+                         const std::vector<std::string>& args, const std::string& script, int pause_ms) {
+  const std::string pause = "wait " + std::to_string(pause_ms) + "\n";
+  std::string paced = pause;
+  for (size_t p = 0; p < script.size();) {
+    size_t e = script.find('\n', p);
+    paced += script.substr(p, e - p) + "\n" + pause;
+    p = e == std::string::npos ? script.size() : e + 1;
+  }
+  dir.write("s.txt", paced);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return zevtest::run(argv, dir.path(), "", zevtest::headless_env(dir.file("s.txt")));
+}
+
 }  // namespace uitest

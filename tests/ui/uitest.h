@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graph/graph.h"
+#include "support/progtest.h"
 
 namespace uitest {
 
@@ -35,5 +36,10 @@ bool read_png(const std::string& path, Image* img);
 // Answers an empty string when they match, else what differs.
 std::string compare_golden(const std::string& shot, const std::string& folder,
                            const std::string& golden_name);
+
+// Runs a driver program (uidrive) in dir with args under a headless
+// script, each command followed by pause_ms of nothing, a user's pace.
+zevtest::RunResult drive(const std::string& program, const zevtest::TempDir& dir,
+                         const std::vector<std::string>& args, const std::string& script, int pause_ms);
 
 }  // namespace uitest
