@@ -48,6 +48,30 @@ uint16_t run_raster(const Page& p, std::string* screen = nullptr) {
   return r.ax;
 }
 
+// A page, the file the driver makes of it after its header, and what the
+// screen shows.
+struct PageCase {
+  const char* name;
+  Page page;
+  std::string data;
+  std::string screen;
+};
+
+// Each case's page through a freshly installed driver (install), which
+// writes the file at path after a header of that many bytes.
+void expect_pages(const std::vector<PageCase>& cases, void (*install)(), const std::string& path, size_t header) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    install();
+    std::string screen;
+    EXPECT_EQ(run_raster(c.page, &screen), 1);
+    std::string f = zevtest::read_file(path);
+    ASSERT_GE(f.size(), header);
+    EXPECT_EQ(f.substr(header), c.data);
+    EXPECT_EQ(screen, c.screen);
+  }
+}
+
 std::vector<Line> blank_lines(size_t n) { return std::vector<Line>(n, kBlank); }
 
 std::string rep(size_t n, char c) { return std::string(n, c); }
@@ -99,13 +123,7 @@ TEST_F(TiffDriver, SizeAtOffsets42And54) {
 
 TEST_F(TiffDriver, LineData) {
   const std::string ink2 = hex("8001") + rep(10, '\xAA');  // garbage behind the count
-  struct Case {
-    const char* name;
-    Page page;
-    std::string data;  // the file after the header
-    std::string screen;
-  };
-  const Case cases[] = {
+  const std::vector<PageCase> cases = {
       {"ink bytes, then zeros whatever the buffer holds", {300, 2, {{2, ink2}, {0, "\xFF\xFF"}}},
        hex("8001") + rep(36, 0) + rep(38, 0), ""},
       {"a count past the line takes one line", {16, 2, {{100, "\x12\x34\x56"}, kBlank}},
@@ -120,17 +138,7 @@ TEST_F(TiffDriver, LineData) {
       {"lines left out before a line are blank, so it lands in its place",
        {8, 4, {{1, "\xF0"}}, false, 3}, hex("00 00 F0 00"), ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    drv_tiff::reset();
-    drv_tiff::install();
-    std::string screen;
-    EXPECT_EQ(run_raster(c.page, &screen), 1);
-    std::string f = file("TIFF.TMP");
-    ASSERT_GE(f.size(), 186u);
-    EXPECT_EQ(f.substr(186), c.data);
-    EXPECT_EQ(screen, c.screen);
-  }
+  expect_pages(cases, [] { drv_tiff::reset(), drv_tiff::install(); }, dir.file("TIFF.TMP"), 186);
 }
 
 // A buffer address that names no memory counts as a blank line.
@@ -199,13 +207,7 @@ TEST_F(PcxDriver, Header) {
 }
 
 TEST_F(PcxDriver, RunLengthEncoding) {
-  struct Case {
-    const char* name;
-    Page page;
-    std::string data;  // the file after the header
-    std::string screen;
-  };
-  const Case cases[] = {
+  const std::vector<PageCase> cases = {
       {"blank line of 38 bytes", {300, 1, {kBlank}}, hex("E6FF"), ""},
       {"one pixel at x = 0", {300, 1, {{1, "\x80"}}}, hex("7F E5FF"), ""},
       {"38 bytes of 0Fh", {300, 1, {{38, rep(38, 0x0F)}}}, hex("E6F0"), ""},
@@ -226,17 +228,7 @@ TEST_F(PcxDriver, RunLengthEncoding) {
       {"lines left out before a line are encoded blank", {300, 3, {{1, "\x80"}}, false, 2},
        hex("E6FF 7FE5FF E6FF"), ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    drv_pcx::reset();
-    drv_pcx::install();
-    std::string screen;
-    EXPECT_EQ(run_raster(c.page, &screen), 1);
-    std::string f = file("pcx.tmp");
-    ASSERT_GE(f.size(), 128u);
-    EXPECT_EQ(f.substr(128), c.data);
-    EXPECT_EQ(screen, c.screen);
-  }
+  expect_pages(cases, [] { drv_pcx::reset(), drv_pcx::install(); }, dir.file("pcx.tmp"), 128);
 }
 
 // A page larger than the 512-byte buffer: every byte of every block arrives.

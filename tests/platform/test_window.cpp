@@ -23,20 +23,6 @@ namespace {
 
 const std::string kProbe = GRAPHPROBE;
 
-// The probe on the display, its standard input and the streams not given
-// on /dev/null, in the window backend whatever the test's settings say.
-pid_t spawn(const std::vector<std::string>& argv, int out_fd, const std::string& display,
-            const std::string& cwd = "", int err_fd = -1, const std::string& audio = "") {
-  zevtest::Start how;
-  how.cwd = cwd;
-  how.out = out_fd;
-  how.err = err_fd;
-  how.quiet = true;
-  how.env = {{"DISPLAY", display},      {"ZEVANORT_VIDEO", ""},  {"ZEVANORT_MOUSE", ""},
-             {"ZEVANORT_GRAPHICS", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", audio}};
-  return zevtest::start(argv, how);
-}
-
 // Reads what the child wrote until `want` appears or the time is up.
 bool read_until(int fd, std::string* got, const std::string& want, int ms = 5000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -65,6 +51,26 @@ class Window : public ::testing::Test {
       kill(probe_, SIGKILL);
       waitpid(probe_, nullptr, 0);
     }
+  }
+  // Starts the probe in a mode on the display, in the window backend
+  // whatever the test's settings say, standard input on /dev/null; *out
+  // reads its standard output, *err its error output (else /dev/null).
+  bool start_probe(const std::string& mode, int* out, const std::string& cwd = "", int* err = nullptr,
+                   const std::string& audio = "") {
+    int o[2], e[2] = {-1, -1};
+    if (pipe(o) != 0 || (err && pipe(e) != 0)) return false;
+    zevtest::Start how;
+    how.cwd = cwd;
+    how.out = o[1];
+    how.err = e[1];
+    how.quiet = true;
+    how.env = {{"DISPLAY", display_},      {"ZEVANORT_VIDEO", ""},  {"ZEVANORT_MOUSE", ""},
+               {"ZEVANORT_GRAPHICS", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", audio}};
+    probe_ = zevtest::start({kProbe, mode}, how);
+    close(o[1]);
+    *out = o[0];
+    if (err) close(e[1]), *err = e[0];
+    return probe_ > 0;
   }
   std::string xdotool(const std::string& args) { return zevtest::xdotool(display_, args); }
   // The probe's window: its id and the whole factor it is scaled by.
@@ -99,12 +105,10 @@ class Window : public ::testing::Test {
 };
 
 TEST_F(Window, KeysPointerIdleAndClose) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  probe_ = spawn({kProbe, "echo"}, out[1], display_);
-  close(out[1]);
+  int out = -1;
+  ASSERT_TRUE(start_probe("echo", &out));
   std::string got;
-  ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
+  ASSERT_TRUE(read_until(out, &got, "mouse ")) << got;
 
   // The window carries the program's name and a whole multiple of its size.
   std::string w = zevtest::find_window(display_, "graphprobe", 10, false);
@@ -122,7 +126,7 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   EXPECT_LT(percent, 1.0) << "the idle loop spins";
 
   xdotool("key --window " + w + " a Up Home ctrl+c Return BackSpace Tab Escape");
-  ASSERT_TRUE(read_until(out[0], &got, "key 27")) << got;
+  ASSERT_TRUE(read_until(out, &got, "key 27")) << got;
   std::string keys = std::regex_replace(got.substr(got.find("key ")), std::regex(" at [0-9]+"), "");
   EXPECT_EQ(keys.substr(0, keys.find("key 27") + 7),
             "key 97\nkey 0\nkey 72\nkey 0\nkey 71\nkey 3\nkey 13\nkey 8\nkey 9\nkey 27\n");
@@ -131,25 +135,24 @@ TEST_F(Window, KeysPointerIdleAndClose) {
 
   // Text input: umlauts in CP437; the pointer in framebuffer pixels; a click
   // whose release comes before the next poll is still seen pressed.
-  ASSERT_EQ(pipe(out), 0);
+  close(out);
   got.clear();
-  probe_ = spawn({kProbe, "echo"}, out[1], display_);
-  close(out[1]);
-  ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
+  ASSERT_TRUE(start_probe("echo", &out));
+  ASSERT_TRUE(read_until(out, &got, "mouse ")) << got;
   w = zevtest::find_window(display_, "graphprobe", 10, false);
   // xdotool maps a character missing from the keyboard map onto a spare key
   // first, and the first such key can be lost on the way: hence the leading ß.
   xdotool("type --window " + w + " 'ßäß'");
-  ASSERT_TRUE(read_until(out[0], &got, "key 132")) << got;
-  ASSERT_TRUE(read_until(out[0], &got, "key 225", 2000)) << got;
+  ASSERT_TRUE(read_until(out, &got, "key 132")) << got;
+  ASSERT_TRUE(read_until(out, &got, "key 225", 2000)) << got;
   xdotool("mousemove --window " + w + " " + std::to_string(100 * factor + factor / 2) + " " +
           std::to_string(60 * factor) + " click 1");
-  ASSERT_TRUE(read_until(out[0], &got, "mouse 100 60 0")) << got;
+  ASSERT_TRUE(read_until(out, &got, "mouse 100 60 0")) << got;
   EXPECT_NE(got.find("mouse 100 60 1"), std::string::npos) << got;
 
   // Closing the window ends the program at once, exit code 0, exit chain run.
   ASSERT_TRUE(zevtest::send_close(display_, std::stoul(w)));
-  read_until(out[0], &got, "exit chain");
+  read_until(out, &got, "exit chain");
   int status = -1;
   waitpid(probe_, &status, 0);
   probe_ = -1;
@@ -157,18 +160,16 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(got.find("exit chain"), std::string::npos);
   EXPECT_EQ(got.find("end\n"), std::string::npos) << "the program did not get to its own end";
-  close(out[0]);
+  close(out);
 }
 
 // What was drawn shows within a frame while the program computes and polls
 // nothing; a window uncovered meanwhile is painted again at once.
 TEST_F(Window, FrameShownWhileTheProgramComputesAndAfterExpose) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  probe_ = spawn({kProbe, "compute"}, out[1], display_);
-  close(out[1]);
+  int out = -1;
+  ASSERT_TRUE(start_probe("compute", &out));
   std::string got;
-  ASSERT_TRUE(read_until(out[0], &got, "drawn\n")) << got;
+  ASSERT_TRUE(read_until(out, &got, "drawn\n")) << got;
   int factor = 1;
   std::string w = find_window(&factor);
   ASSERT_FALSE(w.empty());
@@ -184,39 +185,35 @@ TEST_F(Window, FrameShownWhileTheProgramComputesAndAfterExpose) {
   EXPECT_EQ(at(img, 0, 0), "0000aa");
   EXPECT_EQ(at(img, 50, 50), "aaaaaa");
   EXPECT_EQ(got.find("done"), std::string::npos) << "the grabs came after the work";
-  ASSERT_TRUE(read_until(out[0], &got, "done\n", 10000)) << got;
-  close(out[0]);
+  ASSERT_TRUE(read_until(out, &got, "done\n", 10000)) << got;
+  close(out);
 }
 
 // A click made while the program waits is reported where it happened,
 // pressed and then released, before the pointer as it is now.
 TEST_F(Window, ClickDuringADelayIsReportedWhereItHappened) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  probe_ = spawn({kProbe, "delayclick"}, out[1], display_);
-  close(out[1]);
+  int out = -1;
+  ASSERT_TRUE(start_probe("delayclick", &out));
   std::string got;
-  ASSERT_TRUE(read_until(out[0], &got, "ready\n")) << got;
+  ASSERT_TRUE(read_until(out, &got, "ready\n")) << got;
   int f = 1;
   std::string w = find_window(&f);
   ASSERT_FALSE(w.empty());
   xdotool("mousemove --window " + w + " " + std::to_string(100 * f) + " " + std::to_string(50 * f) +
           " click 1 mousemove --window " + w + " " + std::to_string(300 * f) + " " + std::to_string(200 * f));
-  ASSERT_TRUE(read_until(out[0], &got, "exit chain")) << got;
+  ASSERT_TRUE(read_until(out, &got, "exit chain")) << got;
   EXPECT_EQ(got, "ready\nmouse 100 50 1\nmouse 100 50 0\nmouse 300 200 0\nexit chain\n");
-  close(out[0]);
+  close(out);
 }
 
 // A saved screen area kept in a temporary file is erased however the
 // program is ended: by a signal or by closing its window.
 TEST_F(Window, SignalsAndCloseEraseTheTemporaryScreenFile) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, 0}) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    probe_ = spawn({kProbe, "hold"}, out[1], display_, dir_.path());
-    close(out[1]);
+    int out = -1;
+    ASSERT_TRUE(start_probe("hold", &out, dir_.path()));
     std::string got;
-    ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
+    ASSERT_TRUE(read_until(out, &got, "mouse ")) << got;
     EXPECT_EQ(got.rfind("held fen", 0), 0u) << got;
     EXPECT_NE(fen_files(), "");
     if (sig) {
@@ -225,7 +222,7 @@ TEST_F(Window, SignalsAndCloseEraseTheTemporaryScreenFile) {
       int f = 1;
       ASSERT_TRUE(zevtest::send_close(display_, std::stoul(find_window(&f))));
     }
-    read_until(out[0], &got, "exit chain");
+    read_until(out, &got, "exit chain");
     int status = -1;
     waitpid(probe_, &status, 0);
     probe_ = -1;
@@ -233,19 +230,17 @@ TEST_F(Window, SignalsAndCloseEraseTheTemporaryScreenFile) {
     else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(got.find("exit chain"), std::string::npos) << sig;
     EXPECT_EQ(fen_files(), "") << sig;
-    close(out[0]);
+    close(out);
   }
 }
 
 // Console text reaches the window (the picture the headless screen shows),
 // the wait ends on Enter in the window, and the screen comes back.
 TEST_F(Window, ConsoleTextShownInTheWindowUntilEnter) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  probe_ = spawn({kProbe, "report"}, out[1], display_);
-  close(out[1]);
+  int out = -1;
+  ASSERT_TRUE(start_probe("report", &out));
   std::string got;
-  ASSERT_TRUE(read_until(out[0], &got, "IOResult = 2\a\n")) << got;
+  ASSERT_TRUE(read_until(out, &got, "IOResult = 2\a\n")) << got;
   int f = 1;
   std::string w = find_window(&f);
   ASSERT_FALSE(w.empty());
@@ -254,14 +249,14 @@ TEST_F(Window, ConsoleTextShownInTheWindowUntilEnter) {
   ASSERT_TRUE(grab(w, f, &img));
   EXPECT_EQ(uitest::compare_golden(dir_.file("grab.png"), "platform", "console_text.png"), "");
   xdotool("key --window " + w + " x Return");
-  ASSERT_TRUE(read_until(out[0], &got, "after\n")) << got;
+  ASSERT_TRUE(read_until(out, &got, "after\n")) << got;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(grab(w, f, &img));
   EXPECT_EQ(at(img, 1, 1), "0000aa") << "the text is gone";
   EXPECT_EQ(at(img, 100, 12), "aaaaaa");
   xdotool("key --window " + w + " Escape");
-  ASSERT_TRUE(read_until(out[0], &got, "key 27\n")) << got;
-  close(out[0]);
+  ASSERT_TRUE(read_until(out, &got, "key 27\n")) << got;
+  close(out);
 }
 
 // The bell is character 7 on standard output and a tone where there is
@@ -269,28 +264,24 @@ TEST_F(Window, ConsoleTextShownInTheWindowUntilEnter) {
 // it fails nothing and holds nothing up.
 TEST_F(Window, BellWithoutSoundIsSilentAndHarmless) {
   for (const char* audio : {"", "dummy"}) {
-    int out[2], err[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(err), 0);
-    probe_ = spawn({kProbe, "bell"}, out[1], display_, "", err[1], audio);
-    close(out[1]);
-    close(err[1]);
+    int out = -1, err = -1;
+    ASSERT_TRUE(start_probe("bell", &out, "", &err, audio));
     std::string got;
-    ASSERT_TRUE(read_until(out[0], &got, "mouse ")) << got;
+    ASSERT_TRUE(read_until(out, &got, "mouse ")) << got;
     EXPECT_EQ(got.rfind("\a\a\arang\n", 0), 0u) << got;
     int f = 1;
     std::string w = find_window(&f);
     xdotool("key --window " + w + " Escape");
-    ASSERT_TRUE(read_until(out[0], &got, "exit chain")) << audio;
+    ASSERT_TRUE(read_until(out, &got, "exit chain")) << audio;
     int status = -1;
     waitpid(probe_, &status, 0);
     probe_ = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << audio;
     std::string errors;
-    read_until(err[0], &errors, "\x01", 200);
+    read_until(err, &errors, "\x01", 200);
     EXPECT_EQ(errors, "") << audio;
-    close(out[0]);
-    close(err[0]);
+    close(out);
+    close(err);
   }
 }
 
