@@ -2,12 +2,6 @@
 // directory. The four converters with their drivers, and the same main built
 // with a recording driver (STUB.TMP: one line per driver call).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <termios.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 
 #include "support/progtest.h"
 
@@ -237,38 +231,6 @@ TEST(Converter, DriverThatRefusesItsStart) {
   }
 }
 
-// Runs a program with a pseudo terminal as its standard input, the given
-// keys waiting in it; answers the exit code.
-int run_on_terminal(const std::string& exe, const std::string& cwd, const std::string& keys,
-                    const std::map<std::string, std::string>& env) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-    // The keys must wait in the terminal before the program looks: take the
-    // terminal out of line mode and wait until they have arrived.
-    termios t;
-    if (tcgetattr(0, &t) == 0) {
-      t.c_lflag &= ~(ICANON | ECHO);
-      tcsetattr(0, TCSANOW, &t);
-    }
-    pollfd p{0, POLLIN, 0};
-    poll(&p, 1, 10000);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0) return -1;
-  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
-  char buf[256];
-  while (read(master, buf, sizeof buf) > 0) {
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(Converter, EscStopsTheBandBeingSent) {
   // Esc waits before the first line: the first band is aborted, the later
   // bands go out as usual.
@@ -281,7 +243,11 @@ TEST(Converter, EscStopsTheBandBeingSent) {
     setup(dir, kTable200x150, crlf({"L", "0", "0", "200", "150"}));
     std::map<std::string, std::string> env;
     if (*c.memory) env["ZEVANORT_PAGE_MEMORY"] = c.memory;
-    ASSERT_EQ(run_on_terminal(STUB_RASTER, dir.path(), "\x1b", env), 0);
+    zevtest::Terminal t;
+    t.start({STUB_RASTER}, dir.path(), "\x1b", env);
+    std::string got;
+    t.read_until(&got, "\x01", 60000);  // to its end
+    ASSERT_EQ(t.wait(), 0);
     auto calls = lf_lines(dir.read("STUB.TMP"));
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[1], "command 8003") << c.memory;

@@ -2,12 +2,6 @@
 // terminal. Escape sequences arrive as 0 and the scan code, UTF-8 as CP437,
 // and only a lone Esc is Esc, so that no such key stops a band's output.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -22,62 +16,7 @@ using zevtest::TempDir;
 
 const std::string kProbe = GRAPHPROBE;
 
-struct Terminal {
-  pid_t pid = -1;
-  int master = -1;
-  ~Terminal() {
-    if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-    if (master >= 0) close(master);
-  }
-  // Reads the program's output until `want` appears or the time is up.
-  bool read_until(std::string* got, const std::string& want, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (got->find(want) == std::string::npos) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[512];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return got->find(want) != std::string::npos;
-      got->append(buf, static_cast<size_t>(n));
-    }
-    return true;
-  }
-  void send(const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  int wait() {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
-
-// Starts a program on a new pseudo terminal. With `waiting`, those bytes are
-// in the terminal before the program starts.
-void start(Terminal* t, const std::vector<std::string>& argv, const std::string& cwd = "",
-           const std::string& waiting = "") {
-  t->pid = forkpty(&t->master, nullptr, nullptr, nullptr);
-  if (t->pid == 0) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    if (!waiting.empty()) {
-      termios m;
-      if (tcgetattr(0, &m) == 0) {
-        m.c_lflag &= ~(ICANON | ECHO);
-        tcsetattr(0, TCSANOW, &m);
-      }
-      pollfd p{0, POLLIN, 0};
-      poll(&p, 1, 10000);
-      std::this_thread::sleep_for(50ms);  // the rest of the bytes
-    }
-    std::vector<char*> a;
-    for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    execv(a[0], a.data());
-    _exit(127);
-  }
-  if (!waiting.empty()) t->send(waiting);
-}
+using zevtest::Terminal;
 
 TEST(Terminal, KeysArriveAsThePcGivesThem) {
   struct Case {
@@ -105,7 +44,7 @@ TEST(Terminal, KeysArriveAsThePcGivesThem) {
   };
   for (const Case& c : cases) {
     Terminal t;
-    start(&t, {kProbe, "keys"});
+    t.start({kProbe, "keys"});
     std::string got;
     ASSERT_TRUE(t.read_until(&got, "listening")) << got;
     got.clear();
@@ -117,7 +56,7 @@ TEST(Terminal, KeysArriveAsThePcGivesThem) {
   // A lone Esc is the Esc key; Esc Esc is two.
   for (auto [bytes, codes] : {std::pair{"\x1b", "27 "}, std::pair{"\x1b\x1b", "27 27 "}}) {
     Terminal t;
-    start(&t, {kProbe, "keys"});
+    t.start({kProbe, "keys"});
     std::string got;
     ASSERT_TRUE(t.read_until(&got, "listening"));
     got.clear();
@@ -133,7 +72,7 @@ TEST(Terminal, KeysArriveAsThePcGivesThem) {
 // wait for Enter, not end on the first empty read.
 TEST(Terminal, WaitForEnterAfterAKeyPollWaits) {
   Terminal t;
-  start(&t, {kProbe, "pollenter"});
+  t.start({kProbe, "pollenter"});
   std::string got;
   ASSERT_TRUE(t.read_until(&got, "polled"));
   EXPECT_FALSE(t.read_until(&got, "entered", 300)) << "the wait ended by itself";
@@ -166,7 +105,7 @@ TEST(Terminal, ExtendedKeysDuringBandOutputStopNothing) {
   TempDir dir;
   prepare(dir);
   Terminal t;
-  start(&t, {dir.file("pivel")}, dir.path(), keys);
+  t.start({dir.file("pivel")}, dir.path(), keys);
   std::string got;
   t.read_until(&got, "\x01", 5000);  // to its end
   EXPECT_EQ(t.wait(), 0);

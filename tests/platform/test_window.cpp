@@ -121,8 +121,8 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   EXPECT_EQ(g.h, 480 * factor);
 
   // Waiting costs next to nothing.
-  double percent = zevtest::cpu_percent(probe_, std::chrono::seconds(3), zevtest::CpuTime::schedstat);
-  std::printf("idle processor share of the waiting window: %.2f%%\n", percent);
+  double percent = zevtest::idle_cpu_percent(probe_, std::chrono::seconds(3), zevtest::CpuTime::schedstat,
+                                             "idle processor share of the waiting window");
   EXPECT_LT(percent, 1.0) << "the idle loop spins";
 
   xdotool("key --window " + w + " a Up Home ctrl+c Return BackSpace Tab Escape");

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "support/progtest.h"
@@ -48,9 +47,8 @@ TEST(OeffnenWindow, OpenDialogIdlesAndTakesTheWindowsKeys) {
 
     // The dialog waits in its name field, the cursor blinking.
     std::this_thread::sleep_for(2s);
-    double percent = zevtest::cpu_percent(prog, 5s, zevtest::CpuTime::ticks);
-    std::printf("idle processor share of the open dialog: %.2f %% of one core\n", percent);
-    RecordProperty("idle_cpu_percent", std::to_string(percent));
+    double percent =
+        zevtest::idle_cpu_percent(prog, 5s, zevtest::CpuTime::ticks, "idle processor share of the open dialog");
     EXPECT_LT(percent, 10.0) << "the waiting dialog spins";
 
     for (int i = 0; i < 5; ++i) x("key --delay 100 Delete");

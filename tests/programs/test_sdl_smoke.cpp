@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "support/progtest.h"
@@ -38,9 +37,8 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
 
   // The box waits for a key: measure what the waiting costs.
   std::this_thread::sleep_for(1s);
-  double percent = zevtest::cpu_percent(nuvrak, 4s, zevtest::CpuTime::schedstat);
-  std::printf("idle CPU of the waiting window: %.2f %% of one core\n", percent);
-  RecordProperty("idle_cpu_percent", std::to_string(percent));
+  double percent =
+      zevtest::idle_cpu_percent(nuvrak, 4s, zevtest::CpuTime::schedstat, "idle CPU of the waiting window");
   EXPECT_LT(percent, 1.0) << "the waiting window spins";
   EXPECT_TRUE(zevtest::running(nuvrak)) << "nuvrak ended without a key";
 

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "support/progtest.h"
@@ -69,9 +68,7 @@ TEST_F(TabletWindow, TwoClicksMakeALineAndTheSaveButtonWritesIt) {
 
   // Waiting costs next to nothing.
   std::this_thread::sleep_for(1s);
-  double percent = zevtest::cpu_percent(tablet, 3s, zevtest::CpuTime::ticks);
-  std::printf("idle CPU of the tracing window: %.2f %% of one core\n", percent);
-  RecordProperty("idle_cpu_percent", std::to_string(percent));
+  double percent = zevtest::idle_cpu_percent(tablet, 3s, zevtest::CpuTime::ticks, "idle CPU of the tracing window");
   EXPECT_LT(percent, 5.0) << "the waiting window spins";
 
   click(window, 100, 100);

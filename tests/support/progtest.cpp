@@ -1,10 +1,14 @@
 #include "support/progtest.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -320,6 +324,67 @@ int wait_for(pid_t pid, std::chrono::milliseconds limit) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;
+}
+
+Terminal::~Terminal() {
+  if (pid_ > 0) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
+  if (master_ >= 0) close(master_);
+}
+
+void Terminal::start(const std::vector<std::string>& argv, const std::string& cwd, const std::string& waiting,
+                     const std::map<std::string, std::string>& env) {
+  pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+  if (pid_ == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    for (auto& [k, v] : env) {
+      if (v.empty()) unsetenv(k.c_str());
+      else setenv(k.c_str(), v.c_str(), 1);
+    }
+    if (!waiting.empty()) {
+      // The keys must wait in the terminal before the program looks: take
+      // the terminal out of line mode and wait until they have arrived.
+      termios m;
+      if (tcgetattr(0, &m) == 0) {
+        m.c_lflag &= ~(ICANON | ECHO);
+        tcsetattr(0, TCSANOW, &m);
+      }
+      pollfd p{0, POLLIN, 0};
+      poll(&p, 1, 10000);
+      std::this_thread::sleep_for(50ms);  // the rest of the bytes
+    }
+    std::vector<char*> a;
+    for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    execv(a[0], a.data());
+    _exit(127);
+  }
+  if (!waiting.empty()) send(waiting);
+}
+
+bool Terminal::read_until(std::string* got, const std::string& want, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (got->find(want) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[512];
+    ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return got->find(want) != std::string::npos;
+    got->append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void Terminal::send(const std::string& bytes) {
+  ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+int Terminal::wait() {
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,

@@ -108,6 +108,29 @@ std::string real_path(const std::string& path);
 // names it could not copy (missing from the build), empty when all came.
 std::string install(const std::string& dir, const std::vector<std::string>& names);
 
+// A program on a pseudo terminal of its own; killed when the object goes,
+// if it still runs.
+class Terminal {
+ public:
+  Terminal() = default;
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  // Starts it with the environment changed as for run. With `waiting`, those
+  // bytes are in the terminal before the program starts.
+  void start(const std::vector<std::string>& argv, const std::string& cwd = "", const std::string& waiting = "",
+             const std::map<std::string, std::string>& env = {});
+  // Reads the program's output until `want` appears or the time is up.
+  bool read_until(std::string* got, const std::string& want, int ms = 5000);
+  void send(const std::string& bytes);
+  // Waits for the program to end; its exit code, or -1 when a signal ended it.
+  int wait();
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
 // How a child is started in the background: env changes the test's
 // environment (an empty value removes a variable); a stream left at -1 is
 // the test's own, or /dev/null with quiet (standard input then too).

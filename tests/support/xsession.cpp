@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,13 +66,16 @@ double cpu_seconds(pid_t pid, CpuTime measure) {
 
 }  // namespace
 
-double cpu_percent(pid_t pid, std::chrono::milliseconds span, CpuTime measure) {
+double idle_cpu_percent(pid_t pid, std::chrono::milliseconds span, CpuTime measure, const std::string& label) {
   double t0 = cpu_seconds(pid, measure);
   auto w0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(span);
   double t1 = cpu_seconds(pid, measure);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-  return 100.0 * (t1 - t0) / seconds;
+  double percent = 100.0 * (t1 - t0) / seconds;
+  std::printf("%s: %.2f %% of one core\n", label.c_str(), percent);
+  ::testing::Test::RecordProperty("idle_cpu_percent", std::to_string(percent));
+  return percent;
 }
 
 Xvfb::~Xvfb() {

@@ -26,8 +26,9 @@ std::string capture(const std::string& command);
 // ticks of user and system time (/proc/PID/stat).
 enum class CpuTime { schedstat, ticks };
 // The share of one core, in percent, a process used while the caller slept
-// for `span`.
-double cpu_percent(pid_t pid, std::chrono::milliseconds span, CpuTime measure);
+// for `span`; printed after `label` and recorded as the test's
+// idle_cpu_percent.
+double idle_cpu_percent(pid_t pid, std::chrono::milliseconds span, CpuTime measure, const std::string& label);
 
 // A virtual X display of its own: Xvfb takes a free display number and
 // names it on a pipe. It ends with the object.
