@@ -2,7 +2,6 @@
 // under the headless script, without graphics, without a mouse driver.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,15 +192,11 @@ TEST(Headless, TemporaryScreenFileGoesOnEveryWayOut) {
   EXPECT_EQ(r.out.rfind("held fen", 0), 0u) << r.out;
   EXPECT_EQ(fen_files(), "");
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    chdir(dir.path().c_str());
-    setenv("ZEVANORT_VIDEO", "headless", 1);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0), dup2(null, 1), dup2(null, 2);
-    execl(kProbe.c_str(), kProbe.c_str(), "hold", "compute", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  zevtest::Start how;
+  how.cwd = dir.path();
+  how.env = {{"ZEVANORT_VIDEO", "headless"}};
+  how.quiet = true;
+  pid_t pid = zevtest::start({kProbe, "hold", "compute"}, how);
   for (int i = 0; i < 100 && fen_files().empty(); ++i) usleep(20000);
   ASSERT_NE(fen_files(), "") << "the probe holds no file";
   auto t0 = std::chrono::steady_clock::now();

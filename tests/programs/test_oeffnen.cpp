@@ -10,7 +10,6 @@
 
 namespace {
 
-using zevtest::TempDir;
 using namespace zevtest::script;
 
 // "Öffnen" in the first box, by its hot key typed small.
@@ -19,29 +18,14 @@ const std::string kOeffnen = then_type("ö");
 // A run of oeffnen: C: is the temporary folder, the program directory
 // C:\PROG, the start directory C:\ZIEL with HAUS.ZEV and ALT.ZEV, and
 // WURZEL.ZEV in the root.
-class Open {
+class Open : public zevtest::ProgTree {
  public:
-  Open() : root_(zevtest::real_path(tmp_.path())) {
-    ::mkdir(host("prog").c_str(), 0777);
-    ::mkdir(host("ziel").c_str(), 0777);
-    EXPECT_EQ(zevtest::install(host("prog"), {"oeffnen", "ZEVANORT.box", "datei.box"}), "");
-    put("prog/start.inf", "1\r\n");
-    put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
+  Open() : ProgTree({"oeffnen", "ZEVANORT.box", "datei.box"}) {
     for (const char* f : {"ziel/HAUS.ZEV", "ziel/ALT.ZEV", "ziel/PLAN.HGL", "WURZEL.ZEV", "prog/PROG.ZEV"}) put(f, "x");
   }
-  std::string host(const std::string& rel) const { return root_ + "/" + rel; }
-  void put(const std::string& rel, const std::string& bytes) const { zevtest::write_file(host(rel), bytes); }
-  std::string get(const std::string& rel) const { return zevtest::read_file(host(rel)); }
-  bool has(const std::string& rel) const { return zevtest::file_exists(host(rel)); }
-
-  // Standard input is empty: every wait for Enter must end from the window.
   zevtest::RunResult run(const std::string& script) const {
-    return zevtest::run_headless({host("prog/oeffnen")}, host("prog"), host("s.txt"), script, "C=" + root_);
+    return zevtest::run_headless({host("prog/oeffnen")}, host("prog"), host("s.txt"), script, "C=" + root());
   }
-
- private:
-  TempDir tmp_;
-  std::string root_;
 };
 
 TEST(Oeffnen, TheLineOfOefInf) {

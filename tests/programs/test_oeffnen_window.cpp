@@ -3,7 +3,6 @@
 // name field (its processor share measured), a name typed and Enter; the
 // line in oef.inf tells that the keys of the window reached the dialog.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -22,14 +21,10 @@ TEST(OeffnenWindow, OpenDialogIdlesAndTakesTheWindowsKeys) {
   ASSERT_TRUE(xvfb.start()) << "Xvfb did not start";
   const std::string display = xvfb.display();
 
-  zevtest::TempDir tmp;
-  const std::string root = zevtest::real_path(tmp.path());
-  ::mkdir((root + "/prog").c_str(), 0777);
-  ::mkdir((root + "/ziel").c_str(), 0777);
-  ASSERT_EQ(zevtest::install(root + "/prog", {"oeffnen", "ZEVANORT.box", "datei.box"}), "");
-  zevtest::write_file(root + "/prog/start.inf", "1\r\n");
-  zevtest::write_file(root + "/prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
-  zevtest::write_file(root + "/ziel/HAUS.ZEV", "x");
+  zevtest::ProgTree tree({"oeffnen", "ZEVANORT.box", "datei.box"});
+  ASSERT_FALSE(HasFailure());
+  tree.put("ziel/HAUS.ZEV", "x");
+  const std::string& root = tree.root();
 
   zevtest::Start how;
   how.cwd = root + "/prog";

@@ -14,7 +14,6 @@
 
 namespace {
 
-using zevtest::TempDir;
 using namespace zevtest::script;
 
 // "Beenden" on the format choice; with the warning box answered by Esc.
@@ -23,15 +22,10 @@ const std::string kQuitWarned = then_type("b") + then("Esc");
 
 // A run of speicher: C: is the temporary folder, the program directory
 // C:\PROG, the start directory C:\ZIEL; speich.inf names HAUS.
-class Save {
+class Save : public zevtest::ProgTree {
  public:
-  Save() : root_(zevtest::real_path(tmp_.path())) {
-    ::mkdir(host("prog").c_str(), 0777);
-    ::mkdir(host("ziel").c_str(), 0777);
-    EXPECT_EQ(zevtest::install(host("prog"), {"speicher", "ZEVANORT.box", "datei.box"}), "");
-    put("prog/start.inf", "1\r\n");
+  Save() : ProgTree({"speicher", "ZEVANORT.box", "datei.box"}) {
     put("prog/speich.inf", "HAUS\r\n");
-    put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
     const char* work[] = {"zev.tmp", "hpgl.tmp", "dxf.tmp", "ps1.tmp", "tiff.tmp", "pcx.tmp"};
     for (int i = 0; i < 6; ++i) put(std::string("prog/") + work[i], work_bytes(i + 1, 3000));
   }
@@ -40,10 +34,6 @@ class Save {
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 + format * 101 + i / 251);
     return s;
   }
-  std::string host(const std::string& rel) const { return root_ + "/" + rel; }
-  void put(const std::string& rel, const std::string& bytes) const { zevtest::write_file(host(rel), bytes); }
-  std::string get(const std::string& rel) const { return zevtest::read_file(host(rel)); }
-  bool has(const std::string& rel) const { return zevtest::file_exists(host(rel)); }
   // Temporary files of the copy left in a folder.
   int leftovers(const std::string& rel) const {
     int n = 0;
@@ -62,12 +52,8 @@ class Save {
                          const std::string& shell_prefix = "") const {
     std::vector<std::string> argv{host("prog/speicher")};
     if (!shell_prefix.empty()) argv = {"/bin/bash", "-c", shell_prefix + " exec ./speicher"};
-    return zevtest::run_headless(argv, host("prog"), host("s.txt"), script, "C=" + root_ + more_drives);
+    return zevtest::run_headless(argv, host("prog"), host("s.txt"), script, "C=" + root() + more_drives);
   }
-
- private:
-  TempDir tmp_;
-  std::string root_;
 };
 
 TEST(Speicher, SavesByteForByteInSeveralFormats) {

@@ -102,20 +102,12 @@ std::string pattern(size_t n, int seed) {
 // speicher's program directory C:\PROG with a large HPGL work file, the
 // user's folder C:\ZIEL with HAUS.HGL saved earlier. The script saves HPGL
 // over it ("Ja" to the question) and ends.
-struct SaveRun {
-  TempDir tmp;
-  std::string root;
+struct SaveRun : zevtest::ProgTree {
   std::string old_bytes = "die Zeichnung von gestern\r\n";
   std::string new_bytes = pattern(24 << 20, 2);
 
-  SaveRun() {
-    root = zevtest::real_path(tmp.path());
-    ::mkdir((root + "/prog").c_str(), 0777);
-    ::mkdir((root + "/ziel").c_str(), 0777);
-    EXPECT_EQ(zevtest::install(root + "/prog", {"speicher", "ZEVANORT.box", "datei.box"}), "");
-    put("prog/start.inf", "1\r\n");
+  SaveRun() : ProgTree({"speicher", "ZEVANORT.box", "datei.box"}) {
     put("prog/speich.inf", "HAUS\r\n");
-    put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
     put("prog/hpgl.tmp", new_bytes);
     put("prog/zev.tmp", "L\r\n1\r\n2\r\n3\r\n4\r\n");
     put("s.txt",
@@ -125,15 +117,13 @@ struct SaveRun {
         "wait 1500\ntype b\nwait 1500\nkey Esc\n");     // "Beenden", the warning left
     put("ziel/HAUS.HGL", old_bytes);
   }
-  void put(const std::string& rel, const std::string& bytes) const { zevtest::write_file(root + "/" + rel, bytes); }
-  std::string get(const std::string& rel) const { return zevtest::read_file(root + "/" + rel); }
   pid_t start() const {
-    return spawn({root + "/prog/speicher"}, root + "/prog", zevtest::headless_env(root + "/s.txt", "C=" + root));
+    return spawn({host("prog/speicher")}, host("prog"), zevtest::headless_env(host("s.txt"), "C=" + root()));
   }
   // The copy's temporary files in the user's folder.
   std::set<std::string> temps() const {
     std::set<std::string> t;
-    for (const std::string& n : files_in(root + "/ziel"))
+    for (const std::string& n : files_in(host("ziel")))
       if (n != "HAUS.HGL" && !decoys().count(n)) t.insert(n);
     return t;
   }

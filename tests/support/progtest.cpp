@@ -53,6 +53,18 @@ void TempDir::copy_from_progdir(const std::string& name) const {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+ProgTree::ProgTree(const std::vector<std::string>& installed) : root_(real_path(tmp_.path())) {
+  ::mkdir(host("prog").c_str(), 0777);
+  ::mkdir(host("ziel").c_str(), 0777);
+  EXPECT_EQ(install(host("prog"), installed), "") << "missing from the build";
+  put("prog/start.inf", "1\r\n");
+  put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
+}
+
+void ProgTree::put(const std::string& rel, const std::string& bytes) const { write_file(host(rel), bytes); }
+std::string ProgTree::get(const std::string& rel) const { return read_file(host(rel)); }
+bool ProgTree::has(const std::string& rel) const { return file_exists(host(rel)); }
+
 InDir::InDir(const std::string& path) {
   char buf[4096];
   old_ = getcwd(buf, sizeof buf) ? buf : "/";

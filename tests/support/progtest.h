@@ -61,6 +61,24 @@ class StdinFrom {
   int saved_;
 };
 
+// A temporary tree for a program of the chain, to be drive C by its real
+// path: the program directory C:\PROG with copies of built files and a
+// start.inf of a run of the chain, the start directory C:\ZIEL, and
+// verz.inf naming both. Files are named relative to the tree.
+class ProgTree {
+ public:
+  explicit ProgTree(const std::vector<std::string>& installed);
+  const std::string& root() const { return root_; }
+  std::string host(const std::string& rel) const { return root_ + "/" + rel; }
+  void put(const std::string& rel, const std::string& bytes) const;
+  std::string get(const std::string& rel) const;
+  bool has(const std::string& rel) const;
+
+ private:
+  TempDir tmp_;
+  std::string root_;
+};
+
 struct RunResult {
   int exit_code = -1;  // 128 + signal number when killed
   std::string out;
