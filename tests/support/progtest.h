@@ -1,4 +1,5 @@
-// Test support: a temporary program directory and real child processes.
+// Test support: temporary program directories, real child processes (run to
+// their end, in the background, on a terminal), headless runs and scripts.
 #pragma once
 
 #include <sys/types.h>
