@@ -332,6 +332,36 @@ TEST_F(ListUnit, AListWithoutPagesShowsNothingAndReadsNothing) {
   EXPECT_EQ(listbox::list_page_offset[1], 0);
 }
 
+// A list file changed behind the list's back: pages shorter than 30 entries
+// or missing before the last one the list knows of. Paging through them
+// keeps the cursor on a row of the list.
+TEST_F(ListUnit, DamagedListFileKeepsTheCursorInTheList) {
+  struct Case { const char* what; std::string file; int pages; const char* keys; };
+  auto page = [](int n, int entries) {
+    std::string s = "\xDC\r\n" + std::to_string(n) + "\r\n";
+    for (int i = 1; i <= entries; ++i) s += name_of(i) + "\r\n";
+    return s;
+  };
+  const Case cases[] = {
+      {"a missing middle page", page(1, 20) + page(2, 1) + "\xDC\r\n", 48, "PD*7"},
+      {"short pages going up", page(1, 30) + page(2, 2) + page(3, 30), 3, "PD*12 PU*12"},
+  };
+  for (const Case& c : cases) {
+    dir.write("dat.lst", c.file);
+    open(1, "dat.lst", c.pages);
+    std::istringstream in(c.keys);
+    int n = 0;
+    for (std::string k; in >> k;) {
+      size_t star = k.find('*');
+      for (int i = std::stoi(k.substr(star + 1)); i > 0; --i, ++n) {
+        keys(k.substr(0, star));
+        EXPECT_GE(list_cursor_row[1], 1) << c.what << " after key " << n;
+        EXPECT_LE(list_cursor_row[1], 9) << c.what << " after key " << n;
+      }
+    }
+  }
+}
+
 TEST_F(ListUnit, ListFileNames) {
   // A name of more than 79 characters is read in full.
   std::string host = dir.path(), dos;
