@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::keep_fuzzer_signals();
   FuzzedDataProvider in(data, size);
   std::string number = std::to_string(in.ConsumeIntegralInRange<int>(0, 40));
   // The programs open their boxes two thirds of the screen wide; any width

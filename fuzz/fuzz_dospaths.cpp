@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::keep_fuzzer_signals();
   if (size == 0) return 0;
   const uint8_t flags = data[0];
   std::string path(reinterpret_cast<const char*>(data + 1), std::min<size_t>(size - 1, 300));

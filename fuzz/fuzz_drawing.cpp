@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::keep_fuzzer_signals();
   fuzz::put_file("zev.tmp", data, size);
   rt::TextFile f;
   DrawingRecord rec;

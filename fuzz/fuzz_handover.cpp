@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::keep_fuzzer_signals();
   std::vector<std::string> files = fuzz::split(data, size, "\n==\n", 4);
   fuzz::put_file("start.inf", files[0]);
   fuzz::put_file("sp.inf", files[1]);

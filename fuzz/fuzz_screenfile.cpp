@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::keep_fuzzer_signals();
   if (size == 0) return 0;
   if (data[0] == 'S') {
     FuzzedDataProvider in(data + 1, size - 1);

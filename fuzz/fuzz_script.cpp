@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::keep_fuzzer_signals();
   fuzz::put_file("script.txt", confine_shots(data, size));
   video::headless_reset();
   // The refusals of bad lines go to standard error; at the fuzzer's pace

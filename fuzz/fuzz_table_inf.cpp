@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::keep_fuzzer_signals();
   fuzz::put_file("table.inf", data, size);
   zev_graph::reset();
   zev_graph::read_tablet_calibration();

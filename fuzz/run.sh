@@ -54,7 +54,11 @@ for t in "${targets[@]}"; do
   execs="$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | awk '{print $2}' | tail -1 || true)"
   cov="$(sed -nE 's/.* cov: ([0-9]+) .*/\1/p' <<<"$done_line")"
   ft="$(sed -nE 's/.* ft: ([0-9]+) .*/\1/p' <<<"$done_line")"
-  if [ "$status" = 0 ]; then
+  if [ "$status" = 0 ] && [ -z "$done_line" ]; then
+    result="FAILED (ended before its time, log $log)"
+    echo 1 >"$logs/$t.status"
+    failed=$((failed + 1))
+  elif [ "$status" = 0 ]; then
     result=ok
   else
     result="FAILED (exit $status, log $log)"

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
@@ -75,13 +76,20 @@ const std::string& enter_work_dir() {
   if (!mkdtemp(templ.data()) || chdir(templ.c_str()) != 0) fail("no working folder " + templ);
   g_dir = templ;
   std::atexit(remove_work_dir);
-  // The exit chain takes SIGINT, SIGTERM, SIGHUP and SIGALRM when it is
-  // first used. Hooked now, before the fuzzer sets its own handlers, so that
-  // the fuzzer's alarm (its time limit per input) stays in force.
-  dos::exit_chain_add(nothing);
   int null = open("/dev/null", O_WRONLY);
   if (null >= 0) dup2(null, 1);
   return g_dir;
+}
+
+void keep_fuzzer_signals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const int sigs[] = {SIGALRM, SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved[4];
+  for (int i = 0; i < 4; ++i) sigaction(sigs[i], nullptr, &saved[i]);
+  dos::exit_chain_add(nothing);  // the DOS layer takes its signals now, once
+  for (int i = 0; i < 4; ++i) sigaction(sigs[i], &saved[i], nullptr);
 }
 
 void put_file(const std::string& name, const uint8_t* data, size_t size) {

@@ -12,10 +12,14 @@ namespace fuzz {
 
 // Makes a fresh folder below $TMPDIR (or /tmp) the working directory, and
 // sends standard output, where the programs write their messages, to
-// /dev/null. Answers the folder's host path. Call it from
-// LLVMFuzzerInitialize: it also hooks the DOS layer's signal handlers before
-// the fuzzer puts its own in place.
+// /dev/null. Answers the folder's host path.
 const std::string& enter_work_dir();
+// The DOS layer's exit chain takes SIGALRM, SIGINT, SIGTERM and SIGHUP when
+// it is first used, and its alarm would end the run where the fuzzer's
+// alarm (its time limit per input) should fire. Called at the start of each
+// input: the first call lets the DOS layer take them and then gives the
+// fuzzer's handlers back.
+void keep_fuzzer_signals();
 // Writes bytes as a file of the working directory (a host name).
 void put_file(const std::string& name, const uint8_t* data, size_t size);
 void put_file(const std::string& name, const std::string& bytes);
