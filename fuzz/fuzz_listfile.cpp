@@ -1,7 +1,7 @@
 // A list file of the file dialog (dat.lst, verz.lst), damaged or not: the
 // list unit reads its pages with boxles while the user pages and clicks
-// through it. The page numbers, the list's kind and the keys and clicks
-// come from the end of the input, the file is the rest. The list must stay
+// through it. The number of pages the writer recorded, the list's kind and
+// the keys and clicks come from the end of the input, the file is the rest. The list must stay
 // on the screen and its chosen entry within a short string.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int L = in.ConsumeBool() ? 1 : 2;
   listbox::list_current = static_cast<uint8_t>(L);
   listbox::list_pages[L] = in.ConsumeIntegral<uint8_t>();
-  listbox::list_first_page[L] = in.ConsumeIntegralInRange<uint8_t>(0, 3);
+  listbox::list_first_page[L] = 1;  // as every caller sets it
   listbox::list_save_under[L] = in.ConsumeBool();
   const uint8_t fixed = in.ConsumeBool();
   listbox::list_x[L] = in.ConsumeIntegralInRange<int16_t>(0, 400);

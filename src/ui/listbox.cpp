@@ -275,7 +275,9 @@ void list_poll() {
       if (count > 0) {
         screen::list_moved = false;
         if (last_page && count < 10) {
-          screen::list_keys(static_cast<int16_t>(count), 6, static_cast<int16_t>(count));
+          // Never more rows than the list shows: a page that grew behind
+          // the list's back would move the cursor below its last row.
+          screen::list_keys(static_cast<int16_t>(std::min(count, g.R)), 6, static_cast<int16_t>(count));
         } else {
           screen::list_keys(static_cast<int16_t>(g.R), 6, static_cast<int16_t>(count));
           if (screen::list_scrolled) list_redraw = true;
