@@ -9,7 +9,7 @@ test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript
 # libFuzzer run times, and llvm-symbolizer for readable reports.
 sanitize_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 # fig2dev draws its raster formats through Ghostscript and netpbm.
-bench_pkgs=(fig2dev time ghostscript netpbm python3)
+bench_pkgs=(fig2dev time ghostscript netpbm python3 xvfb xdotool)
 want=("${build_pkgs[@]}")
 case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;

@@ -33,6 +33,10 @@ int32_t sat32(int64_t v) {
 
 void run_error(int code, std::string_view place) {
   con::write_line("Runtime error " + std::to_string(code) + " at " + std::string(place));
+  // In a window the report would vanish with it at once: the user reads it
+  // first and ends it with Enter (or closes the window). A wait nobody can
+  // answer ends at once, as without a window.
+  if (con::on_screen()) con::wait_enter();
   dos::halt(code);
 }
 

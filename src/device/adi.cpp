@@ -5,17 +5,34 @@
 namespace adi {
 namespace {
 
-dos::IntHandler g_handler = nullptr;  // found when a driver was last started
-dos::Regs g_regs;
-
-// Raises the interrupt only while a driver was found at start.
-void call(uint8_t number) {
-  if (g_handler) dos::intr(number, g_regs);
+// A driver is there: one bound directly that has not refused, or else the
+// handler found in the vector.
+bool present(const CallModule& c) {
+  if (c.bound == 0) return c.handler != nullptr;
+  for (int i = 0; i < c.bound; ++i)
+    if (!c.refused[i]) return true;
+  return false;
 }
 
-void vector_call(uint16_t function, uint16_t bx = 0, uint16_t cx = 0) {
-  g_regs = dos::Regs{function, bx, cx, 0};
-  call(kVectorInt);
+// Raises the interrupt only while a driver was found at start. Bound drivers
+// each get their own copy of the registers; the last one's answer is kept.
+void call(CallModule& c, uint8_t number) {
+  if (c.bound == 0) {
+    if (c.handler) dos::intr(number, c.regs);
+    return;
+  }
+  const dos::Regs in = c.regs;
+  for (int i = 0; i < c.bound; ++i) {
+    if (c.refused[i]) continue;
+    dos::Regs r = in;
+    c.entry[i](c.driver[i], r);
+    c.regs = r;
+  }
+}
+
+void vector_call(CallModule& c, uint16_t function, uint16_t bx = 0, uint16_t cx = 0) {
+  c.regs = dos::Regs{function, bx, cx, 0};
+  call(c, kVectorInt);
 }
 
 uint16_t flip(int16_t y, int16_t h) {
@@ -23,64 +40,106 @@ uint16_t flip(int16_t y, int16_t h) {
   return static_cast<uint16_t>(h - yc);
 }
 
-}  // namespace
-
-void adi_module_init() {
-  g_handler = nullptr;
-  g_regs = dos::Regs{};
+// The start of every bound driver: one that does not give the ready answer
+// is refused and left out from then on. Answers whether any is ready.
+bool start_bound(CallModule& c, const dos::Regs& in, uint16_t ready) {
+  bool any = false;
+  for (int i = 0; i < c.bound; ++i) {
+    dos::Regs r = in;
+    c.entry[i](c.driver[i], r);
+    c.regs = r;
+    c.refused[i] = r.ax != ready;
+    any = any || !c.refused[i];
+  }
+  return any;
 }
 
-int16_t adi_vector_start() {
-  g_handler = dos::get_vector(kVectorInt);
-  if (!g_handler) return kNoDriver;
-  vector_call(kVStart, 1);
-  if (g_regs.ax != 0) return kDriverError;
-  vector_call(kVStartNotice);
-  vector_call(kVPen, 1);
+}  // namespace
+
+CallModule& adi_program() {
+  static CallModule c = [] {
+    CallModule p;
+    p.mem = &pagemem::mem_program();
+    return p;
+  }();
+  return c;
+}
+
+void adi_module_init(CallModule& c) {
+  c.handler = nullptr;
+  c.regs = dos::Regs{};
+  for (bool& r : c.refused) r = false;
+}
+
+bool adi_bind(CallModule& c, DriverEntry entry, void* driver) {
+  if (c.bound >= kMaxBound) return false;
+  c.entry[c.bound] = entry;
+  c.driver[c.bound] = driver;
+  c.refused[c.bound] = false;
+  ++c.bound;
+  return true;
+}
+
+bool adi_refused(const CallModule& c, int i) { return i >= 0 && i < c.bound && c.refused[i]; }
+
+int16_t adi_vector_start(CallModule& c) {
+  if (c.bound > 0) {
+    if (!start_bound(c, dos::Regs{kVStart, 1, 0, 0}, 0)) return kDriverError;
+  } else {
+    c.handler = dos::get_vector(kVectorInt);
+    if (!c.handler) return kNoDriver;
+    vector_call(c, kVStart, 1);
+    if (c.regs.ax != 0) return kDriverError;
+  }
+  vector_call(c, kVStartNotice);
+  vector_call(c, kVPen, 1);
   return kOk;
 }
 
-int16_t adi_raster_start(int16_t width, int16_t height) {
-  g_handler = dos::get_vector(kRasterInt);
-  if (!g_handler) return kNoDriver;
-  g_regs = dos::Regs{kRStart, 1, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
-  call(kRasterInt);
-  return g_regs.ax == 1 ? kOk : kDriverError;
+int16_t adi_raster_start(CallModule& c, int16_t width, int16_t height) {
+  const dos::Regs in{kRStart, 1, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+  if (c.bound > 0) return start_bound(c, in, 1) ? kOk : kDriverError;
+  c.handler = dos::get_vector(kRasterInt);
+  if (!c.handler) return kNoDriver;
+  c.regs = in;
+  call(c, kRasterInt);
+  return c.regs.ax == 1 ? kOk : kDriverError;
 }
 
-void adi_move(int16_t x, int16_t y, int16_t h) {
-  vector_call(kVMove, static_cast<uint16_t>(x < 0 ? 0 : x), flip(y, h));
+void adi_move(CallModule& c, int16_t x, int16_t y, int16_t h) {
+  vector_call(c, kVMove, static_cast<uint16_t>(x < 0 ? 0 : x), flip(y, h));
 }
 
-void adi_draw(int16_t x, int16_t y, int16_t h) {
-  vector_call(kVDraw, static_cast<uint16_t>(x < 0 ? 0 : x), flip(y, h));
+void adi_draw(CallModule& c, int16_t x, int16_t y, int16_t h) {
+  vector_call(c, kVDraw, static_cast<uint16_t>(x < 0 ? 0 : x), flip(y, h));
 }
 
-void adi_pen(int16_t n) { vector_call(kVPen, static_cast<uint16_t>(n)); }
+void adi_pen(CallModule& c, int16_t n) { vector_call(c, kVPen, static_cast<uint16_t>(n)); }
 
-void adi_vector_end() { vector_call(kVEnd); }
+void adi_vector_end(CallModule& c) { vector_call(c, kVEnd); }
 
-void adi_raster_end() {
-  g_regs = dos::Regs{kREnd, 0, 0, 0};
-  call(kRasterInt);
+void adi_raster_end(CallModule& c) {
+  c.regs = dos::Regs{kREnd, 0, 0, 0};
+  call(c, kRasterInt);
 }
 
-void adi_raster_abort() {
-  g_regs = dos::Regs{kRAbort, 0, 0, 0};
-  call(kRasterInt);
+void adi_raster_abort(CallModule& c) {
+  c.regs = dos::Regs{kRAbort, 0, 0, 0};
+  call(c, kRasterInt);
 }
 
-void adi_raster_line(int16_t line_in_band, int16_t line_number) {
-  if (!g_handler) return;
-  pagemem::mem_fetch_line(line_in_band);
-  const uint8_t* line = pagemem::mem_line_data();
-  uint16_t ink = line ? pagemem::mem_bytes_per_line() : 0;
+void adi_raster_line(CallModule& c, int16_t line_in_band, int16_t line_number) {
+  if (!present(c) || !c.mem) return;
+  pagemem::PageMemory& m = *c.mem;
+  pagemem::mem_fetch_line(m, line_in_band);
+  const uint8_t* line = pagemem::mem_line_data(m);
+  uint16_t ink = line ? pagemem::mem_bytes_per_line(m) : 0;
   while (ink > 0 && line[ink - 1] == 0) --ink;
-  pagemem::FarPtr buf = pagemem::mem_line_buffer();
-  g_regs = dos::Regs{ink, buf.offset, buf.segment, static_cast<uint16_t>(line_number)};
-  call(kRasterInt);
+  pagemem::FarPtr buf = pagemem::mem_line_buffer(m);
+  c.regs = dos::Regs{ink, buf.offset, buf.segment, static_cast<uint16_t>(line_number)};
+  call(c, kRasterInt);
 }
 
-const dos::Regs& adi_last_regs() { return g_regs; }
+const dos::Regs& adi_last_regs(const CallModule& c) { return c.regs; }
 
 }  // namespace adi

@@ -6,15 +6,9 @@
 #include <cstdlib>
 
 #include "common/runtime.h"
-#include "device/adi.h"
 #include "device/device.h"
-#include "device/device_state.h"
-#include "device/pagemem.h"
 
 namespace device {
-
-using detail::g;
-using detail::g_ops;
 
 namespace {
 
@@ -87,37 +81,38 @@ const Tables& tables() {
 // ---- Rotation and the vector side ------------------------------------------
 
 // A rotated page turns (x, y) into (width - y - 1, x).
-void map_point(int32_t& x, int32_t& y) {
+void map_point(const detail::State& g, int32_t& x, int32_t& y) {
   if (!g.rotated) return;
   int32_t nx = static_cast<int32_t>(g.width) - y - 1;
   y = x;
   x = nx;
 }
 
-int16_t flip_height() { return g.rotated ? g.width : g.height; }
+int16_t flip_height(const detail::State& g) { return g.rotated ? g.width : g.height; }
 
-void send_move(int32_t x, int32_t y) {
-  map_point(x, y);
-  adi::adi_move(rt::sat16(x), rt::sat16(y), flip_height());
+void send_move(Device& d, int32_t x, int32_t y) {
+  map_point(d.s, x, y);
+  adi::adi_move(*d.call, rt::sat16(x), rt::sat16(y), flip_height(d.s));
 }
 
-void send_draw(int32_t x, int32_t y) {
-  map_point(x, y);
-  adi::adi_draw(rt::sat16(x), rt::sat16(y), flip_height());
+void send_draw(Device& d, int32_t x, int32_t y) {
+  map_point(d.s, x, y);
+  adi::adi_draw(*d.call, rt::sat16(x), rt::sat16(y), flip_height(d.s));
 }
 
 // A patterned vector line: the dash phase counts device units along the
 // lines since the last move-to, modulo the sixth breakpoint; the stretches
 // below the first, between the second and third and between the fourth and
 // fifth breakpoint are drawn.
-void dashed_line_to(int16_t x, int16_t y) {
+void dashed_line_to(Device& d, int16_t x, int16_t y) {
+  detail::State& g = d.s;
   const int16_t* bp = g.dash;
   double period = bp[5];
   double x0 = g.cur_x, y0 = g.cur_y;
   double dx = x - x0, dy = y - y0;
   double len = std::hypot(dx, dy);
   if (period <= 0) {
-    send_draw(x, y);
+    send_draw(d, x, y);
     return;
   }
   double t = 0;
@@ -136,13 +131,13 @@ void dashed_line_to(int16_t x, int16_t y) {
     t += step;
     g.dash_phase = phase + step;
     int32_t px = rt::round32(x0 + dx * t / len), py = rt::round32(y0 + dy * t / len);
-    if (ink) send_draw(px, py); else send_move(px, py);
+    if (ink) send_draw(d, px, py); else send_move(d, px, py);
   }
 }
 
 // ---- The raster side --------------------------------------------------------
 
-bool pattern_ink() {
+bool pattern_ink(detail::State& g) {
   if (g.line_style == 0) return true;
   bool ink = (g.pattern[g.pat_byte] & (0x80 >> g.pat_bit)) != 0;
   if (++g.pat_bit > 7) {
@@ -152,17 +147,20 @@ bool pattern_ink() {
   return ink;
 }
 
-void set_limits() {
-  pagemem::mem_set_limits(g.band_first, g.band_last, g.width, g.height, g.clip_x1, g.clip_y1,
+void set_limits(Device& d) {
+  const detail::State& g = d.s;
+  pagemem::mem_set_limits(*d.mem, g.band_first, g.band_last, g.width, g.height, g.clip_x1, g.clip_y1,
                           g.clip_x2, g.clip_y2, g.clip_on);
 }
 
-void note_lowest(int32_t y) {
+void note_lowest(detail::State& g, int32_t y) {
   if (y > g.lowest) g.lowest = rt::sat16(y);
 }
 
 // One line of pixels with integer steps, from its left end.
-void plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void plot_line(Device& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  detail::State& g = d.s;
+  pagemem::PageMemory& m = *d.mem;
   int32_t dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
   int32_t x, y, ey;
   if (x1 < x2) {
@@ -174,7 +172,7 @@ void plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int32_t n = dx > dy ? dx : dy;
   int32_t e = n / 2;
   const int32_t off = g.band_offset;
-  if (pattern_ink()) pagemem::mem_set_pixel(x, y - off);
+  if (pattern_ink(g)) pagemem::mem_set_pixel(m, x, y - off);
   for (int32_t i = 0; i < n; ++i) {
     if (e < dx) {
       e += dy;
@@ -184,29 +182,30 @@ void plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       e -= dx;
       y += ystep;
     }
-    if (pattern_ink()) pagemem::mem_set_pixel(x, y - off);
+    if (pattern_ink(g)) pagemem::mem_set_pixel(m, x, y - off);
   }
 }
 
-void band_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  map_point(x1, y1);
-  map_point(x2, y2);
-  note_lowest(y1);
-  note_lowest(y2);
+void band_line(Device& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  detail::State& g = d.s;
+  map_point(g, x1, y1);
+  map_point(g, x2, y2);
+  note_lowest(g, y1);
+  note_lowest(g, y2);
   int32_t top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
   if (bottom < g.band_first || top > g.band_last) return;
-  set_limits();
+  set_limits(d);
   int32_t t = g.thickness_in_use;
   if (t <= 1) {
-    plot_line(x1, y1, x2, y2);
+    plot_line(d, x1, y1, x2, y2);
     return;
   }
   // A thick line: the same line several times side by side, across its
   // direction.
   bool flat = std::abs(x1 - x2) >= std::abs(y1 - y2);
   for (int32_t k = -(t / 2); k < t - t / 2; ++k) {
-    if (flat) plot_line(x1, y1 + k, x2, y2 + k);
-    else plot_line(x1 + k, y1, x2 + k, y2);
+    if (flat) plot_line(d, x1, y1 + k, x2, y2 + k);
+    else plot_line(d, x1 + k, y1, x2 + k, y2);
   }
 }
 
@@ -219,7 +218,8 @@ void arc_point(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int16_t*
   *py = rt::sat16(y - static_cast<int64_t>(rt::trunc32(ry * t.sin[m])));
 }
 
-void elliptic_arc(int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t rx_in, int16_t ry_in) {
+void elliptic_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t rx_in, int16_t ry_in) {
+  detail::State& g = d.s;
   if (a1 > a2) std::swap(a1, a2);
   if (a1 < 0 || a2 < 0) {
     g.status = kGeneric;
@@ -230,17 +230,18 @@ void elliptic_arc(int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t rx_in, i
     if (g.aspect_x > g.aspect_y) rx = rt::round16(static_cast<double>(rx) * g.aspect_x / g.aspect_y);
     else ry = rt::round16(static_cast<double>(ry) * g.aspect_y / g.aspect_x);
   }
+  const detail::Ops& ops = *d.ops;
   int16_t px, py;
   arc_point(x, y, rx, ry, a1, &px, &py);
   g.arc_x1 = px;
   g.arc_y1 = py;
-  g_ops.move_to(px, py);
+  ops.move_to(d, px, py);
   for (int32_t a = a1 + 1; a <= a2;) {
     arc_point(x, y, rx, ry, a, &px, &py);
-    g_ops.line_to(px, py);
+    ops.line_to(d, px, py);
     if (a + g.arc_step > a2) {
       arc_point(x, y, rx, ry, a2, &px, &py);
-      g_ops.line_to(px, py);
+      ops.line_to(d, px, py);
       break;
     }
     a += g.arc_step;
@@ -256,28 +257,28 @@ namespace detail {
 
 // ---- Vector forms ----------------------------------------------------------
 
-void vec_move_to(int16_t x, int16_t y) {
-  send_move(x, y);
-  g.cur_x = x;
-  g.cur_y = y;
-  g.dash_phase = 0;
+void vec_move_to(Device& d, int16_t x, int16_t y) {
+  send_move(d, x, y);
+  d.s.cur_x = x;
+  d.s.cur_y = y;
+  d.s.dash_phase = 0;
 }
 
-void vec_line_to(int16_t x, int16_t y) {
-  if (g.line_style == 0) send_draw(x, y);
-  else dashed_line_to(x, y);
-  g.cur_x = x;
-  g.cur_y = y;
+void vec_line_to(Device& d, int16_t x, int16_t y) {
+  if (d.s.line_style == 0) send_draw(d, x, y);
+  else dashed_line_to(d, x, y);
+  d.s.cur_x = x;
+  d.s.cur_y = y;
 }
 
-void vec_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  vec_move_to(x1, y1);
-  vec_line_to(x2, y2);
+void vec_line(Device& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  vec_move_to(d, x1, y1);
+  vec_line_to(d, x2, y2);
 }
 
-void vec_pixel(int16_t x, int16_t y, int16_t colour) {
-  adi::adi_pen(colour);
-  vec_line(x, y, rt::sat16(static_cast<int32_t>(x) + 1), y);
+void vec_pixel(Device& d, int16_t x, int16_t y, int16_t colour) {
+  adi::adi_pen(*d.call, colour);
+  vec_line(d, x, y, rt::sat16(static_cast<int32_t>(x) + 1), y);
 }
 
 const int16_t kDashTable[5][6] = {
@@ -288,7 +289,7 @@ const int16_t kDashTable[5][6] = {
     {50, 470, 490, 600, 900, 900},
 };
 
-void store_style(int16_t style, uint16_t pattern, int16_t thickness) {
+void store_style(State& g, int16_t style, uint16_t pattern, int16_t thickness) {
   g.line_style = style;
   for (int i = 0; i < 13; ++i)
     g.user_pattern[i] = static_cast<uint8_t>(i % 2 == 0 ? pattern >> 8 : pattern & 0xFF);
@@ -296,8 +297,9 @@ void store_style(int16_t style, uint16_t pattern, int16_t thickness) {
   g.thickness_in_use = thickness;
 }
 
-void vec_line_style(int16_t style, uint16_t pattern, int16_t thickness) {
-  store_style(style, pattern, thickness);
+void vec_line_style(Device& d, int16_t style, uint16_t pattern, int16_t thickness) {
+  State& g = d.s;
+  store_style(g, style, pattern, thickness);
   if (style >= 0 && style <= 4) {
     for (int i = 0; i < 6; ++i) g.dash[i] = rt::round16(g.height / 12800.0 * kDashTable[style][i]);
   }
@@ -305,34 +307,35 @@ void vec_line_style(int16_t style, uint16_t pattern, int16_t thickness) {
 
 // ---- Raster forms ----------------------------------------------------------
 
-void ras_move_to(int16_t x, int16_t y) {
-  g.cur_x = x;
-  g.cur_y = y;
-  g.pat_bit = g.pat_byte = 0;
+void ras_move_to(Device& d, int16_t x, int16_t y) {
+  d.s.cur_x = x;
+  d.s.cur_y = y;
+  d.s.pat_bit = d.s.pat_byte = 0;
 }
 
-void ras_line_to(int16_t x, int16_t y) {
-  band_line(g.cur_x, g.cur_y, x, y);
-  g.cur_x = x;
-  g.cur_y = y;
+void ras_line_to(Device& d, int16_t x, int16_t y) {
+  band_line(d, d.s.cur_x, d.s.cur_y, x, y);
+  d.s.cur_x = x;
+  d.s.cur_y = y;
 }
 
-void ras_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  g.pat_bit = g.pat_byte = 0;
-  band_line(x1, y1, x2, y2);
+void ras_line(Device& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  d.s.pat_bit = d.s.pat_byte = 0;
+  band_line(d, x1, y1, x2, y2);
 }
 
-void ras_pixel(int16_t x, int16_t y, int16_t /*colour*/) {
+void ras_pixel(Device& d, int16_t x, int16_t y, int16_t /*colour*/) {
   int32_t px = x, py = y;
-  map_point(px, py);
+  map_point(d.s, px, py);
   // A pixel counts for the band skip like a line does.
-  note_lowest(py);
-  set_limits();
-  pagemem::mem_set_pixel(px, py - g.band_offset);
+  note_lowest(d.s, py);
+  set_limits(d);
+  pagemem::mem_set_pixel(*d.mem, px, py - d.s.band_offset);
 }
 
-void ras_line_style(int16_t style, uint16_t pattern, int16_t thickness) {
-  store_style(style, pattern, thickness);
+void ras_line_style(Device& d, int16_t style, uint16_t pattern, int16_t thickness) {
+  State& g = d.s;
+  store_style(g, style, pattern, thickness);
   static const uint8_t kBytes[4] = {0xFF, 0xAA, 0xE7, 0xF0};
   if (style >= 0 && style <= 3) {
     for (auto& b : g.pattern) b = kBytes[style];
@@ -345,20 +348,21 @@ void ras_line_style(int16_t style, uint16_t pattern, int16_t thickness) {
 
 // ---- The drawing operations built on the table --------------------------
 
-void dev_rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  g_ops.move_to(x1, y1);
-  g_ops.line_to(x2, y1);
-  g_ops.line_to(x2, y2);
-  g_ops.line_to(x1, y2);
-  g_ops.line_to(x1, y1);
+void dev_rectangle(Device& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const detail::Ops& ops = *d.ops;
+  ops.move_to(d, x1, y1);
+  ops.line_to(d, x2, y1);
+  ops.line_to(d, x2, y2);
+  ops.line_to(d, x1, y2);
+  ops.line_to(d, x1, y1);
 }
 
-void dev_circle(int16_t x, int16_t y, int16_t r) { elliptic_arc(x, y, 0, 360, r, r); }
+void dev_circle(Device& d, int16_t x, int16_t y, int16_t r) { elliptic_arc(d, x, y, 0, 360, r, r); }
 
-void dev_arc(int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t r) {
-  elliptic_arc(x, y, a1, a2, r, r);
-  g.arc_cx = x;
-  g.arc_cy = y;
+void dev_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t r) {
+  elliptic_arc(d, x, y, a1, a2, r, r);
+  d.s.arc_cx = x;
+  d.s.arc_cy = y;
 }
 
 double dev_sin(int a) { return tables().sin[((a % 360) + 360) % 360]; }

@@ -3,18 +3,22 @@
 
 #include <cstdint>
 
-namespace device::detail {
+namespace device {
+
+struct Device;
+
+namespace detail {
 
 // The mode's implementations, filled when the mode is chosen.
 struct Ops {
-  int16_t (*start)();
-  void (*line)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-  void (*move_to)(int16_t x, int16_t y);
-  void (*line_to)(int16_t x, int16_t y);
-  void (*pixel)(int16_t x, int16_t y, int16_t colour);
-  void (*line_style)(int16_t style, uint16_t pattern, int16_t thickness);
-  void (*end_page)();
-  void (*close)();
+  int16_t (*start)(Device& d);
+  void (*line)(Device& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+  void (*move_to)(Device& d, int16_t x, int16_t y);
+  void (*line_to)(Device& d, int16_t x, int16_t y);
+  void (*pixel)(Device& d, int16_t x, int16_t y, int16_t colour);
+  void (*line_style)(Device& d, int16_t style, uint16_t pattern, int16_t thickness);
+  void (*end_page)(Device& d);
+  void (*close)(Device& d);
 };
 
 struct State {
@@ -49,19 +53,17 @@ struct State {
   double dash_phase = 0;
 };
 
-extern State g;
-extern Ops g_ops;
-
 // The drawing operations of each mode (device_draw.cpp).
-void vec_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void vec_move_to(int16_t x, int16_t y);
-void vec_line_to(int16_t x, int16_t y);
-void vec_pixel(int16_t x, int16_t y, int16_t colour);
-void vec_line_style(int16_t style, uint16_t pattern, int16_t thickness);
-void ras_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void ras_move_to(int16_t x, int16_t y);
-void ras_line_to(int16_t x, int16_t y);
-void ras_pixel(int16_t x, int16_t y, int16_t colour);
-void ras_line_style(int16_t style, uint16_t pattern, int16_t thickness);
+void vec_line(Device& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void vec_move_to(Device& d, int16_t x, int16_t y);
+void vec_line_to(Device& d, int16_t x, int16_t y);
+void vec_pixel(Device& d, int16_t x, int16_t y, int16_t colour);
+void vec_line_style(Device& d, int16_t style, uint16_t pattern, int16_t thickness);
+void ras_line(Device& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void ras_move_to(Device& d, int16_t x, int16_t y);
+void ras_line_to(Device& d, int16_t x, int16_t y);
+void ras_pixel(Device& d, int16_t x, int16_t y, int16_t colour);
+void ras_line_style(Device& d, int16_t style, uint16_t pattern, int16_t thickness);
 
-}  // namespace device::detail
+}  // namespace detail
+}  // namespace device

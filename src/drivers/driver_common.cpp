@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "device/adi_contract.h"
 #include "common/runtime.h"
+#include "device/adi_contract.h"
+#include "platform/dos/console.h"
+#include "platform/dos/names.h"
 
 namespace drv {
 namespace {
@@ -25,11 +27,10 @@ void host_write(BlockFile& f) {
   f.gathered.clear();
 }
 
-// Files with gathered blocks. When the program ends without closing one (a
-// device error stops the converter), the blocks written so far still reach
-// the file, as they would have block by block. A plain array: it must live
-// until the exit chain has run.
-BlockFile* g_open[8] = {};
+// Files open for writing. When the program ends without closing one (it
+// stopped on a device or run-time error), the file is unfinished and is
+// erased. A plain array: it must live until the exit chain has run.
+BlockFile* g_open[16] = {};
 
 void remember(BlockFile& f) {
   for (BlockFile*& slot : g_open)
@@ -44,9 +45,22 @@ void forget(BlockFile& f) {
     if (slot == &f) slot = nullptr;
 }
 
-void write_gathered_at_exit() {
-  for (BlockFile* f : g_open)
-    if (f) host_write(*f);
+void close_handle(BlockFile& f) {
+  forget(f);
+  if (f.open) dos::close(f.handle);
+  f.open = false;
+  f.handle = -1;
+}
+
+void erase_unfinished_at_exit() {
+  for (BlockFile*& f : g_open) {
+    if (!f) continue;
+    BlockFile& b = *f;
+    f = nullptr;
+    b.gathered.clear();
+    close_handle(b);
+    dos::erase(b.name);
+  }
 }
 
 void write_block(BlockFile& f, const void* data, size_t n) {
@@ -79,7 +93,7 @@ int bf_create(BlockFile& f, std::string_view name, size_t buffer_size) {
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
-    dos::exit_chain_add(write_gathered_at_exit);
+    dos::exit_chain_add(erase_unfinished_at_exit);
   }
   remember(f);
   uint16_t info = 0;
@@ -113,27 +127,28 @@ void bf_put_zeros(BlockFile& f, size_t n) {
 
 void bf_write_block(BlockFile& f, const void* data, size_t n) { write_block(f, data, n); }
 
-void bf_close(BlockFile& f) {
-  if (!f.open) return;
+int bf_finish(BlockFile& f) {
+  if (!f.open) return 0;
   flush(f);
   host_write(f);
+  int e = f.error;
   forget(f);
-  int e = dos::close(f.handle);
+  int c = dos::close(f.handle);
   f.open = false;
   f.handle = -1;
-  if (f.error == 0 && e != 0) f.error = e;
-  if (f.error != 0) {
-    f.error = 0;
-    rt::run_error(rt::kWriteError, "BlockWrite(" + f.name + ")");
-  }
+  f.error = 0;
+  if (e == 0) e = c;
+  if (e != 0) dos::erase(f.name);
+  return e;
+}
+
+void bf_close(BlockFile& f) {
+  if (bf_finish(f) != 0) rt::run_error(rt::kWriteError, "BlockWrite(" + f.name + ")");
 }
 
 void bf_discard(BlockFile& f) {
   f.gathered.clear();
-  forget(f);
-  if (f.open) dos::close(f.handle);
-  f.open = false;
-  f.handle = -1;
+  close_handle(f);
   f.error = 0;
   f.pos = 0;
 }
@@ -151,10 +166,6 @@ void hook_restore(Hook& h) {
   if (!h.installed) return;
   dos::set_vector(h.number, h.saved);
   if (h.saved_segment) dos::far_unregister(h.saved_segment);
-  hook_forget(h);
-}
-
-void hook_forget(Hook& h) {
   h.installed = false;
   h.saved = nullptr;
   h.saved_segment = 0;
@@ -202,5 +213,153 @@ uint32_t raster_gap(RasterPage& p, const dos::Regs& r) {
 uint32_t raster_missing(const RasterPage& p) {
   return p.lines_received < p.height ? p.height - p.lines_received : 0;
 }
+
+uint8_t drive_of(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    char l = dos::names::upcase(path[0]);
+    if (l >= 'A' && l <= 'Z') return static_cast<uint8_t>(l - 'A' + 1);
+  }
+  return 0;
+}
+
+// ---- The driver ------------------------------------------------------------
+
+void driver_setup(Driver& d, const Format& f, void* state, std::string_view file_name) {
+  d.format = &f;
+  d.state = state;
+  d.file_name = std::string(file_name);
+  d.page = {};
+  d.error = 0;
+  if (f.defaults) f.defaults(d);
+}
+
+void install(Driver& d, const Format& f, void* state, dos::IntHandler entry,
+             dos::ExitProc restore_proc) {
+  driver_setup(d, f, state, f.file_name);
+  d.hook.number = f.raster ? adi::kRasterInt : adi::kVectorInt;
+  d.hook.handler = entry;
+  hook_install(d.hook, restore_proc);
+}
+
+void reset(Driver& d) {
+  bf_discard(d.out);
+  hook_restore(d.hook);
+  d.page = {};
+}
+
+namespace {
+
+// The file's end: written, closed, and a failure either stops the program
+// or is kept for the caller.
+void close_output(Driver& d) {
+  if (d.stop_on_error) {
+    bf_close(d.out);
+    return;
+  }
+  int e = bf_finish(d.out);
+  if (e != 0 && d.error == 0) d.error = e;
+}
+
+// End and abort of a vector driver: the tail, then the file is closed.
+void vector_finish(Driver& d, bool aborted) {
+  if (!d.out.open) return;
+  if (d.format->tail) d.format->tail(d);
+  if (aborted) con::write_line("Druck abgebrochen");
+  close_output(d);
+}
+
+void vector_call(Driver& d, dos::Regs& r) {
+  const Format& f = *d.format;
+  int16_t x = static_cast<int16_t>(r.bx), y = static_cast<int16_t>(r.cx);
+  uint8_t bl = r.bx & 0xFF;
+  switch (r.ax & 0xFF) {
+    case adi::kVStart:
+      r.ax = 0;
+      r.bx = 0;
+      d.error = bf_create(d.out, d.file_name, f.buffer_size);
+      if (d.error != 0) {
+        r.ax = 3;
+        return;
+      }
+      if (f.defaults) f.defaults(d);
+      if (f.head) f.head(d);
+      break;
+    case adi::kVEnd: vector_finish(d, false); break;
+    case adi::kVMove:
+      if (f.move) f.move(d, x, y);
+      break;
+    case adi::kVDraw:
+      if (f.draw) f.draw(d, x, y);
+      break;
+    case adi::kVPen:
+      if (f.pen) f.pen(d, static_cast<int16_t>(r.bx));
+      break;
+    case adi::kVSpeed:
+      if (f.speed) f.speed(d, bl);
+      break;
+    case adi::kVLineType:
+      if (f.line_type) f.line_type(d, bl);
+      break;
+    case adi::kVAbort: vector_finish(d, true); break;
+    case adi::kVIdentify: identify(d.hook, r); break;
+    default: break;  // the start notice and unknown codes
+  }
+}
+
+void blank_lines(Driver& d, uint32_t n) {
+  for (; n > 0; --n) d.format->line(d, nullptr, 0);
+}
+
+void raster_call(Driver& d, dos::Regs& r) {
+  const Format& f = *d.format;
+  if ((r.ax >> 8) != 0x80) {
+    // A line transfer. Lines left out before it are written blank.
+    const uint8_t* data = nullptr;
+    uint16_t ink = 0;
+    if (d.out.open) blank_lines(d, raster_gap(d.page, r));
+    if (!raster_take_line(d.page, r, &data, &ink) || !d.out.open) return;
+    f.line(d, data, ink);
+    return;
+  }
+  switch (r.ax) {
+    case adi::kRStart:
+      r.ax = 1;
+      r.bx = 0;
+      d.error = bf_create(d.out, d.file_name, f.buffer_size);
+      if (d.error != 0) {
+        r.ax = 0;
+        return;
+      }
+      raster_begin(d.page, r);
+      if (f.defaults) f.defaults(d);
+      if (int e = f.raster_head ? f.raster_head(d) : 0) {
+        // Refused: no file is left behind.
+        bf_discard(d.out);
+        dos::erase(d.file_name);
+        d.error = e;
+        r.ax = 0;
+      }
+      break;
+    case adi::kREnd:
+      // Lines the kernel did not send (bands below the drawing, an abort)
+      // are written blank, so the file holds the height the header gives.
+      if (!d.out.open) return;
+      blank_lines(d, raster_missing(d.page));
+      close_output(d);
+      break;
+    case adi::kRAbort: con::write_line("Druck abgebrochen"); break;
+    case adi::kRIdentify: identify(d.hook, r); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void handle(Driver& d, dos::Regs& r) {
+  if (d.format->raster) raster_call(d, r);
+  else vector_call(d, r);
+}
+
+void entry(void* driver, dos::Regs& r) { handle(*static_cast<Driver*>(driver), r); }
 
 }  // namespace drv

@@ -1,5 +1,7 @@
 // What the four output drivers share: the output file written in blocks
-// through a buffer, and the hooking of the driver's interrupt.
+// through a buffer, the hold on the driver interrupt, the raster page count
+// and the handler that answers the kernel's calls. A driver file gives only
+// its format: a Format record of what it writes for each call.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +19,13 @@ namespace drv {
 // An output file written through a buffer of 512 or 1024 bytes: the buffer
 // goes to the file in one block whenever it is full. A failed block write is
 // kept pending and later writes are skipped, as the run time does after an
-// unchecked error; the close turns it into the run time's report.
+// unchecked error, until the file is closed.
 // The blocks are handed to the host file system 64 KB at a time, as a disk
 // cache would: the file's bytes and the moment a write error is reported
 // (at the close) stay the same, with far fewer system calls.
+// A block file still open when the program ends is unfinished (the program
+// stopped on an error before it closed its page): it is erased, so that no
+// half-written file is taken for a result.
 struct BlockFile {
   static constexpr size_t kMaxBuffer = 1024;
   size_t size = kMaxBuffer;  // buffer size of this driver
@@ -41,9 +46,11 @@ void bf_put(BlockFile& f, std::string_view bytes);
 void bf_put_zeros(BlockFile& f, size_t n);
 // Writes bytes to the file in one block, past the buffer.
 void bf_write_block(BlockFile& f, const void* data, size_t n);
-// Writes the bytes held and closes the file. A pending write error (or one
-// of this last write or the close) stops the program with
-// "Runtime error 101 at ...".
+// Writes the bytes held and closes the file. Answers the pending write error,
+// or one of this last write or the close (0 when every byte reached the
+// file); a file that failed is erased.
+int bf_finish(BlockFile& f);
+// bf_finish, and a failure stops the program with "Runtime error 101 at ...".
 void bf_close(BlockFile& f);
 // Closes without writing or reporting anything (refused start, tests).
 void bf_discard(BlockFile& f);
@@ -62,8 +69,6 @@ struct Hook {
 void hook_install(Hook& h, dos::ExitProc restore_proc);
 // Puts the saved vector back if still installed and clears the mark.
 void hook_restore(Hook& h);
-// Forgets the hook without touching the vector table (tests).
-void hook_forget(Hook& h);
 // The identify call of both driver kinds: AX = 4753h, BX = 0 and CX:DX a
 // far pointer to the replaced handler (0000:0000 when the vector was empty).
 void identify(const Hook& h, dos::Regs& r);
@@ -76,7 +81,66 @@ struct RasterPage {
   uint32_t lines_received = 0;
 };
 
-// Starts a page of CX x DX pixels.
+struct Driver;
+
+// A driver's format: its work file and what it writes for each call. An
+// entry left null answers its call with nothing.
+struct Format {
+  const char* file_name;  // the work file in the current directory
+  size_t buffer_size;     // 512 or 1024
+  bool raster;            // raster driver (7Bh) or vector driver (78h)
+  // The format's state as the driver starts: at install and at every start.
+  void (*defaults)(Driver& d);
+  // Vector drivers: the head after the file is created, the tail written at
+  // end and at abort, and the calls between.
+  void (*head)(Driver& d);
+  void (*tail)(Driver& d);
+  void (*move)(Driver& d, int16_t x, int16_t y);
+  void (*draw)(Driver& d, int16_t x, int16_t y);
+  void (*pen)(Driver& d, int16_t n);
+  void (*speed)(Driver& d, uint8_t n);
+  void (*line_type)(Driver& d, uint8_t n);
+  // Raster drivers: the head once the page size is known; a DOS error code
+  // refuses the start (the file is then removed). Then each line: its first
+  // `ink` bytes, the rest of the line zero; data null for a blank line.
+  int (*raster_head)(Driver& d);
+  void (*line)(Driver& d, const uint8_t* data, uint16_t ink);
+};
+
+// One driver: its format, the format's own state, and the shared parts.
+struct Driver {
+  const Format* format = nullptr;
+  void* state = nullptr;  // the format's state record
+  std::string file_name;  // the output file (a DOS name or path)
+  BlockFile out;
+  RasterPage page;
+  Hook hook;
+  // The program's driver stops the program with the run time's report when
+  // its file cannot be written; a driver of a program that writes several
+  // formats keeps the error in `error` instead and goes on.
+  bool stop_on_error = true;
+  int error = 0;  // DOS error of the create, of a write or of a refused start
+};
+
+// Gives a driver its format, state and output file and sets the defaults.
+void driver_setup(Driver& d, const Format& f, void* state, std::string_view file_name);
+// The program's driver of a format: sets it up under the format's work file
+// name and, when not yet installed, hooks its interrupt with the given entry
+// (a function that hands the registers to handle) and registers restore_proc,
+// which puts the vector back when the program ends.
+void install(Driver& d, const Format& f, void* state, dos::IntHandler entry,
+             dos::ExitProc restore_proc);
+// Tests: closes an open output file unwritten, restores the vector and
+// forgets the installation.
+void reset(Driver& d);
+// The handler: answers one call of the kernel, the function in AX and the
+// arguments in BX, CX and DX, and puts the results back into them.
+void handle(Driver& d, dos::Regs& r);
+// handle for a driver bound directly to a call module (adi::adi_bind).
+void entry(void* driver, dos::Regs& r);
+
+// The raster page count, as the handler keeps it. Starts a page of CX x DX
+// pixels.
 void raster_begin(RasterPage& p, const dos::Regs& r);
 // Counts a line transfer and finds its ink bytes: AX of them (at most a
 // line's worth) at BX = offset, CX = segment. When the buffer cannot be
@@ -90,5 +154,9 @@ uint32_t raster_missing(const RasterPage& p);
 // the lines between are owed blank so that the line lands in its place.
 // Counts them as received and answers how many to write.
 uint32_t raster_gap(RasterPage& p, const dos::Regs& r);
+
+// The drive of a DOS path as the DOS calls number it: 1 = A for "A:...",
+// 0 (the current drive) without a drive letter.
+uint8_t drive_of(std::string_view path);
 
 }  // namespace drv

@@ -5,8 +5,6 @@
 
 #include "common/numtext.h"
 #include "common/runtime.h"
-#include "device/adi_contract.h"
-#include "drivers/driver_common.h"
 #include "platform/dos/console.h"
 
 namespace drv_ps {
@@ -39,122 +37,122 @@ const char* const kDash[16] = {
 // The drawing stands 200 units in from the lower left corner.
 constexpr int32_t kMargin = 200;
 
-struct State {
-  std::string file_name = "PS1.TMP";
-  drv::Hook hook;
-  drv::BlockFile out;
-  int16_t cur_x = 200, cur_y = 200;
-  // False until the first move or draw after the start: the file has no
-  // current point yet, so that call is written whatever its point.
-  bool have_point = false;
-};
-State g;
+State& st(drv::Driver& d) { return *static_cast<State*>(d.state); }
 
 // PostScript lines end with LF CR.
-void line(std::string_view text) {
-  drv::bf_put(g.out, text);
-  drv::bf_put(g.out, "\n\r");
+void line(drv::Driver& d, std::string_view text) {
+  drv::bf_put(d.out, text);
+  drv::bf_put(d.out, "\n\r");
 }
 
-void start(dos::Regs& r) {
-  r.ax = 0;
-  r.bx = 0;
-  if (drv::bf_create(g.out, g.file_name, 1024) != 0) {
-    r.ax = 3;
-    return;
-  }
-  g.cur_x = g.cur_y = 200;
-  g.have_point = false;
-  for (const char* l : kPrologue) line(l);
+void defaults(drv::Driver& d) {
+  st(d).cur_x = st(d).cur_y = 200;
+  st(d).have_point = false;
 }
 
-void finish(bool aborted) {
-  if (!g.out.open) return;
-  line("stroke");
-  line("showpage");
-  if (aborted) con::write_line("Druck abgebrochen");
-  drv::bf_close(g.out);
+void head(drv::Driver& d) {
+  for (const char* l : kPrologue) line(d, l);
 }
 
-// Decimal figures of a whole number at p; answers the end.
+void tail(drv::Driver& d) {
+  line(d, "stroke");
+  line(d, "showpage");
+}
+
+// Decimal figures of a whole number at p, two at a time from the right;
+// answers the end.
 char* put_int(char* p, int32_t v) {
-  char t[12];
-  char* q = t + sizeof t;
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    *--q = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) *--q = '-';
-  size_t n = static_cast<size_t>(t + sizeof t - q);
-  std::memcpy(p, q, n);
-  return p + n;
+  if (v < 0) *p++ = '-';
+  int n = 1;
+  for (uint32_t ten = 10; n < 10 && u >= ten; ten *= 10) ++n;
+  char* end = p + n;
+  char* q = end;
+  while (u >= 100) {
+    uint32_t r = u % 100;
+    u /= 100;
+    q -= 2;
+    q[0] = kPairs[2 * r];
+    q[1] = kPairs[2 * r + 1];
+  }
+  if (u >= 10) {
+    q[-2] = kPairs[2 * u];
+    q[-1] = kPairs[2 * u + 1];
+  } else {
+    q[-1] = static_cast<char>('0' + u);
+  }
+  return end;
 }
 
 // A move or draw: each segment is stroked at once and the path restarts at
 // its end point. A call to the current point writes nothing. The three
 // lines are built in one piece.
-void path_to(int16_t x, int16_t y, std::string_view op) {
-  if (g.have_point && x == g.cur_x && y == g.cur_y) return;
-  if (!g.out.open) return;
-  char pt[24];
-  char* e = put_int(pt, int32_t{x} + kMargin);
-  *e++ = ' ';
-  e = put_int(e, int32_t{y} + kMargin);
-  std::string_view point(pt, static_cast<size_t>(e - pt));
-  char buf[96];
-  char* p = buf;
+void path_to(drv::Driver& d, int16_t x, int16_t y, bool draw) {
+  State& s = st(d);
+  if (s.have_point && x == s.cur_x && y == s.cur_y) return;
+  if (!d.out.open) return;
+  char buf[128];
+  char* p = put_int(buf, int32_t{x} + kMargin);
+  *p++ = ' ';
+  p = put_int(p, int32_t{y} + kMargin);
+  const size_t point = static_cast<size_t>(p - buf);
   auto text = [&p](std::string_view t) {
     std::memcpy(p, t.data(), t.size());
     p += t.size();
   };
-  text(point);
-  text(op);
-  text("\n\rstroke\n\r");
-  text(point);
+  if (draw) text(" lineto\n\rstroke\n\r");
+  else text(" moveto\n\rstroke\n\r");
+  std::memcpy(p, buf, 24);  // the point, at most 23 characters; buf has room
+  p += point;
   text(" moveto\n\r");
-  drv::bf_put(g.out, std::string_view(buf, static_cast<size_t>(p - buf)));
-  g.cur_x = x;
-  g.cur_y = y;
-  g.have_point = true;
+  drv::bf_put(d.out, std::string_view(buf, static_cast<size_t>(p - buf)));
+  s.cur_x = x;
+  s.cur_y = y;
+  s.have_point = true;
 }
 
-void handler(dos::Regs& r) {
-  uint8_t bl = r.bx & 0xFF;
-  switch (r.ax & 0xFF) {
-    case adi::kVStart: start(r); break;
-    case adi::kVEnd: finish(false); break;
-    case adi::kVMove: path_to(static_cast<int16_t>(r.bx), static_cast<int16_t>(r.cx), " moveto"); break;
-    case adi::kVDraw: path_to(static_cast<int16_t>(r.bx), static_cast<int16_t>(r.cx), " lineto"); break;
-    case adi::kVPen:
-      if (g.out.open) line(rt::fixed_str(static_cast<int16_t>(r.bx) * 4.0 / 75.0, 0, 2) + " setgray");
-      break;
-    case adi::kVLineType:
-      con::write_line("LinienTyp:" + rt::int_str(bl));
-      if (bl < 16 && g.out.open) line(kDash[bl]);
-      break;
-    case adi::kVAbort: finish(true); break;
-    case adi::kVIdentify: drv::identify(g.hook, r); break;
-    default: break;  // speed, start notice and unknown codes
-  }
+void move(drv::Driver& d, int16_t x, int16_t y) { path_to(d, x, y, false); }
+void draw(drv::Driver& d, int16_t x, int16_t y) { path_to(d, x, y, true); }
+
+// The gray value of a pen: n x 4/75, two decimals.
+void pen(drv::Driver& d, int16_t n) {
+  if (d.out.open) line(d, rt::fixed_str(n * 4.0 / 75.0, 0, 2) + " setgray");
 }
 
-void restore() { drv::hook_restore(g.hook); }
+void line_type(drv::Driver& d, uint8_t n) {
+  con::write_line("LinienTyp:" + rt::int_str(n));
+  if (n < 16 && d.out.open) line(d, kDash[n]);
+}
+
+drv::Driver g_driver;  // the program's PostScript driver
+State g_state;
+void program_entry(dos::Regs& r) { drv::handle(g_driver, r); }
+void program_restore() { drv::hook_restore(g_driver.hook); }
 
 }  // namespace
 
-void install() {
-  g.file_name = "PS1.TMP";
-  g.cur_x = g.cur_y = 200;
-  g.have_point = false;
-  g.hook.number = adi::kVectorInt;
-  g.hook.handler = handler;
-  drv::hook_install(g.hook, restore);
-}
+const drv::Format kFormat = {
+    .file_name = "PS1.TMP",
+    .buffer_size = 1024,
+    .raster = false,
+    .defaults = defaults,
+    .head = head,
+    .tail = tail,
+    .move = move,
+    .draw = draw,
+    .pen = pen,
+    .speed = nullptr,
+    .line_type = line_type,
+    .raster_head = nullptr,
+    .line = nullptr,
+};
 
-void reset() {
-  drv::bf_discard(g.out);
-  drv::hook_restore(g.hook);
-}
+void install() { drv::install(g_driver, kFormat, &g_state, program_entry, program_restore); }
+
+void reset() { drv::reset(g_driver); }
 
 }  // namespace drv_ps

@@ -1,11 +1,26 @@
-// The PostScript driver: the vector driver behind interrupt 78h that writes the
-// work file PS1.TMP.
+// The PostScript driver: the vector driver behind interrupt 78h that writes
+// the work file PS1.TMP.
 #pragma once
+
+#include <cstdint>
+
+#include "drivers/driver_common.h"
 
 namespace drv_ps {
 
-// Sets the driver's defaults and, when not yet installed, hooks the
-// interrupt and registers the exit handler that restores it.
+// The format's state: the current point of the file's path.
+struct State {
+  int16_t cur_x = 200, cur_y = 200;
+  // False until the first move or draw after the start: the file has no
+  // current point yet, so that call is written whatever its point.
+  bool have_point = false;
+};
+
+extern const drv::Format kFormat;
+
+// The program's PostScript driver: sets its defaults and, when not yet
+// installed, hooks the interrupt and registers the exit handler that
+// restores it.
 void install();
 // Tests: closes an open output file unwritten, restores the vector and
 // forgets the installation.

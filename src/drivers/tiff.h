@@ -2,10 +2,23 @@
 // work file TIFF.TMP.
 #pragma once
 
+#include <cstdint>
+
+#include "drivers/driver_common.h"
+
 namespace drv_tiff {
 
-// Sets the driver's defaults and, when not yet installed, hooks the
-// interrupt and registers the exit handler that restores it.
+constexpr size_t kHeaderSize = 186;
+
+// The format's state: the header, the template with the page size put in.
+struct State {
+  uint8_t header[kHeaderSize] = {};
+};
+
+extern const drv::Format kFormat;
+
+// The program's TIFF driver: sets its defaults and, when not yet installed,
+// hooks the interrupt and registers the exit handler that restores it.
 void install();
 // Tests: closes an open output file unwritten, restores the vector and
 // forgets the installation.

@@ -15,20 +15,27 @@ void bad_number(const std::string& line) {
   con::write_line(T("Bitte Digitizer-Maße neu eingeben und abspeichern"));
 }
 
-void read_whole(rt::TextFile& f, int32_t* v) {
-  std::string line = rt::text_readln(f, 255);
-  if (!rt::val_long(line, v)) {
-    bad_number(line);
-    *v = 0;
+// The five lines of a calibration file; each bad number goes to on_bad with
+// its line number and text.
+template <typename OnBad>
+void read_lines(rt::TextFile& f, TabletCalibration* c, OnBad on_bad) {
+  int32_t* whole[2] = {&c->steps_x, &c->steps_y};
+  for (int i = 0; i < 2; ++i) {
+    std::string line = rt::text_readln(f, 255);
+    if (!rt::val_long(line, whole[i])) {
+      on_bad(i + 1, line);
+      *whole[i] = 0;
+    }
   }
-}
-
-void read_real(rt::TextFile& f, Real* v) {
-  std::string line = rt::text_readln(f, 255);
-  if (!rt::val_real(line, v)) {
-    bad_number(line);
-    *v = 0;
+  Real* real[2] = {&c->width_mm, &c->height_mm};
+  for (int i = 0; i < 2; ++i) {
+    std::string line = rt::text_readln(f, 255);
+    if (!rt::val_real(line, real[i])) {
+      on_bad(i + 3, line);
+      *real[i] = 0;
+    }
   }
+  c->mouse = rt::text_readln(f, 255) == "1";
 }
 
 }  // namespace
@@ -40,12 +47,24 @@ void read_tablet_calibration() {
     rt::open_failure_report("Reset von table.inf von zev_graph meldet Fehler:", e);
     return;
   }
-  read_whole(f, &calibration.steps_x);
-  read_whole(f, &calibration.steps_y);
-  read_real(f, &calibration.width_mm);
-  read_real(f, &calibration.height_mm);
-  calibration.mouse = rt::text_readln(f, 255) == "1";
+  read_lines(f, &calibration, [](int, const std::string& line) { bad_number(line); });
   rt::text_close(f);
+}
+
+int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line,
+                          std::string* bad_text) {
+  *bad_line = 0;
+  bad_text->clear();
+  rt::TextFile f;
+  if (int e = rt::text_reset(f, name)) return e;
+  read_lines(f, c, [&](int n, const std::string& line) {
+    if (*bad_line == 0) {
+      *bad_line = n;
+      *bad_text = line;
+    }
+  });
+  rt::text_close(f);
+  return 0;
 }
 
 Real drawing_value(const std::string& line) {
@@ -69,6 +88,37 @@ void read_drawing_record(rt::TextFile& f, size_t limit, DrawingRecord* rec) {
     rec->ys = drawing_value(rt::text_readln(f, limit));
     rt::text_readln(f, limit);
     rt::text_readln(f, limit);
+  }
+}
+
+void read_drawing_record_pair(rt::TextFile& f, DrawingRecord* full, DrawingRecord* plot) {
+  constexpr size_t kPlotLimit = 20;
+  *full = DrawingRecord{};
+  *plot = DrawingRecord{};
+  std::string line = rt::text_readln(f, 255);
+  full->letter = line;
+  plot->letter = line.substr(0, kPlotLimit);
+  // A value line as both readers see it: the HPGL converter sees only its
+  // first 20 characters.
+  auto values = [&](Real* a, Real* b) {
+    rt::text_readln(f, 255).swap(line);
+    *a = drawing_value(line);
+    *b = line.size() > kPlotLimit ? drawing_value(line.substr(0, kPlotLimit)) : *a;
+  };
+  auto skip = [&]() { rt::text_readln(f, 0); };
+  for (int i = 0; i < 3; ++i) values(&full->n[i], &plot->n[i]);
+  if (full->letter == "K") {
+    skip();
+    skip();
+  } else {
+    values(&full->n[3], &plot->n[3]);
+  }
+  if (full->letter == "B") {
+    values(&full->r, &plot->r);
+    values(&full->xs, &plot->xs);
+    values(&full->ys, &plot->ys);
+    skip();
+    skip();
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/runtime.h"
 #include "common/textfile.h"
@@ -26,6 +27,14 @@ extern TabletCalibration calibration;
 // reported on standard output, and a value that does not convert becomes 0.
 void read_tablet_calibration();
 
+// Reads a calibration file by name, reporting nothing and never waiting:
+// answers the DOS error of the open (0 when it opened) and leaves in
+// *bad_line the number (1 to 4) of the first line that is no number, with
+// its text in *bad_text (0 and "" when every line converts). The values
+// read are in *c, a bad one as 0, as read_tablet_calibration leaves them.
+int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line,
+                          std::string* bad_text);
+
 // One drawing record: its letter line and its numbers as read.
 struct DrawingRecord {
   std::string letter;
@@ -40,6 +49,11 @@ Real drawing_value(const std::string& line);
 // HPGL converter, 255 in the converter program). Past the end of the file the
 // missing lines read as empty, so a cut-short record is completed with zeros.
 void read_drawing_record(rt::TextFile& f, size_t line_limit, DrawingRecord* rec);
+
+// Reads the next record once for both readers: *full as the converter
+// program reads it (255 characters a line) and *plot as the HPGL converter
+// reads it (20 characters a line), the same lines each.
+void read_drawing_record_pair(rt::TextFile& f, DrawingRecord* full, DrawingRecord* plot);
 
 void reset();
 

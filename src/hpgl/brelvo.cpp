@@ -1,32 +1,32 @@
 // brelvo: the HPGL converter. Reads table.inf and zev.tmp and writes the
-// plotter commands to HPGL.TMP, one command a line.
+// plotter commands to HPGL.TMP, one command a line. A run that stops on an
+// error leaves no HPGL.TMP, so a failure never reaches the user as a saved
+// file.
 #include <string>
 
-#include "common/numtext.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "exchange/zev_graph.h"
+#include "hpgl/hpgl.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 
 namespace {
 
-using rt::Real;
-using zev_graph::DrawingRecord;
+constexpr const char* kOutput = "HPGL.TMP";
+constexpr size_t kChunk = 32768;
 
-Real g_height = 0;  // H: height of the tracing area in millimetres
 rt::TextFile g_out;
+bool g_unfinished = false;  // HPGL.TMP created and not yet closed
 
-// Plotter units: 40 per millimetre, y turned upwards from the bottom edge.
-std::string px(Real x) { return rt::int_str(rt::round32(x * 40)); }
-std::string py(Real y) { return rt::int_str(rt::round32((g_height - y) * 40)); }
-
-void cmd(const char* op, Real x, Real y) { rt::text_writeln(g_out, op + px(x) + "," + py(y) + ";"); }
+void erase_unfinished() {
+  if (g_unfinished) dos::erase(kOutput);
+}
 
 }  // namespace
 
 int main() {
   zev_graph::read_tablet_calibration();
-  g_height = zev_graph::calibration.height_mm;
 
   rt::TextFile in;
   int e = rt::text_reset(in, "zev.tmp");
@@ -34,46 +34,27 @@ int main() {
     rt::open_failure_report("Reset von zev.TMP von Tamor meldet Fehler:", e);
     dos::halt(0);
   }
-  e = rt::text_rewrite(g_out, "HPGL.TMP");
+  dos::exit_chain_add(erase_unfinished);
+  e = rt::text_rewrite(g_out, kOutput);
   if (e != 0) rt::run_error(e, "Rewrite(HPGL.TMP)");
-  rt::text_writeln(g_out, "IN;");
-  rt::text_writeln(g_out, "SP1;");
+  g_unfinished = true;
 
-  int pen = 0;  // 1 after a line record
-  Real last_x = 0, last_y = 0;
-  DrawingRecord rec;
+  hpgl::Plotter plot;
+  std::string text;
+  hpgl::plot_begin(plot, zev_graph::calibration.height_mm, text);
+  zev_graph::DrawingRecord rec;
   while (!rt::text_eof(in)) {
     zev_graph::read_drawing_record(in, 20, &rec);
-    const Real* n = rec.n;
-    if (rec.letter == "R") {
-      pen = 0;
-      cmd("PU", n[0], n[1]);
-      cmd("EA", n[2], n[3]);
-    } else if (rec.letter == "L") {
-      // Exact equality of the numbers as read joins the line to the last one.
-      if (n[0] == last_x && n[1] == last_y && pen == 1) {
-        cmd("PA", n[2], n[3]);
-      } else {
-        cmd("PU", n[0], n[1]);
-        cmd("PD", n[2], n[3]);
-      }
-      pen = 1;
-      last_x = n[2];
-      last_y = n[3];
-    } else if (rec.letter == "K") {
-      pen = 0;
-      cmd("PU", n[0], n[1]);
-      rt::text_writeln(g_out, "CI" + rt::int_str(rt::round32(n[2] * 40)) + ";");
-    } else if (rec.letter == "B") {
-      pen = 0;
-      cmd("PU", rec.xs, rec.ys);
-      rt::text_writeln(g_out, "PD;");
-      rt::text_writeln(g_out, "AA" + px(n[0]) + "," + py(n[1]) + "," +
-                                  rt::int_str(rt::round32(n[3] - n[2])) + ",5;");
+    hpgl::plot_record(plot, rec, text);
+    if (text.size() >= kChunk) {
+      rt::text_write(g_out, text);
+      text.clear();
     }
   }
   rt::text_close(in);
-  rt::text_writeln(g_out, "SP0;");
+  hpgl::plot_end(plot, text);
+  rt::text_write(g_out, text);
   rt::text_close(g_out);
+  g_unfinished = false;
   dos::halt(0);
 }

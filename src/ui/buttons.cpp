@@ -63,6 +63,17 @@ void draw_icon(uint8_t icon, int x, int y, int w, int h, int s, bool on) {
   }
 }
 
+// The capital of a small umlaut in code page 437 (not 32 places on, as
+// a to z are): "ö" chooses "Öffnen". 0 for any other character.
+uint8_t lower_umlaut(uint8_t k) {
+  switch (k) {
+    case 132: return 142;  // ä Ä
+    case 148: return 153;  // ö Ö
+    case 129: return 154;  // ü Ü
+    default: return 0;
+  }
+}
+
 void mark_redraw(uint8_t n) {
   if (n >= 1 && n <= 50) button_redraw[n] = true;
 }
@@ -89,7 +100,7 @@ void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uin
   bool by_hotkey = false;
   if (!label.empty() && hotkey_pos >= 1 && hotkey_pos <= label.size()) {
     uint8_t c = static_cast<uint8_t>(label[hotkey_pos - 1]);
-    by_hotkey = key == c || key - 32 == c;
+    by_hotkey = key == c || key - 32 == c || lower_umlaut(key) == c;
   }
   bool by_enter = key == screen::kEnter && button_focus == a;
   if (!by_mouse && !pure && !by_hotkey && !by_enter) return;

@@ -47,12 +47,13 @@ std::vector<std::string> out_lines(const std::string& out) {
   return v;
 }
 
-// The programs that are built; the real converters only once their drivers are.
+// Every program of the table; one missing from the build fails the test.
 std::vector<Program> built() {
   std::vector<Program> v;
   for (const auto& p : kPrograms) {
     std::string path = p.name[0] == '/' ? p.name : zevtest::progdir() + "/" + p.name;
-    if (zevtest::file_exists(path)) v.push_back(p);
+    EXPECT_TRUE(zevtest::file_exists(path)) << path << " is missing from the build";
+    v.push_back(p);
   }
   return v;
 }

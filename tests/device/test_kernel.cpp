@@ -378,3 +378,87 @@ TEST(Kernel, RotatedPageTurnsPoints) {
 }
 
 }  // namespace
+
+// Pages of their own, each on its own page memory and call module with
+// drivers bound directly: every bound driver gets the same calls, one that
+// refuses its start is left out, and the program's page is not touched.
+namespace bound {
+
+struct Recorder {
+  uint16_t start_answer;
+  std::vector<stub::Call> calls;
+};
+
+void entry(void* self, dos::Regs& r) {
+  auto& rec = *static_cast<Recorder*>(self);
+  stub::Call c{r.ax, r.bx, r.cx, r.dx, {}};
+  if ((r.ax >> 8) != 0x80 && r.ax != adi::kRStart && rec.start_answer == 1) {
+    const uint8_t* p = dos::far_resolve(r.cx, r.bx);
+    for (int i = 0; p && i < r.ax; ++i) c.line.push_back(p[i]);
+  }
+  rec.calls.push_back(c);
+  if (r.ax == adi::kRStart || (r.ax & 0xFF) == adi::kVStart) {
+    r.ax = rec.start_answer;
+    r.bx = 0;
+  }
+}
+
+}  // namespace bound
+
+TEST(Kernel, PagesOfTheirOwnWithBoundDrivers) {
+  stub::setup();
+  dev_open(kVector, 1000, 1000, 0);  // the program's page, on the stub
+  ASSERT_EQ(dev_result(), 0);
+  calls.clear();
+
+  struct Own {
+    pagemem::PageMemory mem;
+    adi::CallModule call;
+    Device dev;
+  };
+  bound::Recorder a{0, {}}, b{0, {}}, refusing{2, {}};
+  Own vec;
+  adi::adi_bind(vec.call, bound::entry, &a);
+  adi::adi_bind(vec.call, bound::entry, &refusing);
+  adi::adi_bind(vec.call, bound::entry, &b);
+  dev_init(vec.dev, &vec.mem, &vec.call);
+  dev_open(vec.dev, kVector, 4000, 1000, 0);
+  EXPECT_EQ(dev_result(vec.dev), 0);
+  EXPECT_TRUE(adi::adi_refused(vec.call, 1));
+  dev_circle(vec.dev, 500, 500, 100);
+  dev_close(vec.dev);
+  ASSERT_EQ(a.calls.size(), 3u + 62 + 1);  // start, notice, pen; the circle; end
+  EXPECT_EQ(a.calls.size(), b.calls.size());
+  for (size_t i = 0; i < a.calls.size(); ++i) {
+    EXPECT_EQ(a.calls[i].ax, b.calls[i].ax) << i;
+    EXPECT_EQ(a.calls[i].bx, b.calls[i].bx) << i;
+    EXPECT_EQ(a.calls[i].cx, b.calls[i].cx) << i;
+  }
+  EXPECT_EQ(refusing.calls.size(), 1u) << "only the refused start";
+
+  // A raster page in bands of 3 lines on its own memory: both drivers get
+  // every line, with the same bytes.
+  bound::Recorder t{1, {}}, p{1, {}};
+  Own ras;
+  adi::adi_bind(ras.call, bound::entry, &t);
+  adi::adi_bind(ras.call, bound::entry, &p);
+  dev_init(ras.dev, &ras.mem, &ras.call);
+  pagemem::mem_set_capacity(3 * 2);
+  dev_open(ras.dev, kRaster, 16, 7, 0);
+  ASSERT_EQ(dev_result(ras.dev), 0);
+  EXPECT_EQ(dev_band_info(ras.dev).band_count, 3);
+  while (!dev_done(ras.dev)) {
+    dev_line(ras.dev, 0, 0, 15, 6);
+    dev_end_page(ras.dev);
+  }
+  dev_close(ras.dev);
+  pagemem::mem_set_capacity(0);
+  ASSERT_EQ(t.calls.size(), 1u + 7 + 1);
+  for (size_t i = 1; i <= 7; ++i) {
+    EXPECT_EQ(t.calls[i].dx, i);
+    EXPECT_FALSE(t.calls[i].line.empty()) << "line " << i << " has ink";
+    EXPECT_EQ(t.calls[i].line, p.calls[i].line) << i;
+  }
+  EXPECT_TRUE(calls.empty()) << "the program's page got no call";
+  EXPECT_EQ(pagemem::mem_stage(), 0);
+}

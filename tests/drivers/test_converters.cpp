@@ -234,7 +234,7 @@ zevtest::RunResult run_program(const TempDir& dir, const char* name, const std::
 
 TEST(ConverterFiles, VectorFilesByteForByte) {
   for (const char* prog : {"tamor", "kelin"}) {
-    if (!built(prog)) GTEST_SKIP() << prog << " is not built";
+    ASSERT_TRUE(built(prog)) << prog << " is missing from the build";
     const bool dxf = std::string(prog) == "tamor";
     for (const auto& d : kDrawings) {
       SCOPED_TRACE(std::string(prog) + ": " + d.name);
@@ -249,7 +249,7 @@ TEST(ConverterFiles, VectorFilesByteForByte) {
 }
 
 TEST(ConverterFiles, CircleGives61Entities) {
-  if (!built("tamor")) GTEST_SKIP() << "tamor is not built";
+  ASSERT_TRUE(built("tamor")) << "tamor is missing from the build";
   TempDir dir;
   ASSERT_EQ(run_program(dir, "tamor", zev_tmp(kDrawings[2])).exit_code, 0);
   auto ls = zevtest::crlf_lines(dir.read("DXF.TMP"));
@@ -264,7 +264,7 @@ TEST(ConverterFiles, CircleGives61Entities) {
 // all 200 lines.
 TEST(ConverterFiles, RasterFilesByteForByte) {
   for (const char* prog : {"sordan", "pivel"}) {
-    if (!built(prog)) GTEST_SKIP() << prog << " is not built";
+    ASSERT_TRUE(built(prog)) << prog << " is missing from the build";
     const bool tiff = std::string(prog) == "sordan";
     for (const auto& d : kDrawings) {
       std::vector<uint8_t> bm = expected_bitmap(d);
@@ -294,7 +294,7 @@ TEST(ConverterFiles, RasterFilesByteForByte) {
 // No room on the current drive for the TIFF page: the driver refuses its
 // start, the converter stops with exit code 2 and leaves no file.
 TEST(ConverterFiles, SordanRefusesWithoutFreeSpace) {
-  if (!built("sordan")) GTEST_SKIP() << "sordan is not built";
+  ASSERT_TRUE(built("sordan")) << "sordan is missing from the build";
   TempDir dir;
   auto r = run_program(dir, "sordan", "",
                        {{"ZEVANORT_DRIVES", "C=/;D=" + dir.path() + ":1457664:1000"}});
@@ -303,34 +303,42 @@ TEST(ConverterFiles, SordanRefusesWithoutFreeSpace) {
   EXPECT_FALSE(dir.exists("TIFF.TMP"));
 }
 
-// A device error stops the converter without closing the page: the file
-// keeps the whole blocks the driver had written, the start of a complete
-// run's file, and the raster files their header.
-TEST(ConverterFiles, DeviceErrorLeavesTheWholeBlocksWritten) {
-  const std::string circle = zev_tmp(kDrawings[2]);
+// A converter that stops with a non-zero exit code leaves no work file, so
+// that the save program finds no half file to copy: after a device error
+// (the page is never closed) and after a write that fails in the middle (a
+// file size limit, as a full disk; the run time's report 101). The drawing
+// is long enough for whole blocks to have reached the file.
+TEST(ConverterFiles, FailuresLeaveNoWorkFile) {
+  std::string figures;
+  for (int i = 0; i < 40; ++i) figures += zev_tmp(kDrawings[2]);
+  for (int i = 0; i < 1500; ++i) figures += "L\r\n" + num(i % 240) + "\r\n" + num(i % 160) + "\r\n0\r\n0\r\n";
   const std::string bad_arc = "B\r\n120\r\n80\r\n-10\r\n90\r\n40\r\n0\r\n0\r\n0\r\n0\r\n";
-  struct Case {
-    const char* prog;
-    const char* file;
-    size_t trailer;  // bytes written at the end of a complete run
-    size_t block;
-  } cases[] = {{"tamor", "DXF.TMP", 21, 1024}, {"kelin", "PS1.TMP", 18, 1024}};
-  for (const auto& c : cases) {
-    if (!built(c.prog)) GTEST_SKIP() << c.prog << " is not built";
-    SCOPED_TRACE(c.prog);
-    TempDir full, stopped;
-    ASSERT_EQ(run_program(full, c.prog, circle).exit_code, 0);
-    ASSERT_EQ(run_program(stopped, c.prog, circle + bad_arc).exit_code, 3);
-    std::string f = full.read(c.file), g = stopped.read(c.file);
-    EXPECT_EQ(g.size(), (f.size() - c.trailer) / c.block * c.block);
-    EXPECT_EQ(g, f.substr(0, g.size()));
-  }
-  for (const char* prog : {"sordan", "pivel"}) {
-    if (!built(prog)) GTEST_SKIP() << prog << " is not built";
+  const Program programs[] = {{"brelvo", "HPGL.TMP"}, {"tamor", "DXF.TMP"}, {"kelin", "PS1.TMP"},
+                              {"sordan", "TIFF.TMP"}, {"pivel", "pcx.tmp"}};
+  constexpr size_t kLimit = 2000;
+  for (const auto& p : programs) {
+    ASSERT_TRUE(built(p.name)) << p.name << " is missing from the build";
+    SCOPED_TRACE(p.name);
+    TempDir whole;
+    ASSERT_EQ(run_program(whole, p.name, figures).exit_code, 0);
+    ASSERT_GT(whole.read(p.output).size(), kLimit);
+    if (std::string(p.name) != "brelvo") {  // brelvo draws arcs of any angle
+      TempDir dir;
+      auto r = run_program(dir, p.name, figures + bad_arc);
+      EXPECT_EQ(r.exit_code, 3) << r.out;
+      EXPECT_FALSE(dir.exists(p.output)) << "after a device error";
+    }
     TempDir dir;
-    ASSERT_EQ(run_program(dir, prog, circle + bad_arc).exit_code, 3);
-    EXPECT_EQ(dir.read(std::string(prog) == "sordan" ? "TIFF.TMP" : "pcx.tmp").size(),
-              std::string(prog) == "sordan" ? 186u : 128u);
+    dir.write("start.inf", "1\r\n");
+    dir.write("table.inf", kTable);
+    dir.write("zev.tmp", figures);
+    dir.copy_from_progdir(p.name);
+    auto r = zevtest::run({"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(kLimit) + " ./" +
+                                                p.name},
+                          dir.path());
+    EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("Runtime error 101 at ", 0), 0u) << r.out;
+    EXPECT_FALSE(dir.exists(p.output)) << "after a failed write";
   }
 }
 

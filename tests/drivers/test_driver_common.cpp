@@ -92,8 +92,8 @@ TEST_F(AllDrivers, RefusedStartWhenTheFileCannotBeCreated) {
 }
 
 // A block write that fails (another file filled the emulated disk after the
-// start) is kept pending; the close stops the program with the run time's
-// report 101.
+// start) is kept pending; the close removes the unfinished file and stops
+// the program with the run time's report 101.
 TEST_F(AllDrivers, FailedBlockWriteStopsAtTheClose) {
   ::setenv("ZEVANORT_DRIVES", ("C=" + dir.path() + ":2000000:1000000").c_str(), 1);
   for (const auto& d : kDrivers) {
@@ -122,6 +122,8 @@ TEST_F(AllDrivers, FailedBlockWriteStopsAtTheClose) {
         testing::ExitedWithCode(101), "");
     std::string screen = file("screen.txt");
     EXPECT_EQ(screen.rfind("Runtime error 101 at ", 0), 0u) << screen;
+    struct stat st;
+    EXPECT_NE(lstat(dir.file(d.file_name).c_str(), &st), 0) << "the failed file is left";
     reset_drivers();
     unlink(dir.file(d.file_name).c_str());
     unlink(dir.file("FILL.TMP").c_str());

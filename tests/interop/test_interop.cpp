@@ -1,6 +1,6 @@
 // The five converters on one mixed drawing, each output opened by the real
 // reader of its format: hp2xx, ezdxf, Ghostscript, libtiff and netpbm.
-// A converter that is not built yet skips its test.
+// A converter missing from the build fails its test.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -186,7 +186,7 @@ void expect_raster_page(const Bitmap& bm, const Tablet& t, int radius) {
 }
 
 TEST(Interop, HpglConvertsInHp2xx) {
-  if (!built("brelvo")) GTEST_SKIP() << "brelvo is not built yet";
+  ASSERT_TRUE(built("brelvo")) << "brelvo is missing from the build";
   for (const auto& t : kTablets) {
     TempDir dir;
     auto r = convert(dir, t, "brelvo");
@@ -202,7 +202,7 @@ TEST(Interop, HpglConvertsInHp2xx) {
 }
 
 TEST(Interop, DxfReadsStrictlyInEzdxf) {
-  if (!built("tamor")) GTEST_SKIP() << "tamor is not built yet";
+  ASSERT_TRUE(built("tamor")) << "tamor is missing from the build";
   // Strict read, then an audit; prints the LINE count, the first line's
   // start and the extent of all coordinates.
   const char* script =
@@ -232,7 +232,7 @@ TEST(Interop, DxfReadsStrictlyInEzdxf) {
 }
 
 TEST(Interop, PostScriptRendersInGhostscript) {
-  if (!built("kelin")) GTEST_SKIP() << "kelin is not built yet";
+  ASSERT_TRUE(built("kelin")) << "kelin is missing from the build";
   for (const auto& t : kTablets) {
     TempDir dir;
     auto r = convert(dir, t, "kelin");
@@ -261,7 +261,7 @@ TEST(Interop, PostScriptRendersInGhostscript) {
 }
 
 TEST(Interop, TiffOpensInLibtiff) {
-  if (!built("sordan")) GTEST_SKIP() << "sordan is not built yet";
+  ASSERT_TRUE(built("sordan")) << "sordan is missing from the build";
   for (const auto& t : kTablets) {
     TempDir dir;
     auto r = convert(dir, t, "sordan");
@@ -282,7 +282,7 @@ TEST(Interop, TiffOpensInLibtiff) {
 }
 
 TEST(Interop, PcxConvertsWithNetpbm) {
-  if (!built("pivel")) GTEST_SKIP() << "pivel is not built yet";
+  ASSERT_TRUE(built("pivel")) << "pivel is missing from the build";
   for (const auto& t : kTablets) {
     TempDir dir;
     auto r = convert(dir, t, "pivel");

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/runtime.h"
 #include "platform/dos/console.h"
 #include "platform/dos/exitproc.h"
 #include "platform/dos/vectors.h"
@@ -180,6 +181,10 @@ int main(int argc, char** argv) {
     }
     std::printf("key %d\n", kbd::read_key());
     return 0;
+  }
+  if (mode == "runerror") {  // the run-time error stop while graphics are on
+    if (!picture()) return 0;
+    rt::run_error(101, "Write(x)");
   }
   if (mode == "bell") {
     if (!picture()) return 0;

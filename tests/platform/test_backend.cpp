@@ -139,10 +139,11 @@ TEST(Headless, ConsoleTextIsShownOnTheScreenUntilEnter) {
   EXPECT_EQ(r.out, "Reset von zev.TMP von Kelin meldet Fehler:\nIOResult = 2\a\nafter\nkey 27\nexit chain\n");
   EXPECT_EQ(r.err, "");
   // White on black 8 x 8 cells at the top left, two lines; the bell after
-  // "IOResult = 2" leaves the grey panel under it; beside and below the
-  // lines the picture stays.
-  EXPECT_EQ(pillow(dir.file("text.png"), "44,4 1,1 100,12 12,16 340,4 335,15"),
-            "640 480 000000 ffffff aaaaaa aaaaaa 0000aa 0000aa\n");
+  // "IOResult = 2" leaves the grey panel under it; a grey line under them
+  // tells how to go on while the wait lasts; beside and below the lines the
+  // picture stays.
+  EXPECT_EQ(pillow(dir.file("text.png"), "44,4 1,1 100,12 12,16 0,16 12,24 340,4 335,15"),
+            "640 480 000000 ffffff aaaaaa 000000 aaaaaa aaaaaa 0000aa 0000aa\n");
   EXPECT_EQ(uitest::compare_golden(dir.file("text.png"), "platform", "console_text.png"), "");
   EXPECT_EQ(dir.read("before.png"), dir.read("after.png"));
 
@@ -167,6 +168,20 @@ TEST(Headless, ConsoleTextIsShownOnTheScreenUntilEnter) {
 // A temporary screen file goes however the program ends: at the end of the
 // script, and when a signal comes while the program computes and polls
 // nothing (it is then ended where it stands, two seconds later).
+// The run-time error stop in a window waits for Enter, so that the user
+// reads its line before the window goes; nobody to answer ends it at once.
+TEST(Headless, RunTimeErrorIsReadInTheWindowBeforeItEnds) {
+  TempDir dir;
+  dir.write("script.txt", "shot err.png\nkey Enter\n");
+  auto r = run({kProbe, "runerror"}, dir.path(), "", headless(dir.file("script.txt")));
+  EXPECT_EQ(r.exit_code, 101) << r.err;
+  EXPECT_EQ(r.out, "Runtime error 101 at Write(x)\nexit chain\n");
+  ASSERT_TRUE(dir.exists("err.png"));
+  EXPECT_EQ(pillow(dir.file("err.png"), "1,1 340,4"), "640 480 ffffff 0000aa\n");
+  r = run({kProbe, "runerror"}, dir.path(), "", headless(), 20);
+  EXPECT_EQ(r.exit_code, 101) << r.err;
+}
+
 TEST(Headless, TemporaryScreenFileGoesOnEveryWayOut) {
   TempDir dir;
   auto fen_files = [&] {

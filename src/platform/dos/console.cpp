@@ -18,6 +18,7 @@ const TerminalHook* g_terminal = nullptr;
 }  // namespace
 
 void set_screen_hook(const ScreenHook* hook) { g_screen = hook; }
+bool on_screen() { return g_screen != nullptr; }
 void set_terminal_hook(const TerminalHook* hook) { g_terminal = hook; }
 
 void write(std::string_view text) {

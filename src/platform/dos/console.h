@@ -32,6 +32,8 @@ struct ScreenHook {
 };
 // null: no graphics.
 void set_screen_hook(const ScreenHook* hook);
+// True while console output also goes to the graphics screen.
+bool on_screen();
 
 // The keyboard holds the terminal in raw mode (after a key poll): a wait for
 // Enter then reads its keys, not a line.

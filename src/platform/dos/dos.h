@@ -76,6 +76,22 @@ int erase(std::string_view name);
 // user keeps: write a temporary file in the target's folder, close it, then
 // replace.
 int replace(std::string_view from, std::string_view to);
+// INT 21h 39h: creates a folder. A name DOS refuses or a folder on the way
+// that does not exist answers 3; a name that is taken (by a file or a
+// folder) 5, as DOS refuses both.
+int make_dir(std::string_view path);
+// INT 21h 4300h: the attributes of a file or folder (kAttr... below); a root
+// or "." names a folder. 2 when the name names nothing.
+int get_attributes(std::string_view name, uint8_t* attr);
+// INT 21h 60h: the full name of a file or folder as DOS shows it, drive and
+// path in capitals ("D:\ZEVANORT\TABLE.INF"), with every link and ".."
+// resolved, so that two names of one file give the same answer. The file
+// need not exist; its folder must.
+int truename(std::string_view path, std::string* full);
+// Not in DOS: DOS knows a program by its name, the host by its permission to
+// run a file. Gives `to` the execute permission `from` has, so that a copy of
+// a program can be run as its source can.
+int copy_program_mode(std::string_view from, std::string_view to);
 // INT 21h 4400h / 4401h: device information. Files on a host disk have no
 // cooked mode, so setting it succeeds and changes nothing.
 int get_device_info(Handle h, uint16_t* info);

@@ -366,6 +366,22 @@ int rename(const std::string& from, const std::string& to) {
   return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
 }
 
+int make_dir(const std::string& path) {
+  At a(path);
+  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
+  return ::mkdirat(a.dir(), a.name(), 0777) == 0 ? kOk : errno_to_dos(errno, kPathNotFound);
+}
+
+int copy_exec_mode(const std::string& from, const std::string& to) {
+  At a(from), b(to);
+  if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
+  struct stat sf, st;
+  if (::fstatat(a.dir(), a.name(), &sf, 0) != 0 || ::fstatat(b.dir(), b.name(), &st, 0) != 0)
+    return errno_to_dos(errno);
+  mode_t mode = (st.st_mode & 07777) | (sf.st_mode & 0111);
+  return ::fchmodat(b.dir(), b.name(), mode, 0) == 0 ? kOk : errno_to_dos(errno);
+}
+
 bool fs_space(const std::string& path, uint64_t* total, uint64_t* free) {
   int fd = open_dir(path, O_PATH);
   struct statvfs v;

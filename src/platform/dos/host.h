@@ -81,6 +81,11 @@ int unlink(const std::string& path);
 // Atomic rename over an existing file.
 int rename(const std::string& from, const std::string& to);
 
+// Creates a folder (mode 0777 less the umask).
+int make_dir(const std::string& path);
+// Adds the execute bits of `from` to the mode of `to`.
+int copy_exec_mode(const std::string& from, const std::string& to);
+
 // Total and free bytes of the host file system that holds path.
 bool fs_space(const std::string& path, uint64_t* total, uint64_t* free);
 

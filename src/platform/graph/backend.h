@@ -36,6 +36,10 @@ void console_text(std::string_view cp437_text);
 // Puts back what the console text covered and starts again at the top
 // left; nothing when no text was written since.
 void console_restore();
+// While a wait for Enter lasts: a grey line below the text that tells the
+// user how to go on; it goes with the text at console_restore. Only on the
+// screen, never on standard output.
+void console_prompt(std::string_view cp437_text);
 // Forgets the console text (a new framebuffer).
 void console_reset();
 

@@ -14,7 +14,7 @@ namespace graph::detail {
 namespace {
 
 constexpr int kCell = 8;
-constexpr uint8_t kInk = 15, kPaper = 0;
+constexpr uint8_t kInk = 15, kPaper = 0, kHint = 7;
 
 struct ConsoleScreen {
   bool active = false;         // text written since the last restore
@@ -42,14 +42,22 @@ void new_line() {
   cover(0, 0, g.w - 1, g.h - 1);
 }
 
-void put_cell(unsigned char ch) {
+void put_cell(unsigned char ch, uint8_t ink = kInk) {
   const int x0 = c.col * kCell, y0 = c.row * kCell;
   for (int row = 0; row < kCell; ++row) {
     uint8_t bits = fonts::kBitmap[ch][row];
     uint8_t* p = &g.fb[static_cast<size_t>(y0 + row) * g.w + x0];
-    for (int col = 0; col < kCell; ++col) p[col] = (bits & (0x80 >> col)) ? kInk : kPaper;
+    for (int col = 0; col < kCell; ++col) p[col] = (bits & (0x80 >> col)) ? ink : kPaper;
   }
   cover(x0, y0, x0 + kCell - 1, y0 + kCell - 1);
+}
+
+void begin() {
+  if (c.active) return;
+  c.under = g.fb;
+  c.active = true;
+  c.col = c.row = 0;
+  c.x1 = g.w, c.y1 = g.h, c.x2 = c.y2 = -1;
 }
 
 }  // namespace
@@ -57,12 +65,7 @@ void put_cell(unsigned char ch) {
 void console_text(std::string_view text) {
   if (!g.open || g.w < kCell || g.h < kCell) return;
   Paint paint;
-  if (!c.active) {
-    c.under = g.fb;
-    c.active = true;
-    c.col = c.row = 0;
-    c.x1 = g.w, c.y1 = g.h, c.x2 = c.y2 = -1;
-  }
+  begin();
   const int cols = g.w / kCell;
   for (unsigned char ch : text) {
     switch (ch) {
@@ -84,6 +87,24 @@ void console_text(std::string_view text) {
     put_cell(ch);
     ++c.col;
   }
+}
+
+void console_prompt(std::string_view text) {
+  if (!g.open || g.w < kCell || g.h < kCell) return;
+  Paint paint;
+  begin();
+  // On the row after the text, the cursor staying where it is.
+  const int rows = g.h / kCell, cols = g.w / kCell;
+  const int keep_col = c.col, keep_row = c.row;
+  c.row = std::min(c.col == 0 ? c.row : c.row + 1, rows - 1);
+  c.col = 0;
+  for (unsigned char ch : text) {
+    if (c.col >= cols) break;
+    put_cell(ch, kHint);
+    ++c.col;
+  }
+  c.col = keep_col;
+  c.row = keep_row;
 }
 
 void console_restore() {

@@ -47,6 +47,10 @@ namespace {
 
 constexpr uint32_t kFrameMs = 16;  // at most 60 frames a second
 constexpr int kIdleWaitMs = 20;    // what a poll that finds nothing waits at most
+// A change after a quiet time is presented this long after it came, so that
+// a program's hide pointer, draw, show pointer lands in one frame and the
+// pointer does not blink.
+constexpr uint64_t kSettleMs = 4;
 constexpr int kQuietMs = 250;      // the window thread's wait with nothing due
 constexpr size_t kMaxChanges = 64;
 
@@ -83,6 +87,7 @@ struct Window {
   bool shown_pointer = false;
   int shown_mx = -1, shown_my = -1;
   uint64_t last_present = 0;
+  uint64_t due_since = 0;  // when a change first waited for a frame, 0 none
   bool expose = false;
   int audio = 0;  // 0 not tried, 1 open, -1 none
   SDL_AudioDeviceID audio_device = 0;
@@ -132,6 +137,7 @@ void present() {
   s.shown_mx = mx;
   s.shown_my = my;
   s.last_present = SDL_GetTicks64();
+  s.due_since = 0;
 }
 
 // Whether the machine has a sound server or a playback device at all: SDL's
@@ -349,6 +355,13 @@ void destroy_window() {
 bool create_window() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // A small palette picture that changes a few times a second (a blinking
+  // cursor): SDL's own software renderer shows it for a fifth of what a GL
+  // context costs where GL itself is drawn in software (no graphics card, a
+  // virtual display). SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
+  // the environment still choose otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a display SDL would fall back to drawing off screen; that is no
   // adapter unless SDL_VIDEODRIVER asks for it.
@@ -383,6 +396,13 @@ bool create_window() {
   return true;
 }
 
+// When the change waiting now may be presented: a frame after the last one,
+// and not before it has settled.
+uint64_t frame_due(uint64_t now) {
+  if (!s.due_since) s.due_since = now;
+  return std::max(s.last_present + kFrameMs, s.due_since + kSettleMs);
+}
+
 void window_main(std::promise<bool>* ready) {
   if (!create_window()) {
     ready->set_value(false);
@@ -394,8 +414,8 @@ void window_main(std::promise<bool>* ready) {
     if (s.expose || s.bells.load() > 0) {
       timeout = 0;
     } else if (needs_present()) {
-      uint64_t since = SDL_GetTicks64() - s.last_present;
-      timeout = since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since);
+      uint64_t now = SDL_GetTicks64(), at = frame_due(now);
+      timeout = at <= now ? 0 : static_cast<int>(at - now);
     }
     SDL_Event e;
     if (timeout > 0 ? SDL_WaitEventTimeout(&e, timeout) : SDL_PollEvent(&e)) {
@@ -406,8 +426,9 @@ void window_main(std::promise<bool>* ready) {
     if (s.expose) {
       s.expose = false;
       present();  // an uncovered window is painted at once
-    } else if (needs_present() && SDL_GetTicks64() - s.last_present >= kFrameMs) {
-      present();
+    } else if (needs_present()) {
+      uint64_t now = SDL_GetTicks64();
+      if (now >= frame_due(now)) present();
     }
     if (s.bells.exchange(0) > 0) ring();
     // Nothing due: the next change must wake us. Looked at once more after

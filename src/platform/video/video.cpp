@@ -46,6 +46,7 @@ void screen_write(std::string_view text) {
 // Enter from the window or the script, or from the terminal; the other keys
 // are dropped. Ends at once when none of them can answer.
 void screen_wait_enter() {
+  graph::detail::console_prompt("Weiter mit der Eingabetaste ...");
   for (;;) {
     dos::check_end();
     if (kbd::key_pressed()) {  // waits briefly when there is none

@@ -1,0 +1,513 @@
+#include "filedialog/dialog.h"
+
+#include "common/runtime.h"
+#include "filedialog/listing.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/names.h"
+#include "platform/graph/graph.h"
+#include "ui/boxen.h"
+#include "ui/buttons.h"
+#include "ui/charclass.h"
+#include "ui/fenster.h"
+#include "ui/listbox.h"
+#include "ui/screen.h"
+
+namespace dialog {
+
+namespace {
+
+using screen::key;
+
+constexpr size_t kZeichen = 37;  // the directory panel, in characters
+
+// The dialog's state while it runs.
+struct State {
+  std::string progdir;  // current when the dialog opened
+  std::string boxfile;  // datei.box in the program directory
+  std::string ext;
+  uint8_t mode = 0;
+  int focus = 1, drawn_focus = 0;
+  bool refresh = true, accept = false;
+  bool list_error_shown = false;  // a list file failure was reported
+  fenster::saved_area area;
+  // Layout.
+  int H = 0, m = 0, cw = 0, W = 0, D = 0, x0 = 0, y0 = 0;
+  int field_x = 0, field_w = 0;  // inside of the name field frame
+  int edit_x = 0, edit_y = 0, dir_x = 0, button_x = 0;
+  int list1_x = 0, list2_x = 0, list_y = 0;
+};
+State s;
+
+int tw(std::string_view t) { return graph::text_width(t); }
+int16_t i16(int v) { return static_cast<int16_t>(v); }
+
+bool strictly_inside(int px, int py, int x, int w, int y, int h) {
+  return x < px && px < x + w && y < py && py < y + h;
+}
+
+// A drive's root given as "C:" is the folder "C:\".
+std::string als_ordner(std::string_view directory) {
+  std::string d(directory);
+  if (d.size() == 2 && d[1] == ':') d += '\\';
+  return d;
+}
+
+// What a box leaves behind: its buttons took over the button state and its
+// text the page the lists held.
+void nach_box() {
+  buttons::button_chosen = 0;
+  key = screen::kNoKey;
+  s.drawn_focus = 0;
+  listbox::list_drawn = listbox::kNoneDrawn;
+}
+
+// A box of datei.box with the one button "Ok".
+void meldung(int number) {
+  boxen::button_label[3] = "Ok";
+  boxen::button_hotkey[3] = 1;
+  boxen::boxoeffnen(3, 3, std::to_string(number), s.boxfile, i16(40 * tw(" ")));
+  boxen::boxwarten(i16(tw("  Ok  ")));
+  boxen::boxschliessen();
+  nach_box();
+}
+
+// Back to the directory shown after a change that failed; when that is gone
+// too, to the program directory; when even that fails, the program stops.
+void zurueck(std::string_view directory) {
+  if (!directory.empty() && wechseln(als_ordner(directory)) == 0) return;
+  if (int e = wechseln(s.progdir)) rt::run_error(e, "ChDir(" + s.progdir + ")");
+}
+
+void draw_focus() {
+  screen::maus_hide();
+  buttons::button_focus = s.focus == 4 ? 1 : s.focus == 5 ? 2 : 0;
+  buttons::button_redraw[1] = buttons::button_redraw[2] = true;
+  const int y1 = s.y0 + 6 * s.H, y2 = s.y0 + 7 * s.H - 4;
+  graph::set_color(s.focus == 2 ? 4 : 7);
+  graph::rectangle(s.list1_x - 2, y1, s.list1_x + tw("Dateien:"), y2);
+  graph::set_color(s.focus == 3 ? 4 : 7);
+  graph::rectangle(s.list2_x - 2, y1, s.list2_x + tw("Verzeichnisse:"), y2);
+  screen::maus_show();
+  s.drawn_focus = s.focus;
+}
+
+void fill_list_area(int x) {
+  graph::set_fill_style_solid(7);
+  graph::bar(x - 2, s.list_y - 2, x + s.cw + 2, s.y0 + 16 * s.H + 2);
+}
+
+// Lists the directory that the name leads to (or the one chosen) anew.
+void auffrischen(std::string& name, std::string& directory) {
+  screen::maus_hide();
+  bool pfad_fehlt = false;
+  if (s.focus == 1) {
+    // The longest beginning of the name that names a directory becomes the
+    // current one.
+    std::string t = name + "\\";
+    bool changed = false;
+    while (!t.empty() && !changed) {
+      if (wechseln(t) == 0) changed = true;
+      else t.pop_back();
+    }
+    if (changed) {
+      s.accept = false;
+    } else if (name.find_first_of("\\:") != std::string::npos) {
+      // The directory the name asks for does not exist: the name stays for
+      // correction and nothing is chosen elsewhere.
+      s.accept = false;
+      pfad_fehlt = true;
+    }
+  }
+  std::string cur = dos::current_dir();
+  const bool zu_lang = cur.size() > kMaxPath;
+  if (zu_lang) {
+    zurueck(directory);
+    cur = dos::current_dir();
+  }
+  directory = cur;
+  if (directory.size() > 2 && directory.back() == '\\') directory.pop_back();
+  screen::text_panel(0, i16(s.dir_x), i16(s.y0 + 4 * s.H), 0, i16(s.H), kZeichen, 0, 7,
+                     verzeichnis_text(directory));
+
+  const int e_dirs = listing::verzliste();
+  listbox::list_current = 2;
+  fill_list_area(s.list2_x);
+  listbox::list_open(1);
+  listbox::list_poll();
+
+  int e_files;
+  if (pfad_fehlt) {
+    std::string pattern = name;
+    e_files = listing::dateiliste(pattern, directory);
+  } else {
+    e_files = listing::dateiliste(name, directory);
+  }
+  s.refresh = false;
+  fill_list_area(s.list1_x);
+  listbox::list_current = 1;
+  listbox::list_open(1);
+  listbox::list_poll();
+  screen::maus_show();
+  if (s.focus == 3) listbox::list_current = 2;
+
+  if (zu_lang) meldung(kBoxZuLang);
+  if (pfad_fehlt) meldung(kBoxPfadFehlt);
+  // A list file that could not be written shows as an empty list; the box
+  // says why, once until a list is written again.
+  const int e = e_dirs != 0 ? e_dirs : e_files;
+  if (e == 0) {
+    s.list_error_shown = false;
+  } else if (!s.list_error_shown) {
+    s.list_error_shown = true;
+    meldung(e == listing::kNameTooLong ? kBoxZuLang : kBoxListe);
+  }
+}
+
+// The entry of the file list that the name names, compared as DOS compares
+// names; -1 for none.
+int eintrag(const std::string& name) {
+  const std::string n = dos::names::upcase(name);
+  for (size_t i = 0; i < listing::file_entries.size(); ++i)
+    if (dos::names::upcase(listing::file_entries[i]) == n) return static_cast<int>(i);
+  return -1;
+}
+
+// The accept request: tests the name. Answers true when the dialog ends.
+bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
+  const int i = eintrag(name);
+  const bool exists = i >= 0;
+  if (exists) name = listing::file_entries[static_cast<size_t>(i)];
+  if (pfad(directory, name).size() > kMaxPath) {
+    meldung(kBoxZuLang);
+    return false;
+  }
+  if (exists && s.mode != kSpeichern) {
+    ok = 1;
+    return true;
+  }
+  if (!exists && s.mode == kSpeichern) {
+    if (name_gueltig(name)) {
+      buttons::button_chosen = 0;
+      ok = 1;
+      return true;
+    }
+    meldung(kBoxName);
+    return false;
+  }
+  if (!exists) {
+    meldung(kBoxFehlt);
+    return false;
+  }
+  // The file exists: overwrite it? The focus starts on "Nein".
+  boxen::button_label[3] = "Ja";
+  boxen::button_label[4] = "Nein";
+  boxen::button_label[5] = "Abbrechen";
+  boxen::button_hotkey[3] = boxen::button_hotkey[4] = boxen::button_hotkey[5] = 1;
+  boxen::boxoeffnen(3, 5, std::to_string(kBoxUeberschreiben), s.boxfile, i16(40 * tw(" ")));
+  buttons::button_focus = 4;
+  boxen::boxwarten(i16(tw(" Abbrechen ")));
+  boxen::boxschliessen();
+  const uint8_t answer = buttons::button_chosen;
+  nach_box();
+  if (answer == 3) {
+    ok = 1;
+    return true;
+  }
+  if (answer == 5) {
+    ok = 0;
+    name.clear();
+    return true;
+  }
+  return false;  // "Nein" or Esc
+}
+
+// The name field: edits the name until it is one the dialog can go on with.
+void namensfeld(std::string& name, uint8_t& ok) {
+  const std::string before = name;
+  for (;;) {
+    screen::edit_line(name, i16(s.edit_x), i16(s.edit_y), 33, 7, 0, 0, name);
+    const uint8_t e = screen::exit_code;
+    if (e == screen::kEsc || e == 105) break;  // cancels, also an empty name
+    if (name.empty()) continue;
+    if (name.find('.') == std::string::npos) name += s.ext;
+    if (name == ".") name = "*" + s.ext;
+    if (name.size() <= 9 && name.back() == '.' && name != "..") {
+      name += s.ext.substr(1, 3);
+      continue;
+    }
+    break;
+  }
+  switch (screen::exit_code) {
+    case screen::kEnter:
+    case 104:
+      s.accept = true;
+      ok = 1;
+      break;
+    case screen::kTab:
+    case 102:
+      s.focus = 2;
+      listbox::list_current = 1;
+      break;
+    case 103:
+      s.focus = 3;
+      listbox::list_current = 2;
+      break;
+    case screen::kEsc:
+    case 105:
+      buttons::button_chosen = 2;
+      break;
+    default:
+      break;
+  }
+  screen::exit_code = 0;
+  if (name != before) s.refresh = true;
+}
+
+// An entry chosen in the directories list: a drive or a directory.
+void verzeichnis_gewaehlt(const std::string& entry, const std::string& directory) {
+  if (entry.size() >= 3 && entry[2] == ':') {
+    if (wechseln(entry.substr(1, 2) + "\\") != 0) {
+      meldung(kBoxLaufwerk);
+      zurueck(directory);
+    }
+  } else if (wechseln(pfad(als_ordner(directory), entry)) != 0) {
+    meldung(kBoxVerzeichnis);
+    zurueck(directory);
+  }
+  s.refresh = true;
+}
+
+void layout() {
+  const int t = tw("H");
+  s.H = screen::row_height;
+  s.m = 2 * t;
+  s.cw = 16 * t;
+  s.W = 3 * s.cw + 4 * s.m;
+  s.D = 17 * s.H;
+  s.x0 = rt::trunc16((screen::max_x - s.W) / 2.0);
+  s.y0 = rt::round16(screen::max_y * 0.2);
+  s.field_x = s.x0 + s.m + tw("Dateiname: ");
+  s.field_w = s.W - 2 * s.m - tw("Dateiname: ");
+  s.edit_x = s.x0 + s.m + tw(" Dateiname: ");
+  s.edit_y = s.y0 + 2 * s.H + rt::round16(graph::text_height("D") / 2.0);
+  s.dir_x = s.x0 + s.m + tw("Verzeichnis: ");
+  s.button_x = s.x0 + 3 * s.m + 2 * s.cw;
+  s.list1_x = s.x0 + s.m;
+  s.list2_x = s.x0 + 2 * s.m + s.cw;
+  s.list_y = s.y0 + 7 * s.H;
+}
+
+void label(int x, int y, std::string_view text) {
+  screen::text_panel(0, i16(x), i16(y), 0, i16(s.H), 1, 0, 7, text);
+}
+
+void draw_window(const std::string& title) {
+  const int x0 = s.x0, y0 = s.y0, H = s.H;
+  screen::maus_hide();
+  fenster::save_area(s.area, 0, i16(x0), i16(y0), i16(x0 + s.W), i16(y0 + s.D));
+  fenster::box3d(i16(x0), i16(y0), i16(x0 + s.W), i16(y0 + s.D), 1, 0, static_cast<uint16_t>(H));
+  screen::text_panel(1, i16(x0), i16(y0), i16(s.W), i16(H), 0, 0, 7, title);
+  graph::set_color(0);
+  graph::line(x0, y0 + H, x0 + s.W, y0 + H);
+  label(x0 + s.m, y0 + 2 * H, "Dateiname:");
+  graph::set_color(0);
+  graph::rectangle(s.field_x, y0 + 2 * H, x0 + s.W - s.m, y0 + 3 * H);
+  label(x0 + s.m, y0 + 4 * H, "Verzeichnis:");
+  label(s.list1_x, y0 + 6 * H, "Dateien:");
+  label(s.list2_x, y0 + 6 * H, "Verzeichnisse:");
+  screen::maus_show();
+}
+
+void setup_lists() {
+  const listing::Kind kinds[] = {listing::Kind::Files, listing::Kind::Directories};
+  for (int L = 1; L <= 2; ++L) {
+    listbox::list_x[L] = i16(L == 1 ? s.list1_x : s.list2_x);
+    listbox::list_y[L] = i16(s.list_y);
+    listbox::list_first_page[L] = 1;
+    listbox::list_file[L] = listing::list_file_name(kinds[L - 1]);
+    listbox::list_save_under[L] = 0;
+    listbox::list_chosen[L].clear();
+    screen::list_keys_list = static_cast<uint8_t>(L);
+    screen::list_reset();
+  }
+}
+
+void hot_rects() {
+  screen::hot_clear();
+  screen::hot_rects[2] = {i16(s.list1_x), i16(s.cw), i16(s.list_y), i16(9 * s.H)};
+  screen::hot_rects[3] = {i16(s.list2_x), i16(s.cw), i16(s.list_y), i16(9 * s.H)};
+  screen::hot_rects[4] = {i16(s.button_x), i16(s.cw), i16(s.y0 + 7 * s.H), i16(2 * s.H)};
+  screen::hot_rects[5] = {i16(s.button_x), i16(s.cw), i16(s.y0 + 11 * s.H), i16(2 * s.H)};
+}
+
+// The focus follows the pointer, without a click.
+void focus_to_pointer() {
+  const int px = screen::maus_x, py = screen::maus_y, h9 = 9 * s.H, h2 = 2 * s.H;
+  if (strictly_inside(px, py, s.list1_x, s.cw, s.list_y, h9)) {
+    s.focus = 2;
+    listbox::list_current = 1;
+  } else if (strictly_inside(px, py, s.list2_x, s.cw, s.list_y, h9)) {
+    s.focus = 3;
+    listbox::list_current = 2;
+  } else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 7 * s.H, h2)) {
+    s.focus = 4;
+  } else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 11 * s.H, h2)) {
+    s.focus = 5;
+  }
+}
+
+// Every way out: the program directory current again, the screen as before.
+void schliessen() {
+  const int e = wechseln(s.progdir);
+  screen::maus_hide();
+  fenster::restore_area(s.area, 1);
+  screen::maus_show();
+  if (e != 0) rt::run_error(e, "ChDir(" + s.progdir + ")");
+}
+
+}  // namespace
+
+std::string pfad(std::string_view directory, std::string_view name) {
+  std::string p(directory);
+  if (!p.empty() && p.back() != '\\') p += '\\';
+  return p + std::string(name);
+}
+
+std::string verzeichnis_text(std::string_view directory) {
+  if (graph::text_width(directory) <= static_cast<int>(kZeichen) * graph::text_width("D"))
+    return std::string(directory);
+  return std::string(directory.substr(0, 12)) + " ... " + std::string(directory.substr(directory.size() - 13));
+}
+
+bool name_gueltig(std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    charclass::char_class(name.substr(i));
+    if (!charclass::char_valid) return false;
+  }
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
+  if (name.find('.', dot + 1) != std::string_view::npos) return false;
+  return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3;
+}
+
+int wechseln(std::string_view path) {
+  if (path.empty()) return dos::kPathNotFound;
+  const uint8_t old = dos::current_drive();
+  const char l = path.size() >= 2 && path[1] == ':' ? dos::names::upcase(path[0]) : '\0';
+  const bool drive_given = l >= 'A' && l <= 'Z';
+  if (drive_given) {
+    const uint8_t d = static_cast<uint8_t>(l - 'A');
+    if (dos::select_drive(d) != 0 || dos::current_drive() != d) return dos::kInvalidDrive;
+    if (path.size() == 2) return dos::kOk;
+  }
+  const int e = dos::change_dir(path);
+  if (e != 0 && drive_given) (void)dos::select_drive(old);
+  return e;
+}
+
+void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode,
+                 std::string& name, std::string& directory, uint8_t& ok) {
+  s = State{};
+  s.ext = std::string(default_extension);
+  s.progdir = dos::current_dir();
+  s.mode = mode;
+  s.boxfile = pfad(s.progdir, "datei.box");
+  name = std::string(initial_name);
+  ok = 0;
+  listing::program_dir = s.progdir;
+
+  buttons::buttons_reset();
+  screen::hot_clear();
+  key = screen::kNoKey;
+  listing::file_entries.clear();
+  listing::dir_entries.clear();
+  layout();
+  setup_lists();
+  draw_window(mode == kSpeichern ? "Datei speichern" : T("Datei öffnen"));
+  hot_rects();
+
+  if (s.progdir.size() > kMaxPath) {
+    // Nothing of the dialog would reach the right place.
+    meldung(kBoxZuLang);
+    name.clear();
+    schliessen();
+    return;
+  }
+
+  for (;;) {
+    // Keys typed into the name field stay there: with the focus on the
+    // field the dialog reads none itself.
+    if (s.focus != 1) {
+      screen::poll_key();
+      if (key == screen::kTab) {
+        s.focus = s.focus % 5 + 1;
+        if (s.focus == 2) listbox::list_current = 1;
+        if (s.focus == 3) listbox::list_current = 2;
+        key = screen::kNoKey;
+      }
+    }
+    screen::maus_hit(i16(s.field_x), i16(s.y0 + 2 * s.H), i16(s.field_w), i16(s.H), 1);
+    if (screen::maus_hit_flag) {
+      s.focus = 1;
+      screen::maus_hit_flag = false;
+    }
+    if (screen::maus_moved) focus_to_pointer();
+    if (s.focus != s.drawn_focus) draw_focus();
+
+    // A button drawn anew for the focus clears the key; a key that chose no
+    // button is kept for the lists (else an arrow key read in this pass
+    // would lose its scan code).
+    const uint8_t pending = key;
+    buttons::button(1, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 7 * s.H), i16(s.cw), i16(2 * s.H), 0, "OK", 1);
+    const bool chose_ok = buttons::button_chosen == 1;
+    if (chose_ok) {
+      buttons::button_chosen = 0;
+      ok = 1;
+      s.accept = true;
+    }
+    buttons::button(2, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 11 * s.H), i16(s.cw), i16(2 * s.H), 0,
+                    "Abbrechen", 1);
+    if (buttons::button_chosen == 2) break;
+    if (!chose_ok && key == screen::kNoKey) key = pending;
+
+    if (s.refresh) auffrischen(name, directory);
+    if (s.focus == 2 || s.focus == 3) listbox::list_poll();
+    if (name.find('*') != std::string::npos) s.accept = false;
+    if (s.accept) {
+      s.accept = false;
+      if (pruefen(name, directory, ok)) {
+        schliessen();
+        return;
+      }
+    }
+    if (s.focus == 1) namensfeld(name, ok);
+    if (s.focus == 2) {
+      std::string& chosen = listbox::list_chosen[1];
+      if (!chosen.empty()) {
+        if (chosen != "[leer]") {
+          name = chosen;
+          s.focus = 1;
+        }
+        chosen.clear();  // taken: a later return to the list does not bring it back
+      }
+    }
+    if (s.focus == 3 && !listbox::list_chosen[2].empty()) {
+      const std::string entry = listbox::list_chosen[2];
+      listbox::list_chosen[2].clear();
+      verzeichnis_gewaehlt(entry, directory);
+    }
+    screen::maus_read();
+    if (buttons::button_chosen == 2) break;
+  }
+  ok = 0;
+  name.clear();
+  schliessen();
+}
+
+void dialog_reset() {
+  if (s.area.buffer) fenster::heap_free(s.area.buffer, s.area.size);
+  s = State{};
+}
+
+}  // namespace dialog

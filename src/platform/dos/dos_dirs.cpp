@@ -1,0 +1,82 @@
+// Folders and names: INT 21h 39h, 4300h and 60h, and the execute permission
+// that a host program needs.
+#include "platform/dos/dos.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/host.h"
+#include "platform/dos/names.h"
+
+namespace dos {
+namespace {
+
+int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
+
+}  // namespace
+
+// 39h: the new folder takes the name as the program spelt it, cut to 8.3.
+// A folder costs an emulated disk nothing (DOS would take one cluster).
+int make_dir(std::string_view path) {
+  drives::Path p;
+  if (int e = drives::resolve(path, &p)) return path_error(e);
+  if (!p.has_last) return kAccessDenied;  // a root or "..": it exists
+  if (!p.last_valid) return kPathNotFound;
+  if (p.found || p.blocked) return kAccessDenied;
+  if (int e = host::make_dir(p.host_file())) return e;
+  drives::changed(p.host_dir());
+  return kOk;
+}
+
+// 4300h: the attributes find first gives an entry; a hidden host name is
+// one that starts with a point.
+int get_attributes(std::string_view name, uint8_t* attr) {
+  drives::Path p;
+  if (int e = drives::resolve(name, &p)) return path_error(e);
+  if (!p.has_last) {
+    *attr = kAttrDirectory;
+    return kOk;
+  }
+  if (!p.found) return kFileNotFound;
+  const host::Entry& e = p.entry;
+  uint8_t a = e.is_dir ? kAttrDirectory : e.is_file ? kAttrArchive : kAttrSystem;
+  if (!e.name.empty() && e.name[0] == '.') a |= kAttrHidden;
+  if (e.read_only && !e.is_dir) a |= kAttrReadOnly;
+  *attr = a;
+  return kOk;
+}
+
+// 60h: the host path with its links resolved, in the DOS form of the drive
+// whose folder holds it (the longest prefix), so that a file reached
+// through two drives or a link has one full name. A name not there yet
+// takes its folder's full name and its own name in capitals.
+int truename(std::string_view path, std::string* full) {
+  drives::Path p;
+  if (int e = drives::resolve(path, &p)) return path_error(e);
+  std::string dir = host::realpath(p.host_dir());
+  std::string dos_dir;
+  if (dir.empty() || !drives::to_dos(dir, &dos_dir)) return kPathNotFound;
+  if (!p.has_last) {
+    *full = dos_dir;
+    return kOk;
+  }
+  if (p.found) {
+    std::string real = host::realpath(p.host_file());
+    std::string dos_file;
+    if (!real.empty() && drives::to_dos(real, &dos_file)) {
+      *full = dos_file;
+      return kOk;
+    }
+  }
+  *full = dos_dir + (dos_dir.back() == '\\' ? "" : "\\") + names::upcase(p.last);
+  return kOk;
+}
+
+int copy_program_mode(std::string_view from, std::string_view to) {
+  drives::Path src, dst;
+  if (int e = drives::resolve(from, &src)) return path_error(e);
+  if (!src.has_last || !src.found) return kFileNotFound;
+  if (int e = drives::resolve(to, &dst)) return path_error(e);
+  if (!dst.has_last || !dst.found) return kFileNotFound;
+  if (!src.entry.is_file || !dst.entry.is_file) return kAccessDenied;
+  return host::copy_exec_mode(src.host_file(), dst.host_file());
+}
+
+}  // namespace dos

@@ -1,0 +1,50 @@
+// Host paths for the suite's host command-line tools (zevconv): a user's
+// shell names files by host paths, the programs reach them through the DOS
+// layer. These calls give a tool the DOS paths it works with; everything
+// else goes through the DOS calls of dos.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// What a host path names.
+enum class HostEntry { None, File, Folder };
+
+// A host path (UTF-8, absolute or relative to the host working directory)
+// as a DOS path: the drive whose folder holds it, then each folder and the
+// last part by its DOS name (the alias of a host name that is no 8.3 name),
+// so that the path reaches that very host entry. A last part that names no
+// entry is given as spelt, in CP437. Answers 0, 3 when a folder on the way
+// does not exist, 15 when the path lies on no drive; *entry (if given) tells
+// what the path names.
+int host_to_dos_path(std::string_view host_path, std::string* dos_path, HostEntry* entry = nullptr);
+
+// The folder of the running program as a DOS path.
+int program_folder(std::string* dos_path);
+
+// Which of several host names (UTF-8, any length) name an entry of the
+// folder `dir` (a DOS path): the entry of that host name, or for a valid 8.3
+// name the entry of that DOS name without regard to case, as DOS finds it.
+// One look at the folder for all of them. Answers the error of resolving
+// the folder (3 when it is none).
+int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names,
+                     std::vector<bool>* found);
+
+// INT 21h 56h with replacement, into a folder under host names: each file
+// `from` (a DOS name in the folder `dir`) takes the place of the entry that
+// its host name names (as host_names_exist finds it), or becomes a new entry
+// of that host name in full, not cut to 8.3 (a tool's user names files by
+// host names). Each is one atomic step, as dos::replace; a folder or
+// read-only entry in the place answers 5. The DOS error of each move goes to
+// its `error`; answers the error of resolving the folder.
+struct Move {
+  std::string from;       // DOS name in the folder
+  std::string host_name;  // UTF-8
+  int error = 0;
+};
+int replace_as(std::string_view dir, std::vector<Move>& moves);
+
+}  // namespace dos

@@ -1,0 +1,103 @@
+// POSIX side of the host tools' services: fork and wait, signals, stderr.
+#include "platform/sys/tasks.h"
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+
+#include "platform/dos/cp437.h"
+#include "platform/dos/exitproc.h"
+
+namespace sys {
+namespace {
+
+std::set<long> g_children;
+volatile sig_atomic_t g_interrupted = 0;
+bool g_watching = false;
+
+void note_interrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
+int cpu_count() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+long process_id() { return static_cast<long>(::getpid()); }
+
+long task_start(int (*fn)(void*), void* arg) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return 0;
+  if (pid == 0) {
+    // The child ends on Ctrl-C as a program does.
+    if (g_watching) {
+      ::signal(SIGINT, SIG_DFL);
+      ::signal(SIGTERM, SIG_DFL);
+    }
+    g_children.clear();
+    dos::halt(fn(arg));
+  }
+  g_children.insert(pid);
+  return pid;
+}
+
+bool task_wait(long* id, int* exit_code) {
+  if (g_children.empty()) return false;
+  int status = 0;
+  pid_t pid;
+  for (;;) {
+    pid = ::waitpid(-1, &status, 0);
+    if (pid >= 0) break;
+    if (errno != EINTR) return false;
+    if (g_interrupted) return false;
+  }
+  g_children.erase(pid);
+  *id = pid;
+  *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+  return true;
+}
+
+void task_stop_all() {
+  for (long pid : g_children) ::kill(static_cast<pid_t>(pid), SIGTERM);
+  for (long pid : g_children) {
+    int status;
+    while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  g_children.clear();
+}
+
+void watch_interrupts() {
+  struct sigaction sa {};
+  sa.sa_handler = note_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no restart: a wait returns when the signal comes
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  g_watching = true;
+}
+
+bool interrupted() { return g_interrupted != 0; }
+
+void error_line(std::string_view cp437_text) {
+  std::string line = cp437::to_utf8(cp437_text);
+  line += '\n';
+  std::fflush(stdout);
+  // One write, so that the lines of several children do not mix.
+  ssize_t ignored = ::write(2, line.data(), line.size());
+  (void)ignored;
+}
+
+}  // namespace sys

@@ -1,0 +1,34 @@
+// Host services for the suite's host command-line tools: the processor
+// count, work done in child processes, Ctrl-C, and the error stream.
+#pragma once
+
+#include <string_view>
+
+namespace sys {
+
+// Processor cores this program may run on (at least 1).
+int cpu_count();
+
+// The number of this process, to tell its files from those of others.
+long process_id();
+
+// Runs fn(arg) in a child process, a copy of this program as it is now; the
+// child ends with fn's answer as exit code, after its exit chain. Answers the
+// child's id, 0 when no process could be started.
+long task_start(int (*fn)(void*), void* arg);
+// Waits until a child ends: its id and its exit code (128 + the number of
+// the signal that ended it). Answers false when none runs, or when an
+// interrupt (below) arrived while waiting.
+bool task_wait(long* id, int* exit_code);
+// Asks every child still running to end, and waits until they have.
+void task_stop_all();
+
+// From now on Ctrl-C and a request to terminate are noted instead of ending
+// the program at once (the children end as usual), so that it can clean up.
+void watch_interrupts();
+bool interrupted();
+
+// A line of CP437 text on the error stream, in the terminal's UTF-8.
+void error_line(std::string_view cp437_text);
+
+}  // namespace sys

@@ -1,0 +1,78 @@
+// oeffnen, the open program: after the disk-space check and before the
+// tracing program. It shows the title screen, asks for a new drawing or a
+// saved one, lets the user pick a saved drawing with the open dialog and
+// writes the answer into oef.inf: the drawing's full name, or an empty line
+// for a new drawing.
+#include <string>
+
+#include "common/runtime.h"
+#include "common/textfile.h"
+#include "filedialog/dialog.h"
+#include "filedialog/listing.h"
+#include "launch/starten.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/graph/graph.h"
+#include "programs/title_screen.h"
+#include "ui/boxen.h"
+#include "ui/buttons.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr const char* kBoxFrage = "1";    // new drawing or open a saved one
+constexpr const char* kBoxZuLang = "25";  // a path longer than a short string
+constexpr const char* kBoxVerzInf = "26";  // verz.inf holds a line too long
+
+int16_t i16(int v) { return static_cast<int16_t>(v); }
+
+void meldung(const char* number) {
+  boxen::button_label[3] = "Ok";
+  boxen::button_hotkey[3] = 1;
+  boxen::boxoeffnen(3, 3, number, "ZEVANORT.box", i16(43 * graph::text_width(" ")));
+  boxen::boxwarten(i16(graph::text_width("   ok   ")));
+  boxen::boxschliessen();
+}
+
+}  // namespace
+
+int main() {
+  if (!starten::started_by_launcher()) {
+    starten::refuse_start();
+    return 0;
+  }
+  screen::screen_start();
+  title::title_screen(false);
+  screen::maus_show();
+
+  boxen::button_label[1] = "Neu";
+  boxen::button_label[2] = T("Öffnen");
+  boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;
+  boxen::boxoeffnen(1, 2, kBoxFrage, "ZEVANORT.box", rt::trunc16(screen::max_x / 2.0));
+  boxen::boxwarten(i16(graph::text_width(T(" Öffnen "))));
+  boxen::boxschliessen();
+
+  uint8_t ok = 0;
+  std::string name, directory;
+  if (buttons::button_chosen == 2) {
+    // verz.inf that cannot be read: the program directory for both.
+    std::string start = dos::current_dir(), prog = start;
+    if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(kBoxVerzInf);
+    std::string initial = dialog::pfad(start, "*.zev");
+    if (initial.size() > dialog::kMaxPath) {
+      meldung(kBoxZuLang);
+      initial = "*.zev";
+    }
+    dialog::dateidialog(initial, ".zev", dialog::kOeffnen, name, directory, ok);
+  }
+
+  // The dialog is back in the program directory (or has ended the program).
+  rt::TextFile oef;
+  if (int e = rt::text_rewrite(oef, "oef.inf")) rt::run_error(e, "Rewrite(oef.inf)");
+  rt::text_writeln(oef, ok == 1 ? dialog::pfad(directory, name) : "");
+  rt::text_close(oef);
+
+  screen::maus_hide();
+  graph::close_graph();
+  return 0;
+}

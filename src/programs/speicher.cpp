@@ -1,0 +1,188 @@
+// speicher, the save program: the last program of a run in which the user
+// asked to save. It shows the format choice, lets the user name a file with
+// the save dialog and copies the matching work file there, as often as the
+// user likes, and warns on leaving when the drawing was not saved in the
+// suite's own format.
+#include <string>
+
+#include "common/runtime.h"
+#include "common/textfile.h"
+#include "filedialog/dialog.h"
+#include "filedialog/listing.h"
+#include "filedialog/verknuepf.h"
+#include "launch/starten.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/graph/graph.h"
+#include "programs/speicher_vorgabe.h"
+#include "ui/boxen.h"
+#include "ui/buttons.h"
+#include "ui/fenster.h"
+#include "ui/screen.h"
+
+namespace {
+
+using screen::max_x;
+using screen::max_y;
+
+struct Format {
+  const char* text;  // UTF-8
+  const char* extension;
+  const char* work_file;
+};
+const Format kFormats[7] = {
+    {"", "", ""},
+    {"Eigenes Format", ".ZEV", "zev.tmp"},
+    {"HP Graphics Language (HPGL)", ".HGL", "hpgl.tmp"},
+    {"DXF AutoCAD", ".DXF", "dxf.tmp"},
+    {"Postscript", ".PS", "ps1.tmp"},
+    {"Taged Image File Format (TIFF)", ".TIF", "tiff.tmp"},
+    {"PCX", ".PCX", "pcx.tmp"},
+};
+
+// Boxes of ZEVANORT.box.
+constexpr const char* kBoxWarnung = "3";        // not saved in the own format
+constexpr const char* kBoxKeinPlatz = "7";      // not enough room on the target drive
+constexpr const char* kBoxNichtGespeichert = "23";  // the copy failed
+constexpr const char* kBoxArbeitsdatei = "24";  // the work file is missing
+constexpr const char* kBoxZuLang = "25";        // a path longer than a short string
+constexpr const char* kBoxVerzInf = "26";       // verz.inf holds a line too long
+
+int trn(double v) { return rt::trunc16(v); }
+int16_t i16(int v) { return static_cast<int16_t>(v); }
+int tw(std::string_view t) { return graph::text_width(t); }
+
+// A box of ZEVANORT.box with the one button "Ok".
+void meldung(const char* number) {
+  boxen::button_label[3] = "Ok";
+  boxen::button_hotkey[3] = 1;
+  boxen::boxoeffnen(3, 3, number, "ZEVANORT.box", i16(43 * tw(" ")));
+  boxen::boxwarten(i16(tw("   ok   ")));
+  boxen::boxschliessen();
+}
+
+// The format choice; answers true for "Beenden". selected keeps the format.
+bool formatwahl(int& selected) {
+  const int H = screen::row_height, c = trn(max_x / 32.0);
+  buttons::buttons_reset();
+  buttons::button_on[selected] = true;
+  buttons::button_chosen = static_cast<uint8_t>(selected);
+  buttons::button_focus = 7;
+
+  screen::maus_hide();
+  graph::set_fill_style_solid(7);
+  graph::bar(trn(max_x / 5.0), trn(max_y / 5.0), trn(4 * max_x / 5.0), trn(4 * max_y / 5.0) + 2 * H);
+  graph::set_color(0);
+  graph::set_text_justify(graph::kCenterText, graph::kTopText);
+  graph::out_text_xy(trn(max_x / 2.0), trn(max_y / 5.0) + 2 * H, T("Bitte wählen Sie ein Ausgabeformat"));
+  graph::set_text_justify(graph::kLeftText, graph::kTopText);
+  for (int i = 1; i <= 6; ++i)
+    graph::out_text_xy(trn(max_x / 5.0 + 2 * c + H), trn(max_y / 5.0) + (2 * i + 3) * H, T(kFormats[i].text));
+  screen::maus_show();
+
+  do {
+    screen::poll_key();
+    buttons::button_keys(1, 1, 1, 1, 8);
+    for (int i = 1; i <= 6; ++i)
+      buttons::button(static_cast<uint8_t>(i), 1, 1, 1, 8, i16(trn(max_x / 5.0) + c),
+                      i16(trn(max_y / 4.0) + (2 * i + 1) * H), i16(H), i16(H), buttons::kIconCheck, "", 0);
+    selected = buttons::button_chosen;
+    buttons::button(7, 0, 0, 1, 8, i16(trn(max_x / 5.0 + c)), i16(trn(4 * max_y / 5.0 - H)), i16(trn(max_x / 5.0)),
+                    i16(2 * H), 0, "OK", 1);
+    buttons::button(8, 0, 0, 1, 8, i16(trn(3 * max_x / 5.0 - c)), i16(trn(4 * max_y / 5.0 - H)),
+                    i16(trn(max_x / 5.0)), i16(2 * H), 0, "Beenden", 1);
+    screen::maus_read();
+  } while (buttons::button_chosen != 7 && buttons::button_chosen != 8);
+  const bool quit = buttons::button_chosen == 8;
+  screen::maus_hide();
+  screen::maus_show();
+  return quit;
+}
+
+// One save: the dialog, then the copy of the format's work file. Answers
+// true when the own format was copied.
+bool speichern(int format, const std::string& previous) {
+  const Format& f = kFormats[format];
+  // verz.inf that cannot be read: the program directory for both.
+  std::string start = dos::current_dir(), prog = start;
+  if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(kBoxVerzInf);
+
+  std::string initial = speicher::vorgabe(previous, start, f.extension);
+  if (initial.size() > dialog::kMaxPath) {
+    meldung(kBoxZuLang);
+    initial = dialog::pfad(start, std::string("*") + f.extension);
+    if (initial.size() > dialog::kMaxPath) initial = std::string("*") + f.extension;
+  }
+  std::string name, directory;
+  uint8_t ok = 0;
+  dialog::dateidialog(initial, f.extension, dialog::kSpeichern, name, directory, ok);
+  if (ok != 1) return false;
+
+  const int H1 = trn(max_x / 4.0), V1 = trn(max_y / 3.0), H2 = trn(3 * max_x / 4.0), V2 = trn(max_y / 2.0);
+  fenster::saved_area wait_box;
+  screen::maus_hide();
+  fenster::save_area(wait_box, 0, i16(H1), i16(V1), i16(H2), i16(V2));
+  if (fenster::area_result == 0) fenster::box_lines[3] = "Bitte warten... ";
+  fenster::box3d(i16(H1), i16(V1), i16(H2), i16(V2), 0, 10, 10);
+  fenster::box_lines[3].clear();
+  screen::maus_show();
+
+  verknuepf::kopieren(f.work_file, dialog::pfad(directory, name));
+  const verknuepf::Ergebnis result = verknuepf::kopier_ergebnis;
+  screen::maus_hide();
+  fenster::restore_area(wait_box, 1);
+  screen::maus_show();
+
+  if (result == verknuepf::Ergebnis::kein_platz) {
+    meldung(kBoxKeinPlatz);
+  } else if (result == verknuepf::Ergebnis::fehler) {
+    // The open-failure report named a work file that the converter did
+    // not leave; the box says in plain words that nothing was saved.
+    meldung(verknuepf::quelle_fehlt                                ? kBoxArbeitsdatei
+            : verknuepf::kopier_fehler == verknuepf::kNameTooLong ? kBoxZuLang
+                                                                  : kBoxNichtGespeichert);
+  }
+  return format == 1 && result == verknuepf::Ergebnis::kopiert;
+}
+
+}  // namespace
+
+int main() {
+  if (!starten::started_by_launcher()) {
+    starten::refuse_start();
+    return 0;
+  }
+  screen::screen_start();
+  // Read once graphics are on, so that a report of it reaches the window.
+  std::string previous;
+  rt::TextFile f;
+  if (int e = rt::text_reset(f, "speich.inf")) {
+    rt::open_failure_report("Reset von speich.inf von Speicher meldet Fehler:", e);
+  } else {
+    previous = rt::text_readln(f);
+    rt::text_close(f);
+  }
+  graph::set_fill_style_solid(1);
+  graph::bar(0, 0, max_x, max_y);
+  screen::maus_show();
+
+  int selected = 1;
+  bool own_saved = false;
+  bool quit = false;
+  do {
+    quit = formatwahl(selected);
+    if (!quit && speichern(selected, previous)) own_saved = true;
+    if (quit && !own_saved) {
+      boxen::button_label[3] = T("Zurück");
+      boxen::button_label[4] = "Beenden";
+      boxen::button_hotkey[3] = boxen::button_hotkey[4] = 1;
+      boxen::boxoeffnen(3, 4, kBoxWarnung, "ZEVANORT.box", i16(43 * tw(" ")));
+      boxen::boxwarten(i16(tw(" speichern ")));
+      boxen::boxschliessen();
+      if (buttons::button_chosen == 3) quit = false;
+    }
+  } while (!quit);
+  screen::maus_hide();
+  graph::close_graph();
+  return 0;
+}

@@ -1,0 +1,722 @@
+// tablet, the tracing program: the user traces a drawing with the mouse or
+// a digitizer (or with the arrow keys) on the screen above a bar of buttons,
+// and leaves it in zev.tmp for the converters. speich.inf tells the
+// launcher what to do with it: "?" when the user left without saving, else
+// the drawing's name for the save program.
+//
+// Tools: line (chained, end with the right button or Esc), rectangle,
+// circle (centre, then a point on it) and arc (centre, start point, end
+// point, counter-clockwise); undo down to the loaded drawing and below it;
+// a snap to a 5 mm grid.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/runtime.h"
+#include "common/textfile.h"
+#include "exchange/zev_graph.h"
+#include "launch/starten.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
+#include "platform/graph/graph.h"
+#include "programs/tablet/figur.h"
+#include "programs/tablet/flaeche.h"
+#include "programs/tablet/namen.h"
+#include "programs/tablet/namensfeld.h"
+#include "programs/tablet/zeichnung.h"
+#include "ui/boxen.h"
+#include "ui/buttons.h"
+#include "ui/fenster.h"
+#include "ui/screen.h"
+
+namespace {
+
+using flaeche::Punkt;
+using figur::Pixel;
+
+constexpr const char* kBoxFile = "ZEVANORT.box";
+constexpr uint8_t kF1 = 59;  // scan code
+constexpr double kPi = 3.14159265358979323846;
+
+// The buttons of the bar, by number: the four tools form a radio group.
+enum : uint8_t {
+  kLinie = 1, kRechteck = 2, kKreis = 3, kBogen = 4,
+  kGitterKnopf = 5, kZurueckKnopf = 6, kSpeichernKnopf = 7, kEndeKnopf = 8,
+  kKnoepfe = 8,
+};
+
+struct Knopf {
+  int16_t x = 0, w = 0;
+  uint8_t icon = 0;
+  std::string label;
+  uint8_t hot = 0;
+};
+
+// The bar: its buttons in the upper row, the status in the lower one.
+struct Leiste {
+  int16_t top = 0;  // first row of the bar
+  int16_t knopf_y = 0, knopf_h = 0;
+  Knopf knopf[kKnoepfe + 1];
+  int16_t status_y = 0;
+  int16_t hinweis_x = 0, lage_x = 0, zahl_x = 0;
+  uint8_t hinweis_chars = 0, lage_chars = 0, zahl_chars = 0;
+  // What the status row shows, so that only a change is drawn.
+  std::string hinweis, lage, zahl;
+} leiste;
+
+struct Zustand {
+  uint8_t werkzeug = kLinie;
+  bool gitter = false;
+  // Points of the figure in progress set so far (0: none), and the points.
+  int schritt = 0;
+  Punkt p[2];
+  // Lines the current chain has made.
+  int kette = 0;
+  // The cross-hair: its pixel and the point it stands for.
+  int cx = 0, cy = 0;
+  Punkt punkt;
+  // The pointer as last seen, and its buttons.
+  int maus_x = -1, maus_y = -1;
+  uint16_t vorher = 0;
+  bool fertig = false;
+  // oef.inf's line when that drawing was loaded, else empty.
+  std::string geoeffnet;
+} z;
+
+// While armed, leaving the program by any other way than the designed ones
+// (the window closed, a run-time error) still writes zev.tmp and leaves "?"
+// in speich.inf, which was written first thing.
+bool g_armed = false;
+
+void write_line_file(const char* name, const std::string& line) {
+  rt::TextFile f;
+  if (int e = rt::text_rewrite(f, name); e != 0) rt::run_error(e, std::string("Rewrite(") + name + ")");
+  rt::text_writeln(f, line);
+  rt::text_close(f);
+}
+
+void at_exit() {
+  if (!g_armed) return;
+  g_armed = false;
+  zeichnung::schreiben("zev.tmp", false);
+}
+
+// Ends the run without saving: the drawing goes to zev.tmp, speich.inf
+// keeps its "?".
+void verlassen() {
+  g_armed = false;
+  zeichnung::schreiben("zev.tmp");
+  write_line_file("speich.inf", "?");
+  z.fertig = true;
+}
+
+// The program draws without hiding the mouse pointer: the pointer is put
+// over the screen when the window shows it, never into the screen, and
+// hiding it for every move of the rubber band would make it blink. (The
+// toolkit's buttons and boxes hide it as they always do.)
+
+int tw(std::string_view s) { return graph::text_width(s); }
+
+// ---- the bar ------------------------------------------------------------
+
+void leiste_anlegen() {
+  const int u = tw("D"), H = screen::row_height;
+  leiste.top = static_cast<int16_t>(flaeche::area_h);
+  leiste.knopf_y = static_cast<int16_t>(leiste.top + 2);
+  leiste.knopf_h = static_cast<int16_t>(H - 4);
+  const uint8_t icons[5] = {0, buttons::kIconStroke, buttons::kIconRectangle, buttons::kIconRing, 0};
+  int x = u;
+  for (int i = kLinie; i <= kBogen; ++i) {
+    Knopf& k = leiste.knopf[i];
+    k.x = static_cast<int16_t>(x);
+    // As wide as the toolkit's ring fits the button's height.
+    k.w = static_cast<int16_t>(std::max(8, 4 * (leiste.knopf_h / 2 - 2) + 2));
+    k.icon = icons[i];
+    x += k.w + u / 2 + 2;
+  }
+  auto labelled = [&](uint8_t n, const std::string& label, uint8_t hot, int at) {
+    Knopf& k = leiste.knopf[n];
+    k.label = label;
+    k.hot = hot;
+    k.w = static_cast<int16_t>(tw(label) + 2 * u);
+    k.x = static_cast<int16_t>(at);
+    return k.x + k.w;
+  };
+  x = labelled(kGitterKnopf, "Gitter", 1, x + u) + u;
+  // Undo is reached by Backspace and Ctrl-Z: its label has no hot letter.
+  labelled(kZurueckKnopf, T("Rückgängig"), 0, x);
+  int ende_w = tw("Ende") + 2 * u, speichern_w = tw("Speichern") + 2 * u;
+  labelled(kEndeKnopf, "Ende", 1, screen::max_x - u - ende_w);
+  labelled(kSpeichernKnopf, "Speichern", 1, screen::max_x - u - ende_w - u - speichern_w);
+
+  leiste.status_y = static_cast<int16_t>(leiste.top + H);
+  leiste.zahl_chars = 15;
+  leiste.lage_chars = 23;
+  leiste.zahl_x = static_cast<int16_t>(screen::max_x + 1 - u * (leiste.zahl_chars + 1));
+  leiste.lage_x = static_cast<int16_t>(leiste.zahl_x - u * leiste.lage_chars);
+  leiste.hinweis_x = static_cast<int16_t>(u);
+  int chars = (leiste.lage_x - 2 * u) / u;
+  leiste.hinweis_chars = static_cast<uint8_t>(chars < 0 ? 0 : chars > 255 ? 255 : chars);
+}
+
+// The toolkit's buttons of the bar as the program state has them, all to be
+// drawn on the next pass (after buttons_reset, or a message box).
+void leiste_zuruecksetzen() {
+  buttons::buttons_reset();
+  for (int i = kLinie; i <= kBogen; ++i) buttons::button_on[i] = i == z.werkzeug;
+  buttons::button_on[kGitterKnopf] = z.gitter;
+  leiste.hinweis.clear();
+  leiste.lage.clear();
+  leiste.zahl.clear();
+}
+
+void leiste_zeichnen() {
+  fenster::box3d(0, leiste.top, screen::max_x, screen::max_y, 0, 0, 0);
+  // Where the keys are told, in the room between the buttons.
+  const Knopf& undo = leiste.knopf[kZurueckKnopf];
+  const int x = undo.x + undo.w + 2 * tw("D");
+  if (x + tw("F1: Tasten") < leiste.knopf[kSpeichernKnopf].x) {
+    graph::set_color(0);
+    graph::out_text_xy(x, leiste.knopf_y + (leiste.knopf_h - graph::text_height("F")) / 2, "F1: Tasten");
+  }
+  leiste_zuruecksetzen();
+}
+
+// The arc's own icon: the upper half of an ellipse, two pixels thick.
+void bogen_icon(const Knopf& k) {
+  const bool on = buttons::button_on[kBogen];
+  const int s = on ? 1 : 0, color = on ? 8 : 0;
+  const double cx = k.x + s + k.w / 2.0, cy = leiste.knopf_y + s + leiste.knopf_h * 0.8;
+  const double rx = k.w / 4.0, ry = leiste.knopf_h * 0.55;
+  for (int d = 0; d <= 1; ++d) {
+    for (int t = 0; t <= 64; ++t) {
+      double a = kPi * t / 64;
+      graph::put_pixel(static_cast<int>(std::lround(cx + (rx + d) * std::cos(a))),
+                       static_cast<int>(std::lround(cy - (ry + d) * std::sin(a))), color);
+    }
+  }
+}
+
+// ---- the status row -----------------------------------------------------
+
+// What the next click sets.
+std::string hinweis_text() {
+  switch (z.werkzeug) {
+    case kLinie:
+      return T(z.schritt == 0 ? "Linie: Anfangspunkt wählen" : "Linie: Endpunkt wählen, Esc beendet");
+    case kRechteck:
+      return T(z.schritt == 0 ? "Rechteck: erste Ecke wählen" : "Rechteck: Gegenecke wählen");
+    case kKreis:
+      return T(z.schritt == 0 ? "Kreis: Mittelpunkt wählen" : "Kreis: Punkt auf dem Kreis wählen");
+    default:
+      return T(z.schritt == 0   ? "Bogen: Mittelpunkt wählen"
+               : z.schritt == 1 ? "Bogen: Anfangspunkt wählen"
+                                : "Bogen: Endpunkt (gegen den Uhrzeiger)");
+  }
+}
+
+void status_feld(std::string& shown, const std::string& text, int16_t x, uint8_t chars) {
+  std::string t = text.substr(0, chars);
+  if (t == shown) return;
+  shown = t;
+  // Two pixels short of the row: the fill stops above the bar's lower edge.
+  screen::text_panel(0, x, leiste.status_y, 0, static_cast<int16_t>(screen::row_height - 2), chars, 0, 7, t);
+}
+
+void status() {
+  status_feld(leiste.hinweis, hinweis_text(), leiste.hinweis_x, leiste.hinweis_chars);
+  status_feld(leiste.lage,
+              "X " + flaeche::mm_text(z.punkt.x) + "  Y " + flaeche::mm_text(z.punkt.y) + " mm",
+              leiste.lage_x, leiste.lage_chars);
+  status_feld(leiste.zahl, "Figuren: " + std::to_string(zeichnung::figuren.size()), leiste.zahl_x,
+              leiste.zahl_chars);
+}
+
+// ---- the cross-hair and the rubber band ---------------------------------
+
+double px_x(const Punkt& p) { return flaeche::x_px(p.x); }
+double px_y(const Punkt& p) { return flaeche::y_px(p.y); }
+
+// The angle of p around c in degrees, counter-clockwise as the drawing is
+// seen.
+double winkel(const Punkt& c, const Punkt& p) {
+  double a = std::atan2(-(p.y - c.y), p.x - c.x) * 180.0 / kPi;
+  return a < 0 ? a + 360.0 : a;
+}
+
+void kreis_band(const Punkt& c, double r_hundredths, std::vector<Pixel>& band, bool arc, double a1,
+                double a2) {
+  figur::ellipse_pixel(px_x(c), px_y(c), flaeche::x_px(r_hundredths), flaeche::y_px(r_hundredths), arc, a1, a2,
+                       band);
+}
+
+void band_neu() {
+  figur::band_weg();
+  std::vector<Pixel> band;
+  const Punkt& q = z.punkt;
+  if (z.schritt > 0) {
+    const Punkt& a = z.p[0];
+    switch (z.werkzeug) {
+      case kLinie:
+        figur::linie_pixel(px_x(a), px_y(a), px_x(q), px_y(q), band);
+        break;
+      case kRechteck:
+        figur::rechteck_pixel(px_x(a), px_y(a), px_x(q), px_y(q), band);
+        break;
+      case kKreis:
+        kreis_band(a, std::hypot(q.x - a.x, q.y - a.y), band, false, 0, 0);
+        figur::linie_pixel(px_x(a), px_y(a), px_x(q), px_y(q), band);
+        break;
+      case kBogen:
+        if (z.schritt == 1) {
+          kreis_band(a, std::hypot(q.x - a.x, q.y - a.y), band, false, 0, 0);
+        } else {
+          const Punkt& s = z.p[1];
+          double a1 = winkel(a, s), a2 = winkel(a, q);
+          if (a2 <= a1) a2 += 360.0;
+          kreis_band(a, std::hypot(s.x - a.x, s.y - a.y), band, true, a1, a2);
+        }
+        figur::linie_pixel(px_x(a), px_y(a), px_x(q), px_y(q), band);
+        break;
+    }
+  }
+  // The cross-hair: four arms with a gap around the point, and the point.
+  const int x = z.cx, y = z.cy;
+  for (int d = 3; d <= 9; ++d) {
+    band.push_back({static_cast<int16_t>(x - d), static_cast<int16_t>(y)});
+    band.push_back({static_cast<int16_t>(x + d), static_cast<int16_t>(y)});
+    band.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y - d)});
+    band.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y + d)});
+  }
+  band.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+  figur::band_zeigen(band);
+}
+
+void band_weg() {
+  figur::band_weg();
+}
+
+void auffrischen() {
+  band_neu();
+  status();
+}
+
+// The cross-hair's pixel for the point (the last column and row for a grid
+// point on the area's far edge).
+void kreuz_auf_punkt() {
+  z.cx = std::clamp(static_cast<int>(std::lround(px_x(z.punkt))), 0, flaeche::area_w - 1);
+  z.cy = std::clamp(static_cast<int>(std::lround(px_y(z.punkt))), 0, flaeche::area_h - 1);
+}
+
+void punkt_auf_kreuz() {
+  z.punkt = {flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)};
+  if (z.gitter) {
+    z.punkt = flaeche::snap(z.punkt);
+    kreuz_auf_punkt();
+  }
+}
+
+// An arrow key: one pixel, or one grid step while the snap is on.
+void kreuz_schieben(int dx, int dy) {
+  if (z.gitter) {
+    z.punkt = flaeche::snap({z.punkt.x + dx * flaeche::kGitter, z.punkt.y + dy * flaeche::kGitter});
+    kreuz_auf_punkt();
+  } else {
+    z.cx = std::clamp(z.cx + dx, 0, flaeche::area_w - 1);
+    z.cy = std::clamp(z.cy + dy, 0, flaeche::area_h - 1);
+    z.punkt = {flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)};
+  }
+  auffrischen();
+}
+
+// ---- the drawing --------------------------------------------------------
+
+void figur_dazu(const std::string& text) {
+  band_weg();
+  zeichnung::anfuegen(text);
+  figur::zeichnen(zeichnung::figuren.back());
+}
+
+void abbrechen() {
+  if (z.schritt == 0) return;
+  z.schritt = 0;
+  z.kette = 0;
+  auffrischen();
+}
+
+void punkt_setzen() {
+  const Punkt q = z.punkt;
+  switch (z.werkzeug) {
+    case kLinie:
+      if (z.schritt == 0) {
+        z.p[0] = q;
+        z.schritt = 1;
+        z.kette = 0;
+      } else if (!(q == z.p[0])) {  // a second click on the same point makes nothing
+        figur_dazu(zeichnung::linie(z.p[0], q));
+        z.p[0] = q;
+        ++z.kette;
+      }
+      break;
+    case kRechteck:
+    case kKreis:
+      if (z.schritt == 0) {
+        z.p[0] = q;
+        z.schritt = 1;
+      } else {
+        std::string t = z.werkzeug == kRechteck ? zeichnung::rechteck(z.p[0], q) : zeichnung::kreis(z.p[0], q);
+        if (t.empty()) {
+          con::bell();
+          return;
+        }
+        figur_dazu(t);
+        z.schritt = 0;
+      }
+      break;
+    case kBogen:
+      if (z.schritt == 0) {
+        z.p[0] = q;
+        z.schritt = 1;
+      } else if (z.schritt == 1) {
+        if (std::hypot(q.x - z.p[0].x, q.y - z.p[0].y) < 0.5) {
+          con::bell();
+          return;
+        }
+        z.p[1] = q;
+        z.schritt = 2;
+      } else {
+        std::string t = zeichnung::bogen(z.p[0], z.p[1], q);
+        if (t.empty()) {
+          con::bell();
+          return;
+        }
+        figur_dazu(t);
+        z.schritt = 0;
+      }
+      break;
+  }
+  auffrischen();
+}
+
+// Undo: the last record goes, and the screen is mended where it lay. A line
+// of the chain in progress gives the chain its start back.
+void zuruecknehmen() {
+  if (zeichnung::figuren.empty()) {
+    con::bell();
+    return;
+  }
+  band_weg();
+  const zeichnung::Figur f = zeichnung::figuren.back();
+  zeichnung::zuruecknehmen();
+  figur::neu_zeichnen(figur::kasten(f));
+  if (z.werkzeug == kLinie && z.schritt == 1 && z.kette > 0 && f.art == zeichnung::Art::kLinie) {
+    z.p[0] = {std::round(f.n[0] * 100), std::round(f.n[1] * 100)};
+    --z.kette;
+  }
+  auffrischen();
+}
+
+void werkzeug_waehlen(uint8_t w) {
+  if (w != z.werkzeug) {
+    z.werkzeug = w;
+    z.schritt = 0;
+    z.kette = 0;
+  }
+  for (int i = kLinie; i <= kBogen; ++i) {
+    if (buttons::button_on[i] != (i == w)) buttons::button_redraw[i] = true;
+    buttons::button_on[i] = i == w;
+  }
+  auffrischen();
+}
+
+void gitter_schalten(bool on) {
+  band_weg();
+  z.gitter = on;
+  figur::gitter(on);
+  if (on) {
+    z.punkt = flaeche::snap(z.punkt);
+    kreuz_auf_punkt();
+  } else {
+    z.punkt = {flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)};
+  }
+  auffrischen();
+}
+
+void flaeche_zeichnen() {
+  figur::neu_zeichnen(figur::flaeche_kasten());
+}
+
+// ---- boxes --------------------------------------------------------------
+
+void maus();
+
+// Back from a box or the name field: the bar as it was, and the mouse as the
+// box's last read left it. That read may have seen a click into the
+// tracing area after the box was answered (a click that answered it was
+// released before the box closed).
+void nach_box() {
+  leiste_zuruecksetzen();
+  z.vorher = 0;
+  maus();
+  auffrischen();
+}
+
+int16_t box_breite() { return static_cast<int16_t>(45 * tw(" ")); }
+
+// A message box of ZEVANORT.box with one "Ok"; a text, when given, stands
+// centred on the box's text line `line` (which the box leaves empty).
+void meldung(const char* number, const std::string& text = "", int line = 0) {
+  boxen::button_label[1] = "Ok";
+  boxen::button_hotkey[1] = 1;
+  boxen::boxoeffnen(1, 1, number, kBoxFile, box_breite());
+  if (!text.empty()) {
+    const boxen::OpenBox& b = boxen::open_box;
+    const int room = (b.x2 - b.x1) / tw("D") - 2;
+    std::string t = static_cast<int>(text.size()) > room ? "..." + text.substr(text.size() - (room - 3)) : text;
+    graph::set_color(0);
+    graph::out_text_xy(b.x1 + (b.x2 - b.x1 - tw(t)) / 2, b.y1 + line * screen::row_height, t);
+  }
+  boxen::boxwarten(static_cast<int16_t>(tw("   Ok   ")));
+  boxen::boxschliessen();
+}
+
+// F1 (or H): the keys, in box 35.
+void hilfe() {
+  band_weg();
+  meldung("35");
+  nach_box();
+}
+
+// "Ende": a drawing with changes is left only after a "Ja".
+void ende() {
+  if (zeichnung::geaendert()) {
+    band_weg();
+    boxen::button_label[1] = "Ja";
+    boxen::button_label[2] = "Nein";
+    boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;
+    boxen::boxoeffnen(1, 2, "32", kBoxFile, box_breite());
+    boxen::boxwarten(static_cast<int16_t>(tw("  Nein  ")));
+    boxen::boxschliessen();
+    const uint8_t chosen = buttons::button_chosen;
+    if (chosen != 1) {
+      nach_box();
+      return;
+    }
+  }
+  verlassen();
+}
+
+// "Speichern": the name, then zev.tmp and speich.inf, and the end.
+void speichern() {
+  band_weg();
+  const std::string vorgabe = z.geoeffnet.empty() ? "" : namen::name_teil(z.geoeffnet);
+  std::string name;
+  if (!namensfeld::fragen(vorgabe, &name)) {
+    nach_box();
+    return;
+  }
+  g_armed = false;
+  zeichnung::schreiben("zev.tmp");
+  write_line_file("speich.inf", namen::speich_zeile(name, z.geoeffnet));
+  z.fertig = true;
+}
+
+// ---- the loop -----------------------------------------------------------
+
+void taste() {
+  using namespace screen;
+  const uint8_t k = key;
+  if (k == 0) {
+    take_scan_code();
+    switch (key) {
+      case kLeft: kreuz_schieben(-1, 0); break;
+      case kRight: kreuz_schieben(1, 0); break;
+      case kUp: kreuz_schieben(0, -1); break;
+      case kDown: kreuz_schieben(0, 1); break;
+      case kF1: hilfe(); break;
+      default: break;
+    }
+    key = kNoKey;
+    return;
+  }
+  switch (k) {
+    case 'L': case 'l': werkzeug_waehlen(kLinie); break;
+    case 'R': case 'r': werkzeug_waehlen(kRechteck); break;
+    case 'K': case 'k': werkzeug_waehlen(kKreis); break;
+    case 'B': case 'b': werkzeug_waehlen(kBogen); break;
+    case kBackspace: case 26: zuruecknehmen(); break;
+    case kEnter: case ' ': punkt_setzen(); break;
+    case kEsc: abbrechen(); break;
+    case 'H': case 'h': hilfe(); break;
+    // The hot keys of Gitter, Speichern and Ende go to their buttons.
+    case 'G': case 'g': case 'S': case 's': case 'E': case 'e': return;
+    default: con::bell(); break;
+  }
+  key = kNoKey;
+}
+
+// The pointer presses the button (strictly inside, the left button only).
+bool gedrueckt(const Knopf& k) {
+  return screen::maus_buttons == 1 && k.x < screen::maus_x && screen::maus_x < k.x + k.w &&
+         leiste.knopf_y < screen::maus_y && screen::maus_y < leiste.knopf_y + leiste.knopf_h;
+}
+
+// One pass over the bar's buttons. A button the pointer presses runs as the
+// toolkit runs it, waiting for the release. Every other call (a redraw, a
+// hot key) runs with the mouse driver out of the toolkit's sight: the
+// wait for the release that follows every drawing reads the mouse, and such
+// a read would take a click meant for the tracing area. A hot key waits for
+// its button: a button that only redraws would clear it on the way.
+void knoepfe() {
+  buttons::button_chosen = 0;
+  uint8_t pending = screen::key;
+  for (uint8_t i = 1; i <= kKnoepfe; ++i) {
+    screen::key = pending;
+    const Knopf& k = leiste.knopf[i];
+    const bool radio = i <= kBogen;
+    // The tools take their clicks in maus(), so that the arc's own icon is
+    // drawn with its button at once.
+    const bool pressed = !radio && gedrueckt(k);
+    const bool draws = pressed || buttons::button_redraw[i];
+    const bool no_maus = screen::no_maus;
+    const uint16_t held = screen::maus_buttons;
+    if (!pressed) {
+      screen::no_maus = true;
+      screen::maus_buttons = 0;
+    }
+    buttons::button(i, i <= kGitterKnopf ? 1 : 0, radio ? 1 : 0, radio ? kLinie : 0, radio ? kBogen : 0, k.x,
+                    leiste.knopf_y, k.w, leiste.knopf_h, k.icon, k.label, k.hot);
+    if (!pressed) {
+      screen::no_maus = no_maus;
+      screen::maus_buttons = held;
+    }
+    if (i == kBogen && draws) bogen_icon(k);
+    if (buttons::button_chosen == i) pending = screen::kNoKey;
+  }
+  // The bar keeps no keyboard focus: Enter sets a point.
+  if (buttons::button_focus != 0) {
+    buttons::button_redraw[buttons::button_focus] = true;
+    buttons::button_focus = 0;
+  }
+  const uint8_t chosen = buttons::button_chosen;
+  buttons::button_chosen = 0;
+  screen::key = screen::kNoKey;
+  z.vorher = screen::maus_buttons;
+  switch (chosen) {
+    case kLinie: case kRechteck: case kKreis: case kBogen: werkzeug_waehlen(chosen); break;
+    case kGitterKnopf: gitter_schalten(buttons::button_on[kGitterKnopf]); break;
+    case kZurueckKnopf: zuruecknehmen(); break;
+    case kSpeichernKnopf: speichern(); break;
+    case kEndeKnopf: ende(); break;
+    default: break;
+  }
+}
+
+void maus() {
+  if (screen::no_maus) return;
+  const int mx = screen::maus_x, my = screen::maus_y;
+  const bool auf_flaeche = mx >= 0 && my >= 0 && mx < flaeche::area_w && my < flaeche::area_h;
+  if (auf_flaeche && (mx != z.maus_x || my != z.maus_y)) {
+    z.cx = mx;
+    z.cy = my;
+    punkt_auf_kreuz();
+    auffrischen();
+  }
+  z.maus_x = mx;
+  z.maus_y = my;
+  const uint16_t b = screen::maus_buttons, vorher = z.vorher;
+  z.vorher = b;
+  if ((b & 1) && !(vorher & 1)) {
+    if (auf_flaeche) punkt_setzen();
+    for (uint8_t i = kLinie; i <= kBogen; ++i)
+      if (gedrueckt(leiste.knopf[i])) werkzeug_waehlen(i);
+  }
+  if ((b & 2) && !(vorher & 2)) abbrechen();
+}
+
+// oef.inf's line: the drawing to open, or empty (also when there is no
+// oef.inf).
+std::string oef_zeile() {
+  rt::TextFile f;
+  if (rt::text_reset(f, "oef.inf") != 0) return "";
+  std::string line = rt::text_readln(f);
+  rt::text_close(f);
+  return line;
+}
+
+// table.inf read as the converters read it; false when it is missing or its
+// sizes are not above 0.
+bool kalibrierung() {
+  dos::Handle h;
+  if (dos::open("table.inf", dos::OpenMode::Read, &h) != dos::kOk) return false;
+  dos::close(h);
+  zev_graph::read_tablet_calibration();
+  const auto& c = zev_graph::calibration;
+  return c.width_mm > 0 && c.height_mm > 0;
+}
+
+}  // namespace
+
+int main() {
+  if (!starten::started_by_launcher()) {
+    starten::refuse_start();
+    return 0;
+  }
+  // "?" stands in speich.inf from the start, so that a run that ends any
+  // other way than by "Speichern" converts nothing.
+  write_line_file("speich.inf", "?");
+  const std::string oef = oef_zeile();
+  const bool kalibriert = kalibrierung();
+
+  screen::screen_start();
+  flaeche::set_area(screen::max_x + 1, screen::max_y - 2 * screen::row_height + 1, zev_graph::calibration.width_mm,
+                    zev_graph::calibration.height_mm);
+  if (!kalibriert) {
+    graph::set_fill_style_solid(figur::kFlaeche);
+    graph::bar(0, 0, screen::max_x, screen::max_y);
+    screen::maus_show();
+    meldung("30");
+    screen::maus_hide();
+    graph::close_graph();
+    return 0;
+  }
+
+  int fehler = 0;
+  if (!oef.empty()) {
+    fehler = zeichnung::laden(oef);
+    if (fehler == 0) z.geoeffnet = oef;
+  }
+  g_armed = true;
+  dos::exit_chain_add(at_exit);
+
+  leiste_anlegen();
+  z.cx = flaeche::area_w / 2;
+  z.cy = flaeche::area_h / 2;
+  punkt_auf_kreuz();
+  flaeche_zeichnen();
+  leiste_zeichnen();
+  screen::maus_show();
+  auffrischen();
+  if (fehler != 0) {
+    knoepfe();  // the bar complete under the box
+    band_weg();
+    meldung("31", oef, 2);
+    nach_box();
+  }
+
+  while (!z.fertig) {
+    screen::poll_key();
+    if (screen::key != screen::kNoKey) taste();
+    if (z.fertig) break;
+    knoepfe();
+    if (z.fertig) break;
+    screen::maus_read();
+    maus();
+  }
+  screen::maus_hide();
+  graph::close_graph();
+  return 0;
+}

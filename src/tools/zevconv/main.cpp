@@ -1,0 +1,440 @@
+// zevconv: the batch converter. Converts saved drawings (.ZEV files, copies
+// of zev.tmp) from the host's command line into the five formats of the
+// suite, with the bytes the suite's converters write:
+//
+//   zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o DIR] [-j N] [--force] FILE.ZEV...
+//
+// It runs outside the launcher's chain: no start check, no start.inf, no
+// work files in the program directory. The paths on its command line are
+// host paths; it reaches them through the DOS layer.
+//
+// Each drawing is converted in a child process (a copy of this program), so
+// that a drawing that stops on an error stops nothing else; -j N children
+// run at once. A child converts its drawing into all its formats from one
+// reading. When there are fewer drawings than children allowed, a drawing's
+// formats are shared out among several children, each reading it itself.
+// Every output is written to a temporary file in its folder; when its child
+// reports it finished, it is renamed into place in one step, so that an
+// output appears complete or not at all.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/numtext.h"
+#include "convert/page.h"
+#include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
+#include "platform/dos/names.h"
+#include "platform/sys/hostpaths.h"
+#include "platform/sys/tasks.h"
+#include "tools/zevconv/options.h"
+#include "tools/zevconv/unit.h"
+
+namespace zevconv {
+namespace {
+
+// Exit codes of a child: 0 when every format was written, kPartial plus the
+// failed formats when it reported them itself; any other code (a run-time
+// error stop, a signal) fails all its formats.
+constexpr int kPartial = 64;
+
+// Cost of a group of formats in one child, for sharing a drawing's formats
+// out among children: the vector formats write most.
+constexpr int kCost[kFormatCount] = {1, 5, 3, 2, 2};
+
+void error(const std::string& text) { sys::error_line("zevconv: " + text); }
+
+std::string cp(const std::string& utf8) { return cp437::from_utf8(utf8); }
+
+// A drawing of the command line and its outputs.
+struct Input {
+  std::string arg;         // host path as given (UTF-8)
+  std::string dos;         // DOS path
+  std::string out_dir;     // DOS path of the output folder
+  std::string out_name[kFormatCount];  // host names of the outputs
+  bool ok = true;
+};
+
+// The folder part and the name of a host path.
+void split(const std::string& path, std::string* dir, std::string* base) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  *base = slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// The output names of a drawing: its name with the save program's
+// extension, in small letters when the drawing's extension is written so.
+void output_names(const std::string& base, std::string* names) {
+  size_t dot = base.rfind('.');
+  std::string stem = base, ext;
+  if (dot != std::string::npos && dot > 0) {
+    stem = base.substr(0, dot);
+    ext = base.substr(dot + 1);
+  }
+  bool lower = false, upper = false;
+  for (char c : ext) {
+    if (c >= 'a' && c <= 'z') lower = true;
+    if (c >= 'A' && c <= 'Z') upper = true;
+  }
+  for (int f = 0; f < kFormatCount; ++f) {
+    std::string e = kFormats[f].ext;
+    if (lower && !upper)
+      for (char& c : e) c = static_cast<char>(c - 'A' + 'a');
+    names[f] = stem + "." + e;
+  }
+}
+
+// A key that two names of one folder share when DOS takes them for the
+// same entry.
+std::string entry_key(const std::string& dir, const std::string& host_name) {
+  std::string name = cp(host_name);
+  return dos::names::upcase(dir) + "\\" + (dos::names::valid_83(name) ? dos::names::upcase(name) : name);
+}
+
+std::string base36(unsigned long v, int digits) {
+  std::string s(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, v /= 36) s[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36];
+  return s;
+}
+
+// A temporary name: ZV, six figures of the process number and a running
+// number as extension. No other process running now makes the same name;
+// a file of that name can only be the leftover of an ended run, which the
+// create then replaces.
+std::string temp_name() {
+  static unsigned long counter = 0;
+  return "ZV" + base36(static_cast<unsigned long>(sys::process_id()), 6) + "." +
+         base36(counter++ % (36 * 36 * 36), 3);
+}
+
+std::string in_folder(const std::string& dir, const std::string& name) {
+  return dir + (dir.back() == '\\' ? "" : "\\") + name;
+}
+
+// The calibration of every output: read and checked for the chosen formats.
+bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
+  std::string path, shown;
+  if (o.table.empty()) {
+    std::string folder;
+    if (int e = dos::program_folder(&folder)) {
+      error(T("Programmordner nicht gefunden, ") + dos_error_text(e));
+      return false;
+    }
+    path = folder + (folder.back() == '\\' ? "" : "\\") + "TABLE.INF";
+    shown = "table.inf (" + path + ")";
+  } else {
+    shown = cp(o.table);
+    if (int e = dos::host_to_dos_path(o.table, &path)) {
+      error(T("Kalibrierung ") + shown + T(" nicht lesbar, ") + dos_error_text(e));
+      return false;
+    }
+  }
+  int bad_line = 0;
+  std::string bad_text;
+  if (int e = zev_graph::read_calibration_file(path, c, &bad_line, &bad_text)) {
+    error(T("Kalibrierung ") + shown + T(" nicht lesbar, ") + dos_error_text(e));
+    return false;
+  }
+  if (bad_line != 0) {
+    error(T("Kalibrierung ") + shown + ": Zeile " + rt::int_str(bad_line) + T(" (\"") + bad_text +
+          T("\") ist keine Zahl"));
+    return false;
+  }
+  // The pages of the kernel's formats must be possible.
+  for (bool raster : {false, true}) {
+    unsigned mine = raster ? (1u << kTiff | 1u << kPcx) : (1u << kDxf | 1u << kPs);
+    if (!(o.formats & mine)) continue;
+    convert::Page page;
+    std::string refusal = convert::page_size(raster, c->width_mm, c->height_mm, &page);
+    if (refusal.empty()) continue;
+    if (refusal.rfind("Fehler: ", 0) == 0) refusal.erase(0, 8);
+    error(T("Kalibrierung ") + shown + ": " + refusal + (raster ? T(" (für TIFF und PCX)") : T(" (für DXF und PostScript)")));
+    return false;
+  }
+  return true;
+}
+
+// Checks a drawing and the names of its outputs; answers false (with the
+// message given) when nothing of it is to be written. Whether the outputs
+// exist already is looked at afterwards, for all drawings of a folder at
+// once (check_existing).
+bool check_input(const Options& o, const std::string& out_dir, Input& in,
+                 std::map<std::string, std::string>& claimed, std::map<std::string, std::string>& folders) {
+  const std::string name = cp(in.arg);
+  dos::HostEntry entry = dos::HostEntry::None;
+  if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
+    error(name + (e == dos::kInvalidDrive ? T(": liegt auf keinem Laufwerk (ZEVANORT_DRIVES)")
+                                         : T(": nicht gefunden, ") + dos_error_text(e)));
+    return false;
+  }
+  if (entry == dos::HostEntry::Folder) {
+    error(name + T(": ist ein Ordner, keine Zeichnung"));
+    return false;
+  }
+  if (entry == dos::HostEntry::None) {
+    error(name + T(": nicht gefunden, ") + dos_error_text(dos::kFileNotFound));
+    return false;
+  }
+  std::string dir, base, in_dir;
+  split(in.arg, &dir, &base);
+  if (auto it = folders.find(dir); it != folders.end()) {
+    in_dir = it->second;
+  } else if (int e = dos::host_to_dos_path(dir, &in_dir)) {
+    error(name + T(": Ordner nicht gefunden, ") + dos_error_text(e));
+    return false;
+  } else {
+    folders[dir] = in_dir;
+  }
+  in.out_dir = out_dir.empty() ? in_dir : out_dir;
+  output_names(base, in.out_name);
+  const std::string own_key = entry_key(in_dir, base);
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(o.formats & (1u << f))) continue;
+    const std::string& out = in.out_name[f];
+    std::string key = entry_key(in.out_dir, out);
+    if (key == own_key) {
+      error(name + ": " + cp(out) + T(" wäre die Zeichnung selbst; nichts geschrieben"));
+      return false;
+    }
+    if (auto it = claimed.find(key); it != claimed.end()) {
+      error(name + ": " + cp(out) + T(" ist schon die Ausgabe von ") + it->second + T("; nichts geschrieben"));
+      return false;
+    }
+  }
+  for (int f = 0; f < kFormatCount; ++f)
+    if (o.formats & (1u << f)) claimed.emplace(entry_key(in.out_dir, in.out_name[f]), name);
+  return true;
+}
+
+// Drawings with an output that exists already are refused, unless
+// --force is given: one look at each output folder for all its drawings.
+void check_existing(const Options& o, std::vector<Input>& inputs) {
+  if (o.force) return;
+  std::map<std::string, std::vector<size_t>> by_folder;
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (inputs[i].ok) by_folder[inputs[i].out_dir].push_back(i);
+  std::map<size_t, std::string> existing;
+  for (const auto& [dir, members] : by_folder) {
+    std::vector<std::string> names;
+    std::vector<std::pair<size_t, int>> owner;
+    for (size_t i : members)
+      for (int f = 0; f < kFormatCount; ++f)
+        if (o.formats & (1u << f)) {
+          names.push_back(inputs[i].out_name[f]);
+          owner.emplace_back(i, f);
+        }
+    std::vector<bool> found;
+    if (int e = dos::host_names_exist(dir, names, &found)) {
+      for (size_t i : members) {
+        error(cp(inputs[i].arg) + T(": Ausgabeordner nicht erreichbar, ") + dos_error_text(e));
+        inputs[i].ok = false;
+      }
+      continue;
+    }
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (!found[k]) continue;
+      std::string& list = existing[owner[k].first];
+      list += (list.empty() ? "" : ", ") + cp(names[k]);
+    }
+  }
+  for (const auto& [i, list] : existing) {
+    error(cp(inputs[i].arg) + ": " + list + T(" gibt es schon; nichts geschrieben (--force ersetzt vorhandene Ausgaben)"));
+    inputs[i].ok = false;
+  }
+}
+
+// The formats of a drawing shared out among `groups` children, the dearest
+// first, each to the child with the least so far. TIFF and PCX share one
+// page, so they stay together; so do DXF and PostScript in one child.
+std::vector<unsigned> share_out(unsigned formats, int groups) {
+  struct Part {
+    unsigned bits;
+    int cost;
+  };
+  std::vector<Part> parts;
+  for (Format f : {kDxf, kPs, kHpgl})
+    if (formats & (1u << f)) parts.push_back({1u << f, kCost[f]});
+  unsigned raster = formats & (1u << kTiff | 1u << kPcx);
+  if (raster) parts.push_back({raster, kCost[kTiff]});
+  std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.cost > b.cost; });
+  if (groups > static_cast<int>(parts.size())) groups = static_cast<int>(parts.size());
+  if (groups < 1) groups = 1;
+  std::vector<unsigned> bits(static_cast<size_t>(groups), 0);
+  std::vector<int> load(static_cast<size_t>(groups), 0);
+  for (const Part& p : parts) {
+    size_t best = 0;
+    for (size_t i = 1; i < load.size(); ++i)
+      if (load[i] < load[best]) best = i;
+    bits[best] |= p.bits;
+    load[best] += p.cost;
+  }
+  return bits;
+}
+
+struct Work {
+  Unit unit;
+  size_t input = 0;
+  long task = 0;
+};
+
+int run_unit(void* p) {
+  Unit& u = *static_cast<Unit*>(p);
+  unsigned failed = convert_unit(u);
+  if (!u.unreadable.empty()) {
+    error(u.name + ": " + u.unreadable);
+    return kPartial + static_cast<int>(failed);
+  }
+  for (int f = 0; f < kFormatCount; ++f)
+    if (failed & (1u << f)) error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") + u.reason[f]);
+  return failed ? kPartial + static_cast<int>(failed) : 0;
+}
+
+// A child that could not be started.
+constexpr int kNoChild = 126;
+
+std::string stop_text(int code) {
+  if (code == kNoChild) return T("kein Prozess zu starten");
+  if (code == 100) return T("Lesefehler in der Zeichnung");
+  if (code == 101) return T("Schreibfehler");
+  if (code > 128) return T("abgebrochen (Signal ") + rt::int_str(code - 128) + ")";
+  return T("Abbruch mit Code ") + rt::int_str(code);
+}
+
+// The end of a child: its finished outputs are put in their places, the
+// others removed.
+void finish_unit(Work& w, Input& in, int code) {
+  Unit& u = w.unit;
+  unsigned failed = 0;
+  if (code >= kPartial && code < kPartial + (1 << kFormatCount)) {
+    failed = static_cast<unsigned>(code - kPartial);
+  } else if (code != 0) {
+    failed = u.formats;
+    for (int f = 0; f < kFormatCount; ++f)
+      if (u.formats & (1u << f)) error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") + stop_text(code));
+  }
+  std::vector<dos::Move> moves;
+  std::vector<int> format;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(u.formats & (1u << f))) continue;
+    if (failed & (1u << f)) {
+      dos::erase(u.temp[f]);
+      continue;
+    }
+    moves.push_back({u.temp[f].substr(u.temp[f].rfind('\\') + 1), in.out_name[f], 0});
+    format.push_back(f);
+  }
+  if (!moves.empty()) {
+    int e = dos::replace_as(in.out_dir, moves);
+    for (size_t k = 0; k < moves.size(); ++k) {
+      int f = format[k];
+      int why = e ? e : moves[k].error;
+      if (why == 0) continue;
+      error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") + dos_error_text(why));
+      dos::erase(u.temp[f]);
+      failed |= 1u << f;
+    }
+  }
+  if (failed) in.ok = false;
+}
+
+int run(const Options& o) {
+  zev_graph::TabletCalibration cal;
+  if (!read_table(o, &cal)) return 1;
+  std::string out_dir;
+  if (!o.out_dir.empty()) {
+    dos::HostEntry entry = dos::HostEntry::None;
+    int e = dos::host_to_dos_path(o.out_dir, &out_dir, &entry);
+    if (e != 0 || entry != dos::HostEntry::Folder) {
+      error(T("Ausgabeordner ") + cp(o.out_dir) + T(" gibt es nicht") +
+            (e ? ", " + dos_error_text(e) : std::string()));
+      return 1;
+    }
+  }
+  std::vector<Input> inputs(o.files.size());
+  std::map<std::string, std::string> claimed, folders;
+  for (size_t i = 0; i < o.files.size(); ++i) {
+    inputs[i].arg = o.files[i];
+    inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders);
+  }
+  check_existing(o, inputs);
+  size_t good = 0;
+  for (const Input& in : inputs)
+    if (in.ok) ++good;
+  const int jobs = o.jobs > 0 ? o.jobs : sys::cpu_count();
+  const int groups = good > 0 ? std::max(1, jobs / static_cast<int>(good)) : 1;
+  std::vector<Work> work;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (!inputs[i].ok) continue;
+    for (unsigned bits : share_out(o.formats, groups)) {
+      Work w;
+      w.input = i;
+      w.unit.name = cp(inputs[i].arg);
+      w.unit.input = inputs[i].dos;
+      w.unit.calibration = cal;
+      w.unit.formats = bits;
+      for (int f = 0; f < kFormatCount; ++f)
+        if (bits & (1u << f)) w.unit.temp[f] = in_folder(inputs[i].out_dir, temp_name());
+      work.push_back(std::move(w));
+    }
+  }
+
+  sys::watch_interrupts();
+  size_t next = 0;
+  std::map<long, size_t> running;  // child -> its work
+  while (next < work.size() || !running.empty()) {
+    while (running.size() < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
+      Work& w = work[next];
+      w.task = sys::task_start(run_unit, &w.unit);
+      if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild);
+      else running[w.task] = next;
+      ++next;
+    }
+    long id = 0;
+    int code = 0;
+    if (!sys::task_wait(&id, &code)) break;
+    auto it = running.find(id);
+    if (it == running.end()) continue;
+    Work& w = work[it->second];
+    running.erase(it);
+    w.task = 0;
+    finish_unit(w, inputs[w.input], code);
+  }
+  if (sys::interrupted()) {
+    // Nothing half done stays: the children end, their files go.
+    sys::task_stop_all();
+    for (Work& w : work)
+      for (int f = 0; f < kFormatCount; ++f)
+        if (w.task != 0 && (w.unit.formats & (1u << f))) dos::erase(w.unit.temp[f]);
+    error("abgebrochen");
+    return 130;
+  }
+  for (const Input& in : inputs)
+    if (!in.ok) return 1;
+  return 0;
+}
+
+}  // namespace
+}  // namespace zevconv
+
+int main(int argc, char** argv) {
+  using namespace zevconv;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options o;
+  std::string e = parse_args(args, &o);
+  if (!e.empty()) {
+    error(e);
+    error(T("Aufruf: zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o ORDNER] [-j N] [--force] "
+            "DATEI.ZEV... (zevconv -h zeigt die Hilfe)"));
+    dos::halt(2);
+  }
+  if (o.help) {
+    con::write(usage());
+    dos::halt(0);
+  }
+  dos::halt(run(o));
+}

@@ -1,0 +1,278 @@
+// speicher as a program: a temporary program directory with the hand-over
+// files and work files a run leaves, drives on temporary folders, headless
+// scripts. Files saved byte for byte, several formats in one run, the
+// warning box, no room, a disk full in the middle of the copy, missing
+// hand-over and work files, and golden pictures of its screens.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <climits>
+
+#include "programs/speicher_vorgabe.h"
+#include "support/progtest.h"
+#include "ui/uitest.h"
+
+namespace {
+
+using zevtest::TempDir;
+
+// The check box of format i (1 to 6) at 640 x 480, clicked, then "o" for OK.
+std::string format(int i) {
+  return "wait 1500\nclick 154 " + std::to_string(127 + 16 * (2 * i + 1)) + "\nwait 300\ntype o\n";
+}
+// A key after the dialog, a box or the copy has had its time.
+std::string then(const std::string& key) { return "wait 1500\nkey " + key + "\n"; }
+std::string then_type(const std::string& text) { return "wait 1500\ntype " + text + "\n"; }
+std::string shot(const std::string& name) { return "wait 1500\nshot " + name + "\n"; }
+std::string del(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "key Del\n";
+  return s;
+}
+// "Beenden" on the format choice; with the warning box answered by Esc.
+const std::string kQuit = then_type("b");
+const std::string kQuitWarned = then_type("b") + then("Esc");
+
+// A run of speicher: C: is the temporary folder, the program directory
+// C:\PROG, the start directory C:\ZIEL; speich.inf names HAUS.
+class Save {
+ public:
+  Save() {
+    char buf[PATH_MAX];
+    root_ = ::realpath(tmp_.path().c_str(), buf);
+    ::mkdir(host("prog").c_str(), 0777);
+    ::mkdir(host("ziel").c_str(), 0777);
+    for (const char* f : {"speicher", "ZEVANORT.box", "datei.box"})
+      EXPECT_TRUE(copy(zevtest::progdir() + "/" + f, host("prog/") + f)) << f;
+    put("prog/start.inf", "1\r\n");
+    put("prog/speich.inf", "HAUS\r\n");
+    put("prog/verz.inf", "C:\\ZIEL\r\nC:\\PROG\r\n");
+    const char* work[] = {"zev.tmp", "hpgl.tmp", "dxf.tmp", "ps1.tmp", "tiff.tmp", "pcx.tmp"};
+    for (int i = 0; i < 6; ++i) put(std::string("prog/") + work[i], work_bytes(i + 1, 3000));
+  }
+  static std::string work_bytes(int format, size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 + format * 101 + i / 251);
+    return s;
+  }
+  std::string host(const std::string& rel) const { return root_ + "/" + rel; }
+  void put(const std::string& rel, const std::string& bytes) const { zevtest::write_file(host(rel), bytes); }
+  std::string get(const std::string& rel) const { return zevtest::read_file(host(rel)); }
+  bool has(const std::string& rel) const { return zevtest::file_exists(host(rel)); }
+  static bool copy(const std::string& from, const std::string& to) {
+    if (!zevtest::file_exists(from)) return false;
+    zevtest::write_file(to, zevtest::read_file(from));
+    return ::chmod(to.c_str(), 0755) == 0;
+  }
+  // Temporary files of the copy left in a folder.
+  int leftovers(const std::string& rel) const {
+    int n = 0;
+    if (DIR* d = ::opendir(host(rel).c_str())) {
+      while (dirent* e = ::readdir(d))
+        if (strncasecmp(e->d_name, "zev", 3) == 0 && strcasecmp(e->d_name, "zev.tmp") != 0) ++n;
+      ::closedir(d);
+    }
+    return n;
+  }
+  std::string shot_file(const std::string& name) const { return host(name); }
+
+  // Runs speicher from its program directory; a shell line may set limits
+  // first. Standard input is empty: every wait for Enter must end from the
+  // window.
+  zevtest::RunResult run(const std::string& script, const std::string& more_drives = "",
+                         const std::string& shell_prefix = "") const {
+    // Shots go to the temporary root.
+    std::string sc;
+    for (size_t p = 0; p < script.size();) {
+      size_t e = script.find('\n', p);
+      std::string line = script.substr(p, e - p);
+      if (line.rfind("shot ", 0) == 0) line = "shot " + host(line.substr(5));
+      sc += line + "\n";
+      p = e == std::string::npos ? script.size() : e + 1;
+    }
+    put("s.txt", sc);
+    std::vector<std::string> argv{host("prog/speicher")};
+    if (!shell_prefix.empty()) argv = {"/bin/bash", "-c", shell_prefix + " exec ./speicher"};
+    auto r = zevtest::run(argv, host("prog"), "",
+                          {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", host("s.txt")},
+                           {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_MOUSE", ""},
+                           {"ZEVANORT_DRIVES", "C=" + root_ + more_drives}});
+    std::string out;
+    for (char ch : r.out)
+      if (ch != '\a') out += ch;
+    r.out = out;
+    return r;
+  }
+
+ private:
+  TempDir tmp_;
+  std::string root_;
+};
+
+TEST(Speicher, SavesByteForByteInSeveralFormats) {
+  Save s;
+  auto r = s.run(format(2) + then("Enter") + format(1) + then("Enter") + format(5) + then("Enter") + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(s.get("ziel/HAUS.HGL") == s.get("prog/hpgl.tmp"));
+  EXPECT_TRUE(s.get("ziel/HAUS.ZEV") == s.get("prog/zev.tmp"));
+  EXPECT_TRUE(s.get("ziel/HAUS.TIF") == s.get("prog/tiff.tmp"));
+  EXPECT_EQ(s.leftovers("ziel"), 0);
+  // The lists stay in the program directory; the work files are untouched.
+  EXPECT_TRUE(s.has("prog/dat.lst"));
+  EXPECT_TRUE(s.has("prog/verz.lst"));
+  EXPECT_TRUE(s.get("prog/hpgl.tmp") == Save::work_bytes(2, 3000));
+}
+
+// Leaving without the own format saved asks box 3: "Zurück" goes back to
+// the format choice (where the own format is saved, so that leaving asks
+// nothing more), "Beenden" and Esc end.
+TEST(Speicher, WarningBoxWhenTheOwnFormatWasNotSaved) {
+  struct Case { const char* what; std::string script; bool zev; };
+  const Case cases[] = {
+      {"Zurück, then the own format", format(2) + then("Enter") + then_type("b") + then_type("z") + format(1) +
+                                          then("Enter") + kQuit,
+       true},
+      {"Beenden in the box", format(2) + then("Enter") + then_type("b") + then_type("b"), false},
+      {"nothing saved, Esc in the box", kQuitWarned, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Save s;
+    auto r = s.run(c.script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(s.has("ziel/HAUS.ZEV"), c.zev);
+  }
+}
+
+// The last format stays ticked: OK saves it again, under the name now
+// typed.
+TEST(Speicher, TheLastFormatStaysTicked) {
+  Save s;
+  auto r = s.run(format(2) + then("Enter") + then_type("o") + "wait 1500\n" + del(8) + "type zwei\nkey Enter\n" +
+                 kQuitWarned);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(s.get("ziel/ZWEI.HGL") == s.get("prog/hpgl.tmp"));
+}
+
+TEST(Speicher, NoRoomOnTheTargetDrive) {
+  Save s;
+  ::mkdir(s.host("klein").c_str(), 0777);
+  s.put("prog/speich.inf", "D:\\HAUS\r\n");
+  s.put("prog/hpgl.tmp", Save::work_bytes(2, 2001));
+  auto r = s.run(format(2) + then("Enter") + shot("box7.png") + then("Enter") + kQuitWarned,
+                 ";D=" + s.host("klein") + ":1457664:2000");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(s.has("klein/HAUS.HGL"));
+  EXPECT_EQ(s.leftovers("klein"), 0);
+  EXPECT_EQ(uitest::compare_golden(s.shot_file("box7.png"), "programs", "speicher_box7.png"), "");
+}
+
+// A disk that fills up in the middle of the copy (a file size limit stops
+// the writes): the old file keeps its bytes, box 23 says so, and no
+// temporary file is left.
+TEST(Speicher, DiskFullInTheMiddleKeepsTheOldFile) {
+  Save s;
+  s.put("prog/hpgl.tmp", Save::work_bytes(2, 300000));
+  s.put("ziel/HAUS.HGL", "die alten Bytes");
+  auto r = s.run(format(2) + then("Enter") + then_type("j") + shot("box23.png") + then("Enter") + kQuitWarned, "",
+                 "trap '' XFSZ; ulimit -f 100;");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(s.get("ziel/HAUS.HGL"), "die alten Bytes");
+  EXPECT_EQ(s.leftovers("ziel"), 0);
+  EXPECT_EQ(uitest::compare_golden(s.shot_file("box23.png"), "programs", "speicher_box23.png"), "");
+}
+
+// A work file the converter did not leave: the open-failure report in the
+// window, its Enter from the window, box 24, back to the format choice;
+// nothing is created at the destination.
+TEST(Speicher, MissingWorkFile) {
+  Save s;
+  ASSERT_EQ(::unlink(s.host("prog/dxf.tmp").c_str()), 0);
+  auto r = s.run(format(3) + then("Enter") + shot("report.png") + then("Enter") + shot("box24.png") +
+                 then("Enter") + format(2) + then("Enter") + kQuitWarned);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Reset von Quelldatei von Verknuepf meldet Fehler:\nIOResult = 2\n"), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(s.has("ziel/HAUS.DXF"));
+  EXPECT_EQ(s.leftovers("ziel"), 0);
+  EXPECT_TRUE(s.has("ziel/HAUS.HGL"));  // the format choice came back
+  EXPECT_EQ(uitest::compare_golden(s.shot_file("box24.png"), "programs", "speicher_box24.png"), "");
+}
+
+// Missing hand-over files: the report shows in the window and its Enter
+// comes from the window; speich.inf missing gives no preset name, verz.inf
+// missing makes the program directory the start directory.
+TEST(Speicher, MissingHandOverFiles) {
+  {
+    Save s;
+    ASSERT_EQ(::unlink(s.host("prog/speich.inf").c_str()), 0);
+    auto r = s.run(shot("report.png") + then("Enter") + format(2) + "wait 1500\n" +
+                   del(5) + "type neu\nkey Enter\n" + kQuitWarned);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Reset von speich.inf von Speicher meldet Fehler:\nIOResult = 2\n", 0), 0u) << r.out;
+    EXPECT_TRUE(s.get("ziel/NEU.HGL") == s.get("prog/hpgl.tmp"));
+    EXPECT_EQ(uitest::compare_golden(s.shot_file("report.png"), "programs", "speicher_report.png"), "");
+  }
+  {
+    Save s;
+    ASSERT_EQ(::unlink(s.host("prog/verz.inf").c_str()), 0);
+    auto r = s.run(format(2) + then("Enter") + then("Enter") + kQuitWarned);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Reset von Verz.inf von Datei (verzles) meldet Fehler:\nIOResult = 2\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(s.get("prog/HAUS.HGL") == s.get("prog/hpgl.tmp"));
+    EXPECT_FALSE(s.has("ziel/HAUS.HGL"));
+  }
+}
+
+TEST(Speicher, RefusedStart) {
+  Save s;
+  s.put("prog/start.inf", "0\r\n");
+  auto r = s.run("");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Nicht ausführbare Datei\nBitte starten Sie das Programm mit ZEVANORT\n");
+}
+
+// The format choice, the save dialog over a folder of two pages of files
+// with a long directory shortened, and the overwrite question.
+TEST(Speicher, GoldenPictures) {
+  Save s;
+  const std::string deep = "ziel/zeichnun/projekte/2024/hausbau/erdgesch";
+  std::string p = s.host("ziel");
+  for (const char* d : {"zeichnun", "projekte", "2024", "hausbau", "erdgesch"}) ::mkdir((p += "/" + std::string(d)).c_str(), 0777);
+  for (int i = 1; i <= 40; ++i) s.put(deep + "/PLAN" + std::to_string(100 + i) + ".HGL", "x");
+  s.put(deep + "/HAUS.HGL", "x");
+  s.put("prog/verz.inf", "C:\\ZIEL\\ZEICHNUN\\PROJEKTE\\2024\\HAUSBAU\\ERDGESCH\r\nC:\\PROG\r\n");
+  s.put("prog/speich.inf", "\r\n");
+  auto r = s.run(shot("format.png") + format(2) + shot("dialog.png") +
+                 del(5) + "type haus\nkey Enter\n" + shot("overwrite.png") +
+                 then("Esc") + then("Esc") + kQuitWarned);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(uitest::compare_golden(s.shot_file("format.png"), "programs", "speicher_format.png"), "");
+  EXPECT_EQ(uitest::compare_golden(s.shot_file("dialog.png"), "programs", "speicher_dialog.png"), "");
+  EXPECT_EQ(uitest::compare_golden(s.shot_file("overwrite.png"), "programs", "speicher_overwrite.png"), "");
+}
+
+// The preset name: the start directory and the previous name joined by
+// exactly one backslash; an absolute directory part stands as it is.
+TEST(Speicher, PresetName) {
+  struct Case { const char* previous; const char* start; const char* out; };
+  const Case cases[] = {
+      {"HAUS", "D:\\PLAENE", "D:\\PLAENE\\HAUS.HGL"},
+      {"HAUS", "C:\\", "C:\\HAUS.HGL"},
+      {"", "D:\\PLAENE", "D:\\PLAENE\\*.HGL"},
+      {"", "C:\\", "C:\\*.HGL"},
+      {"ALT\\HAUS", "D:\\PLAENE", "D:\\PLAENE\\ALT\\HAUS.HGL"},
+      {"D:\\PLAENE\\HAUS", "C:\\WORK", "D:\\PLAENE\\HAUS.HGL"},
+      {"\\PLAENE\\HAUS.ZEV", "C:\\WORK", "\\PLAENE\\HAUS.HGL"},
+      {"A:HAUS", "C:\\WORK", "A:HAUS.HGL"},
+      {"HAUSBAUPLAN.ZEV", "C:\\WORK", "C:\\WORK\\HAUSBAUP.HGL"},
+      {"D:\\PLAENE\\", "C:\\WORK", "D:\\PLAENE\\*.HGL"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(speicher::vorgabe(c.previous, c.start, ".HGL"), c.out) << c.previous;
+}
+
+}  // namespace

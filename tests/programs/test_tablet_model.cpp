@@ -1,0 +1,258 @@
+// The tracing program's model, in this process: the mapping of pointer
+// positions to millimetres and the records they make, the snap, the drawing
+// read and written back, the name speich.inf carries, and the clipping of
+// figures to the tracing area.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "programs/tablet/figur.h"
+#include "programs/tablet/flaeche.h"
+#include "programs/tablet/namen.h"
+#include "programs/tablet/zeichnung.h"
+
+namespace {
+
+using flaeche::Punkt;
+
+// The mouse's calibration: 640 x 448 pixels over 240 x 160 mm.
+void mouse_area() { flaeche::set_area(640, 448, 240, 160); }
+
+Punkt at(int px, int py) { return {flaeche::x_mm(px), flaeche::y_mm(py)}; }
+
+std::string lines(std::initializer_list<const char*> ls) {
+  std::string s;
+  for (const char* l : ls) s += std::string(l) + "\r\n";
+  return s;
+}
+
+TEST(TabletModel, PointerPointsMakeRecords) {
+  mouse_area();
+  struct Case {
+    const char* what;
+    std::string record;
+    std::string want;
+  } cases[] = {
+      {"line over the whole area", zeichnung::linie(at(0, 0), at(639, 447)),
+       lines({"L", "0.00", "0.00", "239.63", "159.64"})},
+      {"rectangle", zeichnung::rechteck(at(100, 100), at(200, 200)),
+       lines({"R", "37.50", "35.71", "75.00", "71.43"})},
+      {"rectangle from its lower right corner", zeichnung::rechteck(at(200, 200), at(100, 100)),
+       lines({"R", "75.00", "71.43", "37.50", "35.71"})},
+      {"circle", zeichnung::kreis(at(320, 224), at(400, 224)), lines({"K", "120.00", "80.00", "30.00", "0", "0"})},
+      {"arc, a quarter from 0 degrees", zeichnung::bogen(at(320, 224), at(400, 224), at(320, 100)),
+       lines({"B", "120.00", "80.00", "0", "90", "30.00", "150.00", "80.00", "0", "0"})},
+      {"arc across 0 degrees: 300 to 390",
+       zeichnung::bogen({10000, 10000}, {12500, 14330}, {14330, 7500}),
+       lines({"B", "100.00", "100.00", "300", "390", "50.00", "125.00", "143.30", "0", "0"})},
+      {"arc with angles in hundredths", zeichnung::bogen({10000, 10000}, {13000, 6000}, {7000, 10000}),
+       lines({"B", "100.00", "100.00", "53.13", "180", "50.00", "130.00", "60.00", "0", "0"})},
+      {"arc of almost a full turn", zeichnung::bogen({10000, 10000}, {15000, 10000}, {15000, 10001}),
+       lines({"B", "100.00", "100.00", "0", "359.99", "50.00", "150.00", "100.00", "0", "0"})},
+      {"line of two equal points", zeichnung::linie(at(5, 5), at(5, 5)), ""},
+      {"circle of radius 0", zeichnung::kreis(at(5, 5), at(5, 5)), ""},
+      {"arc whose end lies on its start ray", zeichnung::bogen({10000, 10000}, {15000, 10000}, {20000, 10000}),
+       ""},
+      {"arc ending in its centre", zeichnung::bogen({10000, 10000}, {15000, 10000}, {10000, 10000}), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.record, c.want) << c.what;
+}
+
+TEST(TabletModel, ArcAnglesStayInTheirRange) {
+  mouse_area();
+  // Start points all round the circle, ends a little counter-clockwise and
+  // a little clockwise of them: 0 <= a1 < 360 and a1 < a2 < a1 + 360.
+  for (int deg = 0; deg < 360; deg += 15) {
+    for (int step : {10, -10}) {
+      double a = deg * 3.14159265358979 / 180, b = (deg + step) * 3.14159265358979 / 180;
+      Punkt c{12000, 8000};
+      Punkt s{std::round(c.x + 4000 * std::cos(a)), std::round(c.y - 4000 * std::sin(a))};
+      Punkt e{std::round(c.x + 3000 * std::cos(b)), std::round(c.y - 3000 * std::sin(b))};
+      zeichnung::laden_text(zeichnung::bogen(c, s, e));
+      ASSERT_EQ(zeichnung::figuren.size(), 1u) << deg;
+      const auto& f = zeichnung::figuren[0];
+      EXPECT_GE(f.n[2], 0) << deg;
+      EXPECT_LT(f.n[2], 360) << deg;
+      EXPECT_GT(f.n[3], f.n[2]) << deg;
+      EXPECT_LT(f.n[3], f.n[2] + 360) << deg;
+      EXPECT_NEAR(f.n[3] - f.n[2], step > 0 ? 10 : 350, 0.05) << deg;
+    }
+  }
+}
+
+TEST(TabletModel, SnapToTheNearestGridPointOnTheArea) {
+  struct Case {
+    double w_mm, v, want;
+  } cases[] = {
+      {240, 0, 0},          {240, 249, 0},         {240, 250, 500},      {240, 1249, 1000},
+      {240, 23963, 24000},  // the last pixel column snaps onto the far edge
+      {242, 24163, 24000},  // a width off the grid ends at the last grid point
+      {240, -300, 0},
+  };
+  for (const Case& c : cases) {
+    flaeche::set_area(640, 448, c.w_mm, 160);
+    EXPECT_EQ(flaeche::snap_x(c.v), c.want) << c.w_mm << " " << c.v;
+  }
+  mouse_area();
+  EXPECT_EQ(flaeche::snap(at(100, 100)), (Punkt{4000, 3500}));  // 37.50 (halves away from 0), 35.71
+  EXPECT_EQ(flaeche::snap_y(16000), 16000);
+  EXPECT_EQ(flaeche::mm_text(-50), "-0.50");
+  EXPECT_EQ(flaeche::mm_text(-0.4), "0.00");
+}
+
+// Files that must come back byte for byte when nothing was edited.
+TEST(TabletModel, ALoadedDrawingIsWrittenBackAsItWasRead) {
+  const std::string cases[] = {
+      lines({"L", "10", "20", "30", "20", "K", "50.5", "60", "5", "0", "0"}),
+      "L\n10\n20\n30\n20\n",                            // LF line ends
+      "L\r\n10\r\n20\r\n30\r\n20",                      // no line end at the end
+      "L\r\n10\r\n20\r\n",                              // a record cut short
+      lines({"X", "1", "2", "3", "4", "L", "1", "2", "3", "4"}) + "\r\n",  // a stranger and an empty line
+      lines({"B", "5", "5", "90", "0", "2", "5", "3", "7", "7"}) + "\x1A" "junk\r\n",  // Ctrl-Z and after
+      lines({"L", "  12.5", "12,5", std::string(300, '7').c_str(), "1e2"}),
+      "",
+  };
+  for (const std::string& bytes : cases) {
+    zeichnung::laden_text(bytes);
+    EXPECT_EQ(zeichnung::datei_text(), bytes);
+    EXPECT_FALSE(zeichnung::geaendert());
+  }
+}
+
+TEST(TabletModel, RecordsAsTheConvertersReadThem) {
+  zeichnung::laden_text(lines({"L", "  12.5", "12,5", "3", "4 ", "X", "1", "2", "3", "4", "K", "1", "2", "3", "9",
+                               "9", "B", "1", "2", "90", "0", "7", "0", "0", "0", "0", "l", "1", "1", "1", "1"}) +
+                        "R\r\n1\r\n2");
+  const auto& f = zeichnung::figuren;
+  ASSERT_EQ(f.size(), 6u);
+  using zeichnung::Art;
+  EXPECT_EQ(f[0].art, Art::kLinie);
+  EXPECT_EQ(f[0].n[0], 12.5);
+  EXPECT_EQ(f[0].n[1], 0);  // a comma is no decimal mark
+  EXPECT_EQ(f[0].n[3], 0);  // nor may a blank follow
+  EXPECT_EQ(f[1].art, Art::kAndere);
+  EXPECT_EQ(f[2].art, Art::kKreis);
+  EXPECT_EQ(f[2].n[2], 3);
+  EXPECT_EQ(f[3].art, Art::kBogen);
+  EXPECT_EQ(f[3].r, 7);
+  EXPECT_EQ(f[4].art, Art::kAndere);  // a small l is no line
+  EXPECT_EQ(f[5].art, Art::kRechteck);
+  EXPECT_EQ(f[5].missing, 2);
+}
+
+TEST(TabletModel, NewRecordsAfterACutShortOneKeepTheirPlaces) {
+  mouse_area();
+  zeichnung::laden_text("L\r\n10\r\n20");
+  ASSERT_TRUE(zeichnung::anfuegen(zeichnung::linie({0, 0}, {100, 100})));
+  EXPECT_TRUE(zeichnung::geaendert());
+  EXPECT_EQ(zeichnung::datei_text(), "L\r\n10\r\n20\r\n0\r\n0\r\n" + lines({"L", "0.00", "0.00", "1.00", "1.00"}));
+  // Read again, the file holds the same two records.
+  zeichnung::laden_text(zeichnung::datei_text());
+  ASSERT_EQ(zeichnung::figuren.size(), 2u);
+  EXPECT_EQ(zeichnung::figuren[1].n[2], 1.0);
+
+  // New records go before a Ctrl-Z, where the readers still see them.
+  zeichnung::laden_text(lines({"R", "1", "2", "3", "4"}) + "\x1A");
+  zeichnung::anfuegen(zeichnung::linie({0, 0}, {100, 100}));
+  EXPECT_EQ(zeichnung::datei_text(),
+            lines({"R", "1", "2", "3", "4", "L", "0.00", "0.00", "1.00", "1.00"}) + "\x1A");
+}
+
+TEST(TabletModel, UndoGoesBelowTheLoadedDrawing) {
+  mouse_area();
+  const std::string loaded = lines({"L", "1", "2", "3", "4", "X", "a", "b", "c", "d", "R", "1", "2", "3", "4"});
+  zeichnung::laden_text(loaded);
+  zeichnung::anfuegen(zeichnung::kreis({1000, 1000}, {1500, 1000}));
+  EXPECT_TRUE(zeichnung::geaendert());
+  ASSERT_TRUE(zeichnung::zuruecknehmen());
+  EXPECT_FALSE(zeichnung::geaendert());  // back to the drawing as loaded
+  EXPECT_EQ(zeichnung::datei_text(), loaded);
+  ASSERT_TRUE(zeichnung::zuruecknehmen());
+  ASSERT_TRUE(zeichnung::zuruecknehmen());
+  EXPECT_EQ(zeichnung::datei_text(), lines({"L", "1", "2", "3", "4"}));
+  EXPECT_TRUE(zeichnung::geaendert());
+  // A new record after undoing a loaded one: still changed.
+  zeichnung::anfuegen(zeichnung::linie({0, 0}, {100, 0}));
+  EXPECT_TRUE(zeichnung::geaendert());
+  ASSERT_TRUE(zeichnung::zuruecknehmen());
+  ASSERT_TRUE(zeichnung::zuruecknehmen());
+  EXPECT_FALSE(zeichnung::zuruecknehmen());
+  EXPECT_EQ(zeichnung::datei_text(), "");
+}
+
+TEST(TabletModel, TheNameSpeichInfCarries) {
+  struct Case {
+    const char* typed;
+    const char* opened;
+    const char* want;
+  } cases[] = {
+      {"HAUS", "D:\\PLAENE\\HAUS.ZEV", "D:\\PLAENE\\HAUS"},  // the name kept: its folder with it
+      {"haus", "D:\\PLAENE\\HAUS.ZEV", "D:\\PLAENE\\haus"},  // the same DOS name
+      {"VILLA", "D:\\PLAENE\\HAUS.ZEV", "VILLA"},            // a new name stays bare
+      {"C:\\ALT\\HAUS", "D:\\PLAENE\\HAUS.ZEV", "C:\\ALT\\HAUS"},
+      {"HAUS", "C:\\HAUS.ZEV", "C:\\HAUS"},
+      {"HAUS", "", "HAUS"},  // a new drawing
+      {"", "", ""},
+      {"", "D:\\PLAENE\\HAUS.ZEV", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(namen::speich_zeile(c.typed, c.opened), c.want) << c.typed << " " << c.opened;
+  EXPECT_EQ(namen::name_teil("D:\\PLAENE\\HAUS.ZEV"), "HAUS");
+  EXPECT_EQ(namen::name_teil("A:ALT"), "ALT");
+  EXPECT_EQ(namen::name_teil("C:\\X.Y\\PLAN"), "PLAN");
+  // "?" tells the launcher that nothing was saved: no drawing is called so.
+  EXPECT_FALSE(namen::erlaubt("?"));
+  EXPECT_TRUE(namen::erlaubt("??"));
+  EXPECT_TRUE(namen::erlaubt(" ?"));
+  EXPECT_TRUE(namen::erlaubt(""));
+}
+
+// Figures far off the area or far larger than it cost no more than the area
+// and give only pixels on it.
+TEST(TabletModel, FiguresAreClippedToTheArea) {
+  mouse_area();
+  struct Case {
+    const char* what;
+    double cx, cy, rx, ry;
+    bool arc;
+    double a1, a2;
+    bool visible;
+  } cases[] = {
+      {"a circle on the area", 320, 224, 50, 50, false, 0, 0, true},
+      {"a huge circle through the area", -1e7, 224, 1e7 + 300, 1e7 + 300, false, 0, 0, true},
+      {"a circle around the whole area", 320, 224, 5000, 5000, false, 0, 0, false},
+      {"a circle far away", 1e9, 1e9, 10, 10, false, 0, 0, false},
+      {"the upper right quarter", 320, 224, 100, 100, true, 0, 90, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<figur::Pixel> px;
+    figur::ellipse_pixel(c.cx, c.cy, c.rx, c.ry, c.arc, c.a1, c.a2, px);
+    EXPECT_EQ(!px.empty(), c.visible) << c.what;
+    EXPECT_LT(px.size(), 4u * (640 + 448)) << c.what;
+    for (const auto& p : px) {
+      ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 448) << c.what;
+      if (c.arc) {
+        ASSERT_TRUE(p.x >= 318 && p.y <= 226) << c.what << " " << p.x << "," << p.y;
+      }
+    }
+  }
+  // An arc of a huge circle: only its part below the centre, a flat curve
+  // across the area near row 200.
+  std::vector<figur::Pixel> arc;
+  figur::ellipse_pixel(320, -1e5, 1e5 + 200, 1e5 + 200, true, 260, 280, arc);
+  ASSERT_GT(arc.size(), 600u);
+  EXPECT_LT(arc.size(), 4u * (640 + 448));
+  for (const auto& p : arc) ASSERT_TRUE(p.y >= 195 && p.y <= 200) << p.x << "," << p.y;
+  figur::ellipse_pixel(320, -1e5, 1e5 + 200, 1e5 + 200, true, 80, 100, arc = {});
+  EXPECT_TRUE(arc.empty()) << "the upper part lies far above the area";
+
+  std::vector<figur::Pixel> px;
+  figur::linie_pixel(-1000, -1000, 2000, 2000, px);
+  ASSERT_FALSE(px.empty());
+  EXPECT_EQ(px.front().x, 0);
+  EXPECT_EQ(px.back().y, 447);
+  for (const auto& p : px) ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 448);
+}
+
+}  // namespace
