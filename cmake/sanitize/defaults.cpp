@@ -24,10 +24,3 @@ __attribute__((used, visibility("default"))) const char* __lsan_default_options(
 
 }  // extern "C"
 
-// The graphics stack loads drivers of its own (the GL library its rendering
-// driver, SDL the X11 extensions) and unloads them again before the program
-// ends. What such a driver keeps is then reported with no name to it, as its
-// code is gone, and no suppression could match it. In the sanitizer build a
-// library once loaded stays loaded: this dlclose, exported from the program,
-// stands in for the C library's one and keeps the library where it is.
-extern "C" __attribute__((used, visibility("default"))) int dlclose(void*) { return 0; }
