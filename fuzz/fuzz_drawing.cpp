@@ -3,7 +3,8 @@
 // program with 255 characters, one pass after the other over the rewound
 // file (a raster page in bands). Every pass must read the same records, and
 // every number that the reader takes must be the number a C library reads
-// from the same text.
+// from the same text. The batch converter reads each record once for both
+// (read_drawing_record_pair): it must see what each of them sees.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++i;
   } while (!rt::text_eof(f));
   if (i != first.size()) fuzz::fail("the second pass reads fewer records");
+  rt::text_close(f);
+
+  // Both readers at once (the batch converter's reading): the same records
+  // as each reader on its own.
+  rt::TextFile fp, f20;
+  if (rt::text_reset(f, "zev.tmp") != 0 || rt::text_reset(fp, "zev.tmp") != 0 || rt::text_reset(f20, "zev.tmp") != 0)
+    fuzz::fail("zev.tmp not opened");
+  DrawingRecord full, plot, rec20;
+  while (!rt::text_eof(fp)) {
+    zev_graph::read_drawing_record_pair(fp, &full, &plot);
+    zev_graph::read_drawing_record(f, 255, &rec);
+    zev_graph::read_drawing_record(f20, 20, &rec20);
+    if (!same(full, rec)) fuzz::fail("the pair's full record differs from the converter program's");
+    if (!same(plot, rec20)) fuzz::fail("the pair's plot record differs from the HPGL converter's");
+  }
+  if (!rt::text_eof(f) || !rt::text_eof(f20)) fuzz::fail("the pair ends before the readers");
+  rt::text_close(fp);
+  rt::text_close(f20);
   rt::text_close(f);
 
   // Each line of the file as a value line.

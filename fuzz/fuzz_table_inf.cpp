@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/numtext.h"
 #include "common/textfile.h"
@@ -41,6 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zev_graph::read_tablet_calibration();
   const zev_graph::TabletCalibration& c = zev_graph::calibration;
   if (std::isnan(c.width_mm) || std::isnan(c.height_mm)) fuzz::fail("a size that is not a number");
+
+  // The quiet reader (setup, the batch converter) reads the same values and
+  // names a line that really is no number.
+  zev_graph::TabletCalibration q;
+  int bad_line = -1;
+  std::string bad_text;
+  if (zev_graph::read_calibration_file("table.inf", &q, &bad_line, &bad_text) != 0) fuzz::fail("table.inf not read");
+  if (q.steps_x != c.steps_x || q.steps_y != c.steps_y || std::memcmp(&q.width_mm, &c.width_mm, sizeof(double)) ||
+      std::memcmp(&q.height_mm, &c.height_mm, sizeof(double)) || q.mouse != c.mouse)
+    fuzz::fail("the two calibration readers differ");
+  if (bad_line < 0 || bad_line > 4) fuzz::fail("bad line " + std::to_string(bad_line));
+  if (bad_line != 0) {
+    int32_t w;
+    double r;
+    bool converts = bad_line <= 2 ? rt::val_long(bad_text, &w) : rt::val_real(bad_text, &r);
+    if (converts) fuzz::fail("line " + std::to_string(bad_line) + " named bad converts");
+  }
 
   rt::TextFile f;
   if (rt::text_reset(f, "table.inf") != 0) fuzz::fail("table.inf not opened");
