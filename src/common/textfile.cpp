@@ -13,10 +13,14 @@ constexpr size_t kBufSize = 65536;
 bool fill(TextFile& f) {
   if (f.pos < f.buf.size()) return true;
   if (f.host_end) return false;
-  f.buf.resize(kBufSize);
+  uint64_t want = kBufSize;
+  if (f.limit != 0) want = std::min<uint64_t>(want, f.limit > f.taken ? f.limit - f.taken : 0);
+  f.buf.resize(static_cast<size_t>(want));
   uint32_t got = 0;
-  if (dos::read(f.handle, f.buf.data(), kBufSize, &got) != dos::kOk) run_error(kReadError, f.name);
+  if (want > 0 && dos::read(f.handle, f.buf.data(), static_cast<uint32_t>(want), &got) != dos::kOk)
+    run_error(kReadError, f.name);
   f.buf.resize(got);
+  f.taken += got;
   f.pos = 0;
   if (got == 0) {
     f.host_end = true;
@@ -121,6 +125,7 @@ void text_rewind(TextFile& f) {
   f.pos = 0;
   f.host_end = false;
   f.ctrl_z = false;
+  f.taken = 0;
 }
 
 void text_write(TextFile& f, std::string_view s) {

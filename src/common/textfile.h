@@ -3,6 +3,7 @@
 // the end gives empty lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct TextFile {
   size_t pos = 0;   // read position in buf
   bool host_end = false;  // the host file has no more bytes
   bool ctrl_z = false;    // a Ctrl-Z was met
+  // Reading: at most this many bytes of the file are looked at; the file
+  // ends there as if it were shorter (0: no limit). Set after text_reset.
+  uint64_t limit = 0;
+  uint64_t taken = 0;  // bytes read from the host so far
 };
 
 // Open an existing file for reading / create one anew; answer the IOResult

@@ -1,7 +1,9 @@
 // The device kernel's drawing: lines, the current point, rectangles, circles
 // and arcs, as driver moves and draws (vector) or pixels of page memory
 // (raster).
+#include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 
@@ -157,6 +159,58 @@ void note_lowest(detail::State& g, int32_t y) {
   if (y > g.lowest) g.lowest = rt::sat16(y);
 }
 
+// The steps of plot_line for a solid line that lies wholly inside the
+// limits and the memory taken, with the byte and bit of each pixel kept as
+// the line goes instead of computed and checked anew: the same pixels, a
+// few instructions each. False (nothing drawn) for any other line.
+template <uint16_t kMode>
+void step_line(uint8_t* p, uint8_t mask, ptrdiff_t row_step, int32_t dx, int32_t dy, int32_t n, int32_t e) {
+  auto put = [&] {
+    if constexpr (kMode == pagemem::kModeToggle) *p ^= mask;
+    else if constexpr (kMode == pagemem::kModeClear) *p &= static_cast<uint8_t>(~mask);
+    else *p |= mask;
+  };
+  put();
+  for (int32_t i = 0; i < n; ++i) {
+    if (e < dx) {
+      e += dy;
+      mask = static_cast<uint8_t>(mask >> 1);
+      if (!mask) {
+        mask = 0x80;
+        ++p;
+      }
+    }
+    if (e >= dx) {
+      e -= dx;
+      p += row_step;
+    }
+    put();
+  }
+}
+
+bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32_t dx, int32_t dy,
+               int32_t ystep, int32_t n, int32_t e) {
+  const pagemem::Limits& l = m.limits;
+  const int64_t x_last = static_cast<int64_t>(x) + dx;  // the line runs from its left end
+  const int64_t yb_top = std::min(yb, eyb), yb_bottom = std::max(yb, eyb);
+  const int64_t top = yb_top + l.band_first, bottom = yb_bottom + l.band_first;
+  if (x < 0 || yb_top < 0 || top < 0 || top < l.band_first || bottom > l.band_last || x_last > l.width - 1)
+    return false;
+  if (l.clip_on && (top < l.clip_y1 || bottom > l.clip_y2 || x < l.clip_x1 || x_last > l.clip_x2)) return false;
+  if (!m.bitmap || static_cast<uint64_t>(yb_bottom) * m.bytes_per_line + static_cast<uint64_t>(x_last) / 8 >=
+                       m.bitmap_size)
+    return false;
+  uint8_t* p = m.bitmap + static_cast<uint64_t>(yb) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
+  const uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
+  const ptrdiff_t row_step = static_cast<ptrdiff_t>(ystep) * m.bytes_per_line;
+  switch (m.write_mode) {
+    case pagemem::kModeToggle: step_line<pagemem::kModeToggle>(p, mask, row_step, dx, dy, n, e); break;
+    case pagemem::kModeClear: step_line<pagemem::kModeClear>(p, mask, row_step, dx, dy, n, e); break;
+    default: step_line<pagemem::kModeSet>(p, mask, row_step, dx, dy, n, e); break;
+  }
+  return true;
+}
+
 // One line of pixels with integer steps, from its left end.
 void plot_line(Device& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   detail::State& g = d.s;
@@ -172,6 +226,7 @@ void plot_line(Device& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int32_t n = dx > dy ? dx : dy;
   int32_t e = n / 2;
   const int32_t off = g.band_offset;
+  if (g.line_style == 0 && fast_line(m, x, y - off, ey - off, dx, dy, ystep, n, e)) return;
   if (pattern_ink(g)) pagemem::mem_set_pixel(m, x, y - off);
   for (int32_t i = 0; i < n; ++i) {
     if (e < dx) {

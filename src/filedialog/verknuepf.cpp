@@ -1,12 +1,12 @@
 #include "filedialog/verknuepf.h"
 
 #include <string>
+#include <vector>
 
 #include "common/runtime.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 #include "ui/charclass.h"
-#include "ui/fenster.h"
 
 namespace verknuepf {
 
@@ -41,15 +41,47 @@ std::string ordner(std::string_view destination) {
   return p == std::string_view::npos ? std::string() : std::string(destination.substr(0, p + 1));
 }
 
-// A name in the destination's folder that names nothing yet.
-std::string freier_name(const std::string& folder) {
-  for (;;) {
-    std::string name = folder + fenster::temp_name("zev*.tmp");
-    dos::FindData d;
-    const uint8_t all = dos::kAttrReadOnly | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrDirectory |
-                        dos::kAttrArchive;
-    if (dos::find_first(name, all, &d) != 0) return name;
+// The temporary file of this process's copies: "zev", the process number
+// in five letters (base 26, A = 0) and ".tmp". One copy runs at a time, so
+// one name serves them all.
+constexpr long kLetters5 = 26L * 26 * 26 * 26 * 26;
+
+std::string temp_name() {
+  long id = dos::process_id() % kLetters5;
+  std::string letters(5, 'a');
+  for (int i = 4; i >= 0; --i, id /= 26) letters[static_cast<size_t>(i)] = static_cast<char>('a' + id % 26);
+  return "zev" + letters + ".tmp";
+}
+
+// The process whose copy left a file of this name, or -1 when the name is
+// not of that form.
+long copy_process(const std::string& name) {
+  if (name.size() != 12) return -1;
+  long id = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
+    if (i < 3 || i >= 8) {
+      if (c != "ZEV?????.TMP"[i]) return -1;
+    } else {
+      if (c < 'A' || c > 'Z') return -1;
+      id = id * 26 + (c - 'A');
+    }
   }
+  return id;
+}
+
+// Erases the files that killed copies left in the folder: names of the
+// form above, of a process number the host can give, whose process runs no
+// more. A copy still running elsewhere, and every other name, stay.
+void reste_entfernen(const std::string& folder) {
+  std::vector<std::string> stale;
+  dos::FindData d;
+  for (int e = dos::find_first(folder + "zev*.tmp", 0, &d); e == 0; e = dos::find_next(&d)) {
+    const long id = copy_process(d.name);
+    if (id >= 0 && id <= dos::kMaxProcessId && id != dos::process_id() % kLetters5 && !dos::process_running(id))
+      stale.push_back(d.name);
+  }
+  for (const std::string& n : stale) (void)dos::erase(folder + n);
 }
 
 // Writes the open source into a new file tmp; answers 0 or the DOS code of
@@ -104,7 +136,9 @@ void kopieren(std::string_view source, std::string_view destination) {
     return ende(Ergebnis::kein_platz, 0);
   }
 
-  const std::string tmp = freier_name(ordner(destination));
+  const std::string folder = ordner(destination);
+  reste_entfernen(folder);
+  const std::string tmp = folder + temp_name();
   int e = schreiben(src, tmp);
   dos::close(src);
   if (e == 0) e = dos::replace(tmp, destination);

@@ -101,6 +101,7 @@ void write_replacing(const char* name, const char* temp_template, const std::str
   rt::TextFile f;
   if (int e = rt::text_rewrite(f, temp); e != 0) rt::run_error(e, std::string("Rewrite(") + name + ")");
   dos::hold_temp_file(temp);  // erased should the program stop before the replace
+  f.name = name;              // a failed write is reported as one of the file meant
   for (size_t i = 0; i < count; ++i) rt::text_writeln(f, lines[i]);
   rt::text_close(f);
   if (int e = dos::replace(temp, name); e != 0) rt::run_error(e, std::string("Rename(") + name + ")");

@@ -53,6 +53,7 @@ void boxles(std::string_view number, std::string_view file) {
     file_error_text(file);
     return;
   }
+  f.limit = kMaxFileBytes;
   const std::string marker(1, kMarker);
   bool found = false;
   while (!found && !rt::text_eof(f)) {

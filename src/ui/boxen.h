@@ -45,6 +45,13 @@ extern int box_result;
 constexpr size_t kMaxName = 255;
 constexpr int kNameTooLong = 206;
 
+// A box text file is looked at up to this many bytes: the suite's box files
+// hold a few kilobytes and its largest list file (2000 names) about 30 KB.
+// A box that begins beyond it is not found, so a damaged file of any size
+// (a gigabyte without the number, lines of many megabytes) is searched in a
+// moment; no line is held beyond its first 255 characters.
+constexpr uint64_t kMaxFileBytes = 1 << 20;
+
 // Reads box number of file into box_text; a file that cannot be opened (or
 // whose name is too long) gives the file-error text.
 void boxles(std::string_view number, std::string_view file);

@@ -1,6 +1,8 @@
 #include "ui/fenster.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/runtime.h"
@@ -164,7 +166,21 @@ void restore_from_file(saved_area& a) {
     dos::close(h);
     return;
   }
-  for (int y = a.y1; y <= a.y2; ++y) {
+  // Only the rows that land on the screen are read: those above it are
+  // passed over and the reading ends below it, so that a damaged header
+  // claiming more rows than a screen has costs no more than a screen.
+  const int first = std::max<int>(a.y1, 0), last = std::min<int>(a.y2, graph::get_max_y());
+  if (first > a.y1) {
+    const int64_t skip = int64_t{first - a.y1} * a.size + int64_t{sizeof header};
+    e = skip > INT32_MAX ? rt::kReadError : dos::seek(h, static_cast<int32_t>(skip), 0, nullptr);
+    if (e != 0) {
+      area_result = static_cast<int16_t>(e);
+      dos::close(h);
+      heap_free(row, a.size);
+      return;
+    }
+  }
+  for (int y = first; y <= last; ++y) {
     e = dos::read(h, row, a.size, &n);
     if (e != 0 || n != a.size) {
       area_result = static_cast<int16_t>(io_code(e, rt::kReadError));

@@ -85,8 +85,11 @@ std::vector<std::string> crlf_lines(const std::string& text) {
   return lines;
 }
 
-RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,
-              const std::map<std::string, std::string>& env, int timeout_s) {
+namespace {
+
+// hold_input: standard input stays open (and silent) until the program ends.
+RunResult run_child(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,
+                    const std::map<std::string, std::string>& env, int timeout_s, bool hold_input) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
   std::map<std::string, std::string> merged;
@@ -101,6 +104,14 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, cons
   }
   std::vector<std::string> envs;
   for (auto& [k, v] : merged) envs.push_back(k + "=" + v);
+
+  // Input that fits the pipe is there before the program starts, as typed
+  // ahead: a program that looks for a waiting line finds it on every run.
+  size_t written = 0;
+  if (!stdin_text.empty() && stdin_text.size() <= 4096) {
+    ssize_t w = ::write(in_pipe[1], stdin_text.data(), stdin_text.size());
+    if (w > 0) written = static_cast<size_t>(w);
+  }
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -123,8 +134,12 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, cons
   close(out_pipe[1]);
   close(err_pipe[1]);
   signal(SIGPIPE, SIG_IGN);
-  size_t written = 0;
+  int held = -1;
   if (stdin_text.empty()) {
+    if (hold_input) held = in_pipe[1];
+    else close(in_pipe[1]);
+    in_pipe[1] = -1;
+  } else if (written == stdin_text.size()) {
     close(in_pipe[1]);
     in_pipe[1] = -1;
   }
@@ -167,12 +182,25 @@ RunResult run(const std::vector<std::string>& argv, const std::string& cwd, cons
     }
   }
   if (in_pipe[1] >= 0) close(in_pipe[1]);
+  if (held >= 0) close(held);
   close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+}  // namespace
+
+RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text,
+              const std::map<std::string, std::string>& env, int timeout_s) {
+  return run_child(argv, cwd, stdin_text, env, timeout_s, false);
+}
+
+RunResult run_with_silent_input(const std::vector<std::string>& argv, const std::string& cwd,
+                                const std::map<std::string, std::string>& env, int timeout_s) {
+  return run_child(argv, cwd, "", env, timeout_s, true);
 }
 
 }  // namespace zevtest

@@ -56,6 +56,10 @@ struct RunResult {
 RunResult run(const std::vector<std::string>& argv, const std::string& cwd,
               const std::string& stdin_text = "",
               const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
+// The same with standard input a pipe that stays open and never gives a
+// byte, as a desktop may start a program: not a terminal, and no end.
+RunResult run_with_silent_input(const std::vector<std::string>& argv, const std::string& cwd,
+                                const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -59,10 +60,15 @@ void wait_enter() {
     g_terminal->wait_enter();
     return;
   }
+  // Input that is not a terminal (a pipe, a file, a desktop's start) has
+  // nobody who would press Enter: a line already waiting there is taken,
+  // else the wait ends at once. A terminal is waited on.
+  const int wait_ms = ::isatty(0) ? 100 : 0;
   for (;;) {
     dos::check_end();
     pollfd p{0, POLLIN, 0};
-    int r = ::poll(&p, 1, 100);
+    int r = ::poll(&p, 1, wait_ms);
+    if (r == 0 && wait_ms == 0) return;
     if (r < 0 && errno != EINTR) return;
     if (r <= 0) continue;
     if (p.revents & POLLNVAL) return;

@@ -92,6 +92,14 @@ int truename(std::string_view path, std::string* full);
 // run a file. Gives `to` the execute permission `from` has, so that a copy of
 // a program can be run as its source can.
 int copy_program_mode(std::string_view from, std::string_view to);
+// Not in DOS: DOS runs one program at a time, the host many at once. The
+// number of this program's process, and whether a process of that number
+// runs now, so that a program can tell the temporary files that a killed run
+// of it left from those of a run still going. Process numbers never exceed
+// kMaxProcessId (the host's largest).
+long process_id();
+bool process_running(long id);
+constexpr long kMaxProcessId = 1L << 22;
 // INT 21h 4400h / 4401h: device information. Files on a host disk have no
 // cooked mode, so setting it succeeds and changes nothing.
 int get_device_info(Handle h, uint16_t* info);

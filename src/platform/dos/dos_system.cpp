@@ -24,6 +24,9 @@ int32_t cap32(uint64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32
 
 }  // namespace
 
+long process_id() { return host::process_id(); }
+bool process_running(long id) { return host::process_running(id); }
+
 // 19h.
 uint8_t current_drive() { return static_cast<uint8_t>(drives::current()); }
 

@@ -451,6 +451,13 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   return kOk;
 }
 
+long process_id() { return static_cast<long>(::getpid()); }
+
+bool process_running(long id) {
+  if (id <= 0 || id > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
 int read_input_byte() {
   unsigned char c;
   for (;;) {

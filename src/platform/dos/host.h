@@ -97,6 +97,11 @@ std::string getenv(std::string_view name, bool* set = nullptr);
 // Answers 0 and its exit code, or a DOS error code when it could not start.
 int spawn_wait(const std::string& path, const std::vector<std::string>& args, int* exit_code);
 
+// The number of this process, and whether a process of a number runs now
+// (also one that is not ours to signal).
+long process_id();
+bool process_running(long id);
+
 // One byte of standard input, unbuffered so that what follows stays for a
 // child program; -1 at the end of the input.
 int read_input_byte();

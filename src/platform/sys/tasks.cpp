@@ -3,6 +3,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +39,15 @@ long process_id() { return static_cast<long>(::getpid()); }
 
 long task_start(int (*fn)(void*), void* arg) {
   std::fflush(nullptr);
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0) return 0;
   if (pid == 0) {
+    // A child outlives no parent: when the parent is killed outright, its
+    // children are killed too, rather than work on for nobody (what they
+    // leave is the parent's, as if it had been killed alone).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(128 + SIGKILL);
     // The child ends on Ctrl-C as a program does.
     if (g_watching) {
       ::signal(SIGINT, SIG_DFL);

@@ -14,7 +14,8 @@ long process_id();
 
 // Runs fn(arg) in a child process, a copy of this program as it is now; the
 // child ends with fn's answer as exit code, after its exit chain. Answers the
-// child's id, 0 when no process could be started.
+// child's id, 0 when no process could be started. A child whose parent ends
+// first (killed) is killed with it.
 long task_start(int (*fn)(void*), void* arg);
 // Waits until a child ends: its id and its exit code (128 + the number of
 // the signal that ended it). Answers false when none runs, or when an

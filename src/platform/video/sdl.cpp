@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -91,6 +93,10 @@ struct Window {
   bool expose = false;
   int audio = 0;  // 0 not tried, 1 open, -1 none
   SDL_AudioDeviceID audio_device = 0;
+  // ZEVANORT_FIRST_FRAME: the first frame with the program's drawing is
+  // still to be told; the framebuffer's generation when the window opened.
+  bool tell_first_frame = false;
+  uint64_t blank_generation = 0;
 } s;
 
 // ---- the window thread --------------------------------------------------
@@ -138,6 +144,15 @@ void present() {
   s.shown_my = my;
   s.last_present = SDL_GetTicks64();
   s.due_since = 0;
+  if (s.tell_first_frame && s.shown_generation != s.blank_generation) {
+    s.tell_first_frame = false;
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    std::fprintf(stderr, "ZEVANORT_FIRST_FRAME %s %lld.%06ld\n",
+                 program_invocation_short_name ? program_invocation_short_name : "zevanort",
+                 static_cast<long long>(t.tv_sec), t.tv_nsec / 1000);
+    std::fflush(stderr);
+  }
 }
 
 // Whether the machine has a sound server or a playback device at all: SDL's
@@ -392,6 +407,9 @@ bool create_window() {
   SDL_StartTextInput();
   s.shown_generation = ~0ull;
   s.expose = false;
+  const char* tell = std::getenv("ZEVANORT_FIRST_FRAME");
+  s.tell_first_frame = tell && *tell;
+  s.blank_generation = graph::detail::generation();
   present();
   return true;
 }

@@ -647,15 +647,21 @@ std::string oef_zeile() {
   return line;
 }
 
-// table.inf read as the converters read it; false when it is missing or its
-// sizes are not above 0.
+// table.inf read as the converters read it; false when it is missing or a
+// size gives no page that the vector converters can draw on (1 to 32767
+// units of 1/40 mm, so 0.0125 to 819.1875 mm): a size that is not above 0
+// or no number at all, or one so large or so small that every figure traced
+// would be lost in the conversion.
 bool kalibrierung() {
   dos::Handle h;
   if (dos::open("table.inf", dos::OpenMode::Read, &h) != dos::kOk) return false;
   dos::close(h);
   zev_graph::read_tablet_calibration();
-  const auto& c = zev_graph::calibration;
-  return c.width_mm > 0 && c.height_mm > 0;
+  const auto usable = [](double mm) {
+    const double units = std::round(mm * 40);
+    return units >= 1 && units <= 32767;
+  };
+  return usable(zev_graph::calibration.width_mm) && usable(zev_graph::calibration.height_mm);
 }
 
 }  // namespace

@@ -15,9 +15,12 @@
 // formats are shared out among several children, each reading it itself.
 // Every output is written to a temporary file in its folder; when its child
 // reports it finished, it is renamed into place in one step, so that an
-// output appears complete or not at all.
+// output appears complete or not at all. A run that is killed outright
+// leaves its temporary files; the next run into that folder erases them
+// (see erase_leftovers), and the children of a killed run end with it.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,18 +105,52 @@ std::string base36(unsigned long v, int digits) {
   return s;
 }
 
-// A temporary name: ZV, six figures of the process number and a running
-// number as extension. No other process running now makes the same name;
-// a file of that name can only be the leftover of an ended run, which the
-// create then replaces.
+std::string in_folder(const std::string& dir, const std::string& name) {
+  return dir + (dir.back() == '\\' ? "" : "\\") + name;
+}
+
+// A temporary name: "ZV$", the process number in five base-36 figures and
+// a running number as extension (ZV$00A3F.01C). No other process running
+// now makes the same name; a file of that name can only be the leftover of
+// an ended run, which the create then replaces. The "$" keeps the names
+// apart from every output zevconv writes and from the names users give.
+constexpr unsigned long kPid36 = 36UL * 36 * 36 * 36 * 36;
+
 std::string temp_name() {
   static unsigned long counter = 0;
-  return "ZV" + base36(static_cast<unsigned long>(sys::process_id()), 6) + "." +
+  return "ZV$" + base36(static_cast<unsigned long>(sys::process_id()) % kPid36, 5) + "." +
          base36(counter++ % (36 * 36 * 36), 3);
 }
 
-std::string in_folder(const std::string& dir, const std::string& name) {
-  return dir + (dir.back() == '\\' ? "" : "\\") + name;
+// The process that made a temporary name, or -1 for any other name.
+long temp_process(const std::string& name) {
+  if (name.size() != 12 || name.compare(0, 3, "ZV$") != 0 || name[8] != '.') return -1;
+  long id = 0;
+  for (size_t i = 3; i < 12; ++i) {
+    if (i == 8) continue;
+    const char c = name[i];
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    if (i < 8) id = id * 36 + d;
+  }
+  return id;
+}
+
+// Erases what killed runs left in an output folder: temporary names of a
+// process number the host can give whose process runs no more. A killed
+// run cannot clean up after itself (SIGKILL runs no exit chain); the next
+// run into the folder does, before it writes. (A run on another machine
+// into a shared folder is not seen running here: its files may go, and
+// that run then reports those outputs as not put in place.)
+void erase_leftovers(const std::string& dir) {
+  const long own = static_cast<long>(static_cast<unsigned long>(sys::process_id()) % kPid36);
+  std::vector<std::string> stale;
+  dos::FindData d;
+  for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {
+    const long id = temp_process(d.name);
+    if (id >= 0 && id <= dos::kMaxProcessId && id != own && !dos::process_running(id)) stale.push_back(d.name);
+  }
+  for (const std::string& n : stale) (void)dos::erase(in_folder(dir, n));
 }
 
 // The calibration of every output: read and checked for the chosen formats.
@@ -362,6 +399,9 @@ int run(const Options& o) {
     inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders);
   }
   check_existing(o, inputs);
+  std::set<std::string> out_dirs;
+  for (const Input& in : inputs)
+    if (in.ok && out_dirs.insert(dos::names::upcase(in.out_dir)).second) erase_leftovers(in.out_dir);
   size_t good = 0;
   for (const Input& in : inputs)
     if (in.ok) ++good;

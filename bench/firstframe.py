@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Times each interactive program from its start to its first presented
+frame in a real window on a virtual X display (Xvfb). The window backend
+tells that frame on standard error when ZEVANORT_FIRST_FRAME is set: the
+line "ZEVANORT_FIRST_FRAME <program> <seconds since 1970>". The start is
+taken just before the program is started; the difference is what a user
+waits for the first picture. Run through bench/firstframe.sh.
+
+Usage: firstframe.py PROGDIR [--runs N]
+"""
+import argparse
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TARGET_MS = 150.0
+TABLE_INF = b"640\r\n448\r\n240\r\n160\r\n1\r\n"
+
+# Each program with what its folder holds when it starts in a run, and its
+# own settings. nuvrak runs without a mouse, so that it has a box to show.
+PROGRAMS = [
+    ("nuvrak", {"start.inf": b"1\r\n"}, {"ZEVANORT_MOUSE": "off"}),
+    ("oeffnen", {"start.inf": b"1\r\n", "verz.inf": b"C:\\\r\nC:\\\r\n"}, {}),
+    ("tablet", {"start.inf": b"1\r\n", "oef.inf": b"\r\n", "table.inf": TABLE_INF}, {}),
+    ("speicher", {"start.inf": b"1\r\n", "speich.inf": b"HAUS\r\n", "verz.inf": b"C:\\\r\nC:\\\r\n"}, {}),
+    ("setup", {"table.inf": TABLE_INF}, {}),
+]
+BOX_FILES = ["ZEVANORT.box", "datei.box"]
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        c = os.read(r, 1)
+        if not c:
+            break
+        number += c
+    os.close(r)
+    if not number.strip():
+        sys.exit("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+def first_frame_ms(folder, program, env):
+    """One start: the milliseconds to the first presented frame."""
+    t0 = time.time()
+    p = subprocess.Popen(["./" + program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    stamp, text = None, b""
+    deadline = time.monotonic() + 10
+    while stamp is None and time.monotonic() < deadline:
+        ready, _, _ = select.select([p.stderr], [], [], 0.5)
+        if not ready:
+            continue
+        chunk = os.read(p.stderr.fileno(), 4096)
+        if not chunk:
+            break
+        text += chunk
+        for line in text.decode(errors="replace").splitlines():
+            words = line.split()
+            if len(words) == 3 and words[0] == "ZEVANORT_FIRST_FRAME":
+                stamp = float(words[2])
+    p.kill()
+    p.wait()
+    if stamp is None:
+        sys.exit("%s told no first frame:\n%s" % (program, text.decode(errors="replace")))
+    return (stamp - t0) * 1000
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("progdir")
+    ap.add_argument("--runs", type=int, default=7)
+    args = ap.parse_args()
+
+    xvfb, display = start_xvfb()
+    work = tempfile.mkdtemp(prefix="zevbench.")
+    missed = []
+    try:
+        print("First presented frame in a real window (Xvfb %s), median of %d starts after one to warm up"
+              % (display, args.runs))
+        print()
+        print("%-9s %10s %10s %10s %11s %7s" % ("program", "median", "fastest", "slowest", "target", "ratio"))
+        for program, files, settings in PROGRAMS:
+            folder = os.path.join(work, program)
+            os.mkdir(folder)
+            shutil.copy2(os.path.join(args.progdir, program), folder)
+            for f in BOX_FILES:
+                shutil.copy2(os.path.join(args.progdir, f), folder)
+            for name, data in files.items():
+                with open(os.path.join(folder, name), "wb") as fh:
+                    fh.write(data)
+            env = {k: v for k, v in os.environ.items() if not k.startswith("ZEVANORT_")}
+            env.update({"DISPLAY": display, "ZEVANORT_FIRST_FRAME": "1", "ZEVANORT_DRIVES": "C=" + folder})
+            env.update(settings)
+            first_frame_ms(folder, program, env)
+            times = [first_frame_ms(folder, program, env) for _ in range(args.runs)]
+            median = statistics.median(times)
+            ok = median < TARGET_MS
+            if not ok:
+                missed.append(program)
+            print("%-9s %7.1f ms %7.1f ms %7.1f ms  < %4.0f ms %6.2fx  %s"
+                  % (program, median, min(times), max(times), TARGET_MS, TARGET_MS / median,
+                     "met" if ok else "MISSED"))
+        print()
+        print("ratio: the target over the median (above 1 meets it).")
+        print("All targets met." if not missed else "Missed: " + ", ".join(missed))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        xvfb.terminate()
+        xvfb.wait()
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

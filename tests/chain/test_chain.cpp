@@ -1,0 +1,380 @@
+// The whole chain as a user meets it: the real launcher and every program it
+// starts, in a temporary installation on drive C, started from the user's
+// folder E:\PLAENE on an emulated drive E. Headless: each program reads its
+// own script from one folder. A drawing is traced, saved in all six formats,
+// opened again, changed and saved over the old files; the early ways out of
+// a run leave the user's drive as it was; the reports of the graphics
+// programs show in their windows when standard input is nobody's terminal.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/progtest.h"
+#include "ui/uitest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using zevtest::TempDir;
+
+// What an installation holds for a run of the chain.
+const char* const kInstalled[] = {"zevanort", "nuvrak", "oeffnen", "tablet",       "brelvo",   "tamor",
+                                  "kelin",    "sordan", "pivel",   "speicher",     "ZEVANORT.box",
+                                  "datei.box", "VERKNUPF.RZB", "table.inf"};
+// The files the launcher deletes after a run that went past the disk-space
+// check, as the programs name them on the host.
+const char* const kRunFiles[] = {"verz.lst", "dat.lst", "TIFF.TMP", "pcx.tmp",    "HPGL.TMP", "DXF.TMP",
+                                 "PS1.TMP",  "sp.inf",  "oef.inf",  "speich.inf", "verz.inf"};
+
+// The five converters: the program, its work file, the extension the save
+// program gives it.
+struct Converter {
+  const char* program;
+  const char* work;
+  const char* ext;
+};
+const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"}, {"tamor", "DXF.TMP", ".DXF"},
+                                 {"kelin", "PS1.TMP", ".PS"},    {"sordan", "TIFF.TMP", ".TIF"},
+                                 {"pivel", "pcx.tmp", ".PCX"}};
+
+std::string crlf(std::initializer_list<const char*> ls) {
+  std::string s;
+  for (const char* l : ls) s += std::string(l) + "\r\n";
+  return s;
+}
+
+// Script pieces. A key for a box or dialog waits a virtual moment first: a
+// key typed before the box's first pass is lost.
+std::string then(const std::string& key) { return "wait 1500\nkey " + key + "\n"; }
+std::string then_type(const std::string& text) { return "wait 1500\ntype " + text + "\n"; }
+std::string del(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "key Del\n";
+  return s;
+}
+// speicher: the check box of format i (1 to 6) clicked, then "o" for OK.
+std::string format(int i) {
+  return "wait 1500\nclick 154 " + std::to_string(127 + 16 * (2 * i + 1)) + "\nwait 300\ntype o\n";
+}
+const std::string kNeu = then_type("n");
+// "Öffnen", then HAUS typed over the "*.zev" of the name field.
+const std::string kOpenHaus = then_type("ö") + "wait 1500\n" + del(5) + "type haus\nkey Enter\n";
+
+// tablet: a chain of two lines ended with the right button, a rectangle, a
+// circle and a quarter arc, traced with the mouse, and what it leaves.
+const std::string kEveryFigure =
+    "wait 100\n"
+    "click 100 100\nclick 200 100\nclick 200 200\npress right\nrelease\n"
+    "key r\nclick 300 50\nclick 400 150\n"
+    "key k\nclick 500 300\nclick 560 300\n"
+    "key b\nclick 150 350\nclick 250 350\nclick 150 250\n";
+const std::string kEveryFigureRecords =
+    crlf({"L", "37.50", "35.71", "75.00", "35.71", "L", "75.00", "35.71", "75.00", "71.43",
+          "R", "112.50", "17.86", "150.00", "53.57", "K", "187.50", "107.14", "22.50", "0", "0",
+          "B", "56.25", "125.00", "0", "90", "37.50", "93.75", "125.00", "0", "0"});
+const std::string kOneMoreLine = "wait 100\nclick 100 400\nclick 300 400\nkey Esc\n";
+const std::string kOneMoreLineRecord = crlf({"L", "37.50", "142.86", "112.50", "142.86"});
+// "Speichern", the name typed or the preset taken.
+const std::string kSaveAsHaus = "key s\nwait 100\ntype HAUS\nkey Enter\n";
+const std::string kSaveAsPreset = "key s\nwait 100\nkey Enter\n";
+// "Ende" with a drawing not saved, "Ja" to leave.
+const std::string kLeaveUnsaved = "key e\nwait 100\nkey j\n";
+
+// The run's tree: drive C holds the installation C:\ZEVANORT, drive E (an
+// emulated disk) the user's files; the scripts lie outside both.
+class Chain : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  std::string root, prog, user, scripts;
+  std::map<std::string, std::string> env;
+
+  void SetUp() override {
+    char buf[PATH_MAX];
+    root = ::realpath(tmp.path().c_str(), buf);
+    prog = root + "/c/ZEVANORT";
+    user = root + "/e";
+    scripts = root + "/skripte";
+    for (const std::string& d : {prog, user + "/PLAENE/ARCHIV", scripts}) fs::create_directories(d);
+    for (const char* f : kInstalled) {
+      ASSERT_TRUE(zevtest::file_exists(zevtest::progdir() + "/" + f)) << f << " is missing from the build";
+      fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
+    }
+    // What the user had before: another drawing, a note, a folder.
+    zevtest::write_file(user + "/PLAENE/ALT.ZEV", crlf({"R", "10", "10", "50", "40"}));
+    zevtest::write_file(user + "/PLAENE/ARCHIV/ALT.HGL", "IN;\r\n");
+    zevtest::write_file(user + "/NOTIZ.TXT", "Gartenhaus\r\n");
+    drives("500000000", "50000000");
+    env["ZEVANORT_VIDEO"] = "headless";
+    env["ZEVANORT_GRAPHICS"] = "vga";
+    env["ZEVANORT_MOUSE"] = "";
+    env["ZEVANORT_PATH"] = "C:\\ZEVANORT";
+    env["ZEVANORT_SCRIPT"] = scripts;
+  }
+
+  // The free bytes of the two drives.
+  void drives(const std::string& c_free, const std::string& e_free) {
+    env["ZEVANORT_DRIVES"] = "C=" + root + "/c:1000000000:" + c_free + ";E=" + user + ":100000000:" + e_free;
+  }
+
+  // Each program's script; a program left out gets no input.
+  void script(const std::map<std::string, std::string>& s) {
+    for (auto& e : fs::directory_iterator(scripts)) fs::remove(e.path());
+    for (auto& [program, text] : s) zevtest::write_file(scripts + "/" + program + ".txt", text);
+  }
+
+  // The launcher, started from the user's folder. Standard input is empty:
+  // nobody answers on a terminal.
+  zevtest::RunResult run() { return zevtest::run({prog + "/zevanort"}, user + "/PLAENE", "", env, 120); }
+
+  std::string saved(const std::string& ext) const { return zevtest::read_file(user + "/PLAENE/HAUS" + ext); }
+
+  // The names of the program directory after a run.
+  std::set<std::string> installation() const {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(prog)) names.insert(e.path().filename().string());
+    return names;
+  }
+  std::set<std::string> installed_and(std::initializer_list<const char*> more) const {
+    std::set<std::string> names(std::begin(kInstalled), std::end(kInstalled));
+    names.insert(more.begin(), more.end());
+    return names;
+  }
+};
+
+// Every file and folder below a folder, with its bytes.
+std::map<std::string, std::string> tree(const std::string& dir) {
+  std::map<std::string, std::string> t;
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string rel = e.path().string().substr(dir.size());
+    t[rel] = e.is_directory() ? "<folder>" : zevtest::read_file(e.path().string());
+  }
+  return t;
+}
+
+// The work file each converter writes for this drawing, run by hand.
+std::map<std::string, std::string> converted(const std::string& zev, const std::string& table_inf) {
+  std::map<std::string, std::string> out;
+  TempDir d;
+  d.write("table.inf", table_inf);
+  d.write("zev.tmp", zev);
+  d.write("start.inf", "1\r\n");
+  for (const Converter& c : kConverters) {
+    d.copy_from_progdir(c.program);
+    auto r = zevtest::run({d.file(c.program)}, d.path());
+    EXPECT_EQ(r.exit_code, 0) << c.program << r.out;
+    out[c.ext] = d.read(c.work);
+  }
+  return out;
+}
+
+// Every saved output opens in the real reader of its format, in a folder of
+// its own (the readers write files of their own).
+void expect_readers_open(const std::string& folder) {
+  TempDir d;
+  for (const char* ext : {".HGL", ".DXF", ".PS", ".TIF", ".PCX"})
+    d.write(std::string("HAUS") + ext, zevtest::read_file(folder + "/HAUS" + ext));
+
+  auto h = zevtest::run({"/usr/bin/hp2xx", "-m", "pbm", "-f", "out.pbm", "HAUS.HGL"}, d.path());
+  EXPECT_EQ(h.exit_code, 0) << h.err;
+  EXPECT_TRUE(std::regex_search(h.err, std::regex("HPGL command\\(s\\) ignored: 0\\b"))) << h.err;
+
+  auto py = zevtest::run({"/usr/bin/python3", "-c",
+                          "import ezdxf\n"
+                          "doc = ezdxf.readfile('HAUS.DXF')\n"
+                          "a = doc.audit()\n"
+                          "assert not a.has_errors, [e.message for e in a.errors]\n"
+                          "print(len(doc.modelspace().query('LINE')) > 0)\n"},
+                         d.path());
+  EXPECT_EQ(py.exit_code, 0) << py.err;
+  EXPECT_EQ(py.out, "True\n");
+
+  auto gs = zevtest::run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "HAUS.PS"},
+                         d.path());
+  EXPECT_EQ(gs.exit_code, 0) << gs.out << gs.err;
+  EXPECT_EQ(gs.out + gs.err, "");
+
+  auto tif = zevtest::run({"/usr/bin/tiffinfo", "HAUS.TIF"}, d.path());
+  EXPECT_EQ(tif.exit_code, 0) << tif.err;
+  EXPECT_NE(tif.out.find("Image Width: 300 Image Length: 200"), std::string::npos) << tif.out;
+
+  auto pcx = zevtest::run({"/bin/sh", "-c", "pcxtoppm HAUS.PCX > haus.ppm"}, d.path());
+  EXPECT_EQ(pcx.exit_code, 0) << pcx.err;
+  EXPECT_EQ(d.read("haus.ppm").rfind("P6\n300 200\n255\n", 0), 0u);
+}
+
+TEST_F(Chain, TracedSavedInSixFormatsThenOpenedChangedAndSavedOver) {
+  const std::string table = zevtest::read_file(prog + "/table.inf");
+  std::map<std::string, std::string> before = tree(user);
+
+  // First run: a new drawing, traced and saved as HAUS in every format.
+  std::string save_all;
+  for (int i = 1; i <= 6; ++i) save_all += format(i) + then("Enter");
+  script({{"oeffnen", kNeu}, {"tablet", kEveryFigure + kSaveAsHaus}, {"speicher", save_all + then_type("b")}});
+  auto r = run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Einen Moment bitte ...\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zevtest::read_file(prog + "/zev.tmp"), kEveryFigureRecords);
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  // The run's files are gone; start.inf, table.inf and zev.tmp stay, and
+  // nothing else is left behind.
+  EXPECT_EQ(installation(), installed_and({"start.inf", "zev.tmp"}));
+  for (const char* f : kRunFiles) EXPECT_FALSE(zevtest::file_exists(prog + "/" + f)) << f;
+
+  // The user's drive holds the six files and nothing else new.
+  std::map<std::string, std::string> after = tree(user);
+  std::map<std::string, std::string> want = before;
+  std::map<std::string, std::string> work = converted(kEveryFigureRecords, table);
+  want["/PLAENE/HAUS.ZEV"] = kEveryFigureRecords;
+  for (const Converter& c : kConverters) want[std::string("/PLAENE/HAUS") + c.ext] = work[c.ext];
+  for (auto& [name, bytes] : want) EXPECT_TRUE(after.count(name) && after[name] == bytes) << name;
+  for (auto& [name, bytes] : after) EXPECT_TRUE(want.count(name)) << name << " is new";
+  expect_readers_open(user + "/PLAENE");
+
+  // Second run: HAUS.ZEV opened through the open dialog, a line added, and
+  // every format saved over the old file ("Ja" to the question).
+  std::string save_over;
+  for (int i = 1; i <= 6; ++i) save_over += format(i) + then("Enter") + then_type("j");
+  script({{"oeffnen", kOpenHaus}, {"tablet", kOneMoreLine + kSaveAsPreset}, {"speicher", save_over + then_type("b")}});
+  r = run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Einen Moment bitte ...\n");
+  EXPECT_EQ(r.err, "");
+  const std::string changed = kEveryFigureRecords + kOneMoreLineRecord;
+  EXPECT_EQ(saved(".ZEV"), changed);
+  work = converted(changed, table);
+  for (const Converter& c : kConverters) EXPECT_TRUE(saved(c.ext) == work[c.ext]) << c.ext;
+  EXPECT_EQ(tree(user).size(), after.size()) << "the files were saved over, none beside them";
+  EXPECT_EQ(installation(), installed_and({"start.inf", "zev.tmp"}));
+  expect_readers_open(user + "/PLAENE");
+}
+
+// Each early way out: the run ends and the user's drive is as it was.
+TEST_F(Chain, EarlyExitsLeaveTheUsersDriveAsItWas) {
+  const std::string box = "wait 500\nkey Enter\n";
+  struct Case {
+    const char* what;
+    bool mouse;
+    std::string c_free, e_free;
+    std::map<std::string, std::string> scripts;
+    bool stopped;  // by the disk-space check
+    std::string out;
+  };
+  const Case cases[] = {
+      {"no mouse driver: box 14", false, "500000000", "50000000", {{"nuvrak", box}}, true, ""},
+      {"the program's drive too full: box 6", true, "2999999", "50000000", {{"nuvrak", box}}, true, ""},
+      {"tablet left without saving", true, "500000000", "50000000",
+       {{"oeffnen", kNeu}, {"tablet", kEveryFigure + kLeaveUnsaved}}, false, ""},
+      {"speicher: Beenden, and Beenden in the warning box", true, "500000000", "50000000",
+       {{"oeffnen", kNeu}, {"tablet", kEveryFigure + kSaveAsHaus}, {"speicher", then_type("b") + then_type("b")}},
+       false, "Einen Moment bitte ...\n"},
+      {"no room for the TIFF file on the user's drive: box 7", true, "500000000", "5000",
+       {{"oeffnen", kNeu},
+        {"tablet", kEveryFigure + kSaveAsHaus},
+        {"speicher", format(5) + then("Enter") + then("Enter") + then_type("b") + then_type("b")}},
+       false, "Einen Moment bitte ...\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& e : fs::directory_iterator(prog)) fs::remove(e.path());
+    for (const char* f : kInstalled) fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
+    std::map<std::string, std::string> before = tree(user);
+    env["ZEVANORT_MOUSE"] = c.mouse ? "" : "off";
+    drives(c.c_free, c.e_free);
+    script(c.scripts);
+    auto r = run();
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(tree(user) == before);
+    EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+    if (c.stopped) {
+      EXPECT_EQ(zevtest::read_file(prog + "/sp.inf"), "0\r\n");
+      EXPECT_EQ(installation(), installed_and({"start.inf", "sp.inf", "verz.inf"}));
+    } else {
+      EXPECT_EQ(installation(), installed_and({"start.inf", "zev.tmp"}));
+    }
+  }
+}
+
+// Started from a desktop: standard input is a pipe that never gives a byte.
+// The tracing program is missing, so the launcher finds no speich.inf: its
+// own report does not wait, and the converters and speicher run on the
+// drawing an earlier run left. speicher, missing speich.inf too, shows its
+// report in its window and takes Enter from there.
+TEST_F(Chain, ReportsShowInTheWindowsWhenNobodyWatchesATerminal) {
+  fs::remove(prog + "/tablet");
+  zevtest::write_file(prog + "/zev.tmp", kEveryFigureRecords);
+  std::map<std::string, std::string> before = tree(user);
+  const std::string shot = root + "/report.png";
+  script({{"oeffnen", kNeu},
+          {"speicher", "wait 1500\nshot " + shot + "\n" + then("Enter") + then_type("b") + then("Esc")}});
+  auto r = zevtest::run_with_silent_input({prog + "/zevanort"}, user + "/PLAENE", env, 60);
+  EXPECT_EQ(r.exit_code, 0) << "the launcher did not end by itself";
+  EXPECT_EQ(r.out,
+            "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:\nIOResult = 2\n"
+            "Einen Moment bitte ...\n"
+            "Reset von speich.inf von Speicher meldet Fehler:\nIOResult = 2\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(uitest::compare_golden(shot, "programs", "speicher_report.png"), "");
+  EXPECT_TRUE(tree(user) == before);
+  EXPECT_EQ(installation(), (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin",
+                                                    "sordan", "pivel", "speicher", "ZEVANORT.box", "datei.box",
+                                                    "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp"}));
+}
+
+// As scripts/run.sh starts it: no drive or DOS path settings (drive C is
+// the whole host), the program directory found on the host PATH, both it and
+// the user's folder under names that are not DOS names. The drawing is
+// saved in the folder the launcher was started from.
+TEST(RunScript, TheChainFindsItsProgramsAndSavesWhereItWasStarted) {
+  TempDir tmp;
+  const std::string prog = tmp.path() + "/Programme von Anna/zevanort-build";
+  const std::string user = tmp.path() + "/Meine Zeichnungen (2024)";
+  const std::string scripts = tmp.path() + "/skripte";
+  for (const std::string& d : {prog, user, scripts}) fs::create_directories(d);
+  for (const char* f : kInstalled) fs::copy_file(zevtest::progdir() + "/" + f, prog + "/" + f);
+  zevtest::write_file(scripts + "/oeffnen.txt", kNeu);
+  zevtest::write_file(scripts + "/tablet.txt", kOneMoreLine + kSaveAsHaus);
+  zevtest::write_file(scripts + "/speicher.txt", format(2) + then("Enter") + then_type("b") + then_type("b"));
+  const char* path = std::getenv("PATH");
+  auto r = zevtest::run({"/bin/sh", "-c", "exec zevanort"}, user, "",
+                        {{"PATH", prog + ":" + (path ? path : "/usr/bin:/bin")}, {"ZEVANORT_DRIVES", ""},
+                         {"ZEVANORT_PATH", ""}, {"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_GRAPHICS", "vga"},
+                         {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_SCRIPT", scripts}},
+                        120);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Einen Moment bitte ...\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,686;\r\nPD4500,686;\r\nSP0;\r\n");
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
+}
+
+// The read-me's pictures come from headless runs of the chain by
+// docs/make-pictures.sh; made anew, they must be the ones in docs/.
+TEST(ReadMePictures, AreWhatTheChainShowsNow) {
+  TempDir out;
+  auto r = zevtest::run({"/bin/bash", zevtest::source_dir() + "/docs/make-pictures.sh", out.path(), zevtest::progdir()},
+                        out.path(), "", {}, 120);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  for (const char* name : {"title.png", "open.png", "tracing.png", "format.png", "save.png"}) {
+    SCOPED_TRACE(name);
+    uitest::Image now, kept;
+    ASSERT_TRUE(uitest::read_png(out.file(name), &now));
+    ASSERT_TRUE(uitest::read_png(zevtest::source_dir() + "/docs/" + name, &kept));
+    EXPECT_TRUE(now.w == kept.w && now.h == kept.h && now.rgb == kept.rgb)
+        << "docs/" << name << " is not what the chain shows now: run docs/make-pictures.sh";
+  }
+}
+
+}  // namespace
