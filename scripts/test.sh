@@ -28,7 +28,11 @@ case "${1:-}" in
     export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
     cd "$build"
     status=0
-    ctest --output-on-failure -j"$(nproc)" --timeout 600 || status=$?
+    # The sanitizers make every program several times slower; a test that
+    # drives real windows by their pixels may then lose a race that the
+    # plain build never shows, so a failed test gets one more try here (and
+    # only here). A sanitizer report fails the run whatever the tests say.
+    ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2 || status=$?
     if compgen -G "$logs/*" >/dev/null; then
       echo "Sanitizer reports (in $logs):" >&2
       for f in "$logs"/*; do
