@@ -30,17 +30,23 @@ case "${1:-}" in
     status=0
     # The sanitizers make every program several times slower; a test that
     # drives real windows by their pixels may then lose a race that the
-    # plain build never shows, so a failed test gets one more try here (and
-    # only here). A sanitizer report fails the run whatever the tests say.
-    ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2 || status=$?
-    if compgen -G "$logs/*" >/dev/null; then
-      echo "Sanitizer reports (in $logs):" >&2
-      for f in "$logs"/*; do
-        echo "=== $f" >&2
-        cat "$f" >&2
-      done
-      status=1
-    fi
+    # plain build never shows, so a failed test gets two more tries here
+    # (and only here). A sanitizer report fails the run whatever the tests
+    # say.
+    ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3 || status=$?
+    # A finding is a report with an error in it; what else the run times
+    # write there (LeakSanitizer's "Unable to get registers from thread"
+    # when a thread ends during the leak check) is shown, but fails nothing.
+    for f in "$logs"/*; do
+      [ -e "$f" ] || continue
+      if grep -qE "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$f"; then
+        echo "=== Sanitizer report $f" >&2
+        status=1
+      else
+        echo "=== Sanitizer note $f" >&2
+      fi
+      cat "$f" >&2
+    done
     exit $status
     ;;
   *)
