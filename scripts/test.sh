@@ -1,8 +1,56 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the suite and runs every test.
+#
+#   scripts/test.sh              the build in build/
+#   scripts/test.sh --sanitize   the same suite in build-asan/, every program
+#                                and test built with AddressSanitizer and
+#                                UndefinedBehaviorSanitizer (clang); a
+#                                sanitizer report of any program, also of a
+#                                child that a test ran, fails the run
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/deps.sh" --test
-"$here/scripts/build.sh"
-cd "$here/build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+case "${1:-}" in
+  "")
+    "$here/scripts/deps.sh" --test
+    "$here/scripts/build.sh"
+    cd "$here/build"
+    ctest --output-on-failure -j"$(nproc)" --timeout 600
+    ;;
+  --sanitize)
+    "$here/scripts/deps.sh" --test
+    "$here/scripts/deps.sh" --sanitize
+    build="$here/build-asan"
+    CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZEV_SANITIZE=ON >/dev/null
+    cmake --build "$build" -j"$(nproc)"
+    logs="$build/sanitizer-logs"
+    rm -rf "$logs" && mkdir -p "$logs"
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+    cd "$build"
+    status=0
+    # The sanitizers make every program several times slower; a test that
+    # drives real windows by their pixels may then lose a race that the
+    # plain build never shows, so a failed test gets two more tries here
+    # (and only here). A sanitizer report fails the run whatever the tests
+    # say.
+    ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3 || status=$?
+    # A finding is a report with an error in it; what else the run times
+    # write there (LeakSanitizer's "Unable to get registers from thread"
+    # when a thread ends during the leak check) is shown, but fails nothing.
+    for f in "$logs"/*; do
+      [ -e "$f" ] || continue
+      if grep -qE "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$f"; then
+        echo "=== Sanitizer report $f" >&2
+        status=1
+      else
+        echo "=== Sanitizer note $f" >&2
+      fi
+      cat "$f" >&2
+    done
+    exit $status
+    ;;
+  *)
+    echo "usage: $0 [--sanitize]" >&2
+    exit 2
+    ;;
+esac

@@ -231,9 +231,14 @@ void list_poll() {
       if (list_page_offset[L] == last_offset(L) && cursor > list_last_count[L])
         cursor = std::max<int16_t>(list_last_count[L], 1);
     }
+    read_shown_page(L);
+    // A page shorter than its place in the list file promises (a file
+    // changed behind the list's back) keeps the window and the cursor on
+    // its entries; on a sound file this changes nothing.
+    top = std::min<int16_t>(top, static_cast<int16_t>(std::max(0, box_text.count - g.R)));
+    cursor = std::clamp<int16_t>(cursor, 1, static_cast<int16_t>(std::max(1, std::min(g.R, box_text.count - top))));
     list_thumb();
     list_cursor();
-    read_shown_page(L);
     list_reload[L] = false;
     over_top = over_end = 0;
   }
@@ -270,7 +275,9 @@ void list_poll() {
       if (count > 0) {
         screen::list_moved = false;
         if (last_page && count < 10) {
-          screen::list_keys(static_cast<int16_t>(count), 6, static_cast<int16_t>(count));
+          // Never more rows than the list shows: a page that grew behind
+          // the list's back would move the cursor below its last row.
+          screen::list_keys(static_cast<int16_t>(std::min(count, g.R)), 6, static_cast<int16_t>(count));
         } else {
           screen::list_keys(static_cast<int16_t>(g.R), 6, static_cast<int16_t>(count));
           if (screen::list_scrolled) list_redraw = true;

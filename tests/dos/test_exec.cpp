@@ -39,7 +39,7 @@ TEST_F(Exec, RunsTheProgramOfTheCurrentDirectory) {
 
 TEST_F(Exec, ProgramsThatCannotStartAnswerAnErrorAndPrintNothing) {
   touch("c/plain", kScript, 0644);
-  touch("c/garbage", std::string("\x01\x02\x03 not a program", 20), 0755);
+  touch("c/garbage", "\x01\x02\x03 not a program", 0755);
   mkdirs("c/folder");
   mkdirs("elsewhere");
   touch("elsewhere/onpath", kScript, 0755);

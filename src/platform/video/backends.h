@@ -12,6 +12,9 @@ namespace video {
 // close_graph, so that a scripted program can go on reading keys.
 bool headless_open();
 void headless_close();
+// Forgets the script, the input and the virtual clock, so that the next
+// headless_open reads ZEVANORT_SCRIPT anew; for tests.
+void headless_reset();
 
 // A real window; false when SDL cannot open one.
 bool sdl_open();

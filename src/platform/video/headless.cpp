@@ -367,4 +367,6 @@ bool headless_open() {
 
 void headless_close() {}
 
+void headless_reset() { h = Headless{}; }
+
 }  // namespace video
