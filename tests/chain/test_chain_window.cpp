@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "support/progtest.h"
-#include "support/xsession.h"
+#include "support/xdisplay.h"
 
 namespace fs = std::filesystem;
 

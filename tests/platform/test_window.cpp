@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "support/progtest.h"
-#include "support/xsession.h"
+#include "support/xdisplay.h"
 #include "ui/uitest.h"
 
 namespace {

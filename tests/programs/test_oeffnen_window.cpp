@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "support/progtest.h"
-#include "support/xsession.h"
+#include "support/xdisplay.h"
 
 namespace {
 

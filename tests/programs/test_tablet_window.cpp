@@ -10,7 +10,7 @@
 
 #include "support/progtest.h"
 #include "support/tablet.h"
-#include "support/xsession.h"
+#include "support/xdisplay.h"
 #include "ui/uitest.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "support/xsession.h"
+#include "support/xdisplay.h"
 
 namespace zevtest {
 

@@ -1,4 +1,4 @@
-#include "support/xsession.h"
+#include "support/xdisplay.h"
 
 #include <fcntl.h>
 #include <poll.h>
