@@ -365,6 +365,8 @@ TEST_F(Zevconv, UsageErrorsAndHelp) {
       {{"-x", "plan.zev"}, "zevconv: unbekannte Option \"-x\""},
       {{"-f", "dxf,svg", "plan.zev"}, "zevconv: unbekanntes Format \"svg\" (möglich: hpgl, dxf, ps, tiff, pcx)"},
       {{"-j", "0", "plan.zev"}, "zevconv: -j braucht eine Zahl von 1 bis 9999, nicht \"0\""},
+      {{"-j4999999999999999999999", "plan.zev"},
+       "zevconv: -j braucht eine Zahl von 1 bis 9999, nicht \"4999999999999999999999\""},
       {{"plan.zev", "-t"}, "zevconv: zu -t fehlt der Wert"},
   };
   for (const auto& c : cases) {

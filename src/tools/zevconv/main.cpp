@@ -61,37 +61,6 @@ struct Input {
   bool ok = true;
 };
 
-// The folder part and the name of a host path.
-void split(const std::string& path, std::string* dir, std::string* base) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.rfind('/');
-  *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-  *base = slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-// The output names of a drawing: its name with the save program's
-// extension, in small letters when the drawing's extension is written so.
-void output_names(const std::string& base, std::string* names) {
-  size_t dot = base.rfind('.');
-  std::string stem = base, ext;
-  if (dot != std::string::npos && dot > 0) {
-    stem = base.substr(0, dot);
-    ext = base.substr(dot + 1);
-  }
-  bool lower = false, upper = false;
-  for (char c : ext) {
-    if (c >= 'a' && c <= 'z') lower = true;
-    if (c >= 'A' && c <= 'Z') upper = true;
-  }
-  for (int f = 0; f < kFormatCount; ++f) {
-    std::string e = kFormats[f].ext;
-    if (lower && !upper)
-      for (char& c : e) c = static_cast<char>(c - 'A' + 'a');
-    names[f] = stem + "." + e;
-  }
-}
-
 // A key that two names of one folder share when DOS takes them for the
 // same entry.
 std::string entry_key(const std::string& dir, const std::string& host_name) {
@@ -218,7 +187,7 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in,
     return false;
   }
   std::string dir, base, in_dir;
-  split(in.arg, &dir, &base);
+  split_host_path(in.arg, &dir, &base);
   if (auto it = folders.find(dir); it != folders.end()) {
     in_dir = it->second;
   } else if (int e = dos::host_to_dos_path(dir, &in_dir)) {

@@ -36,7 +36,7 @@ std::string parse_jobs(const std::string& text, int* jobs) {
   bool ok = !text.empty() && text.size() <= 4;
   for (char c : text) {
     if (c < '0' || c > '9') ok = false;
-    else n = n * 10 + (c - '0');
+    else if (ok) n = n * 10 + (c - '0');  // at most four figures: no overflow
   }
   if (!ok || n < 1) return T("-j braucht eine Zahl von 1 bis 9999, nicht ") + quoted(text);
   *jobs = n;
@@ -85,6 +85,37 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
   }
   if (!o->help && o->files.empty()) return T("keine Zeichnung angegeben");
   return "";
+}
+
+// The folder part and the name of a host path.
+void split_host_path(const std::string& path, std::string* dir, std::string* base) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  *base = slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// The output names of a drawing: its name with the save program's
+// extension, in small letters when the drawing's extension is written so.
+void output_names(const std::string& base, std::string* names) {
+  size_t dot = base.rfind('.');
+  std::string stem = base, ext;
+  if (dot != std::string::npos && dot > 0) {
+    stem = base.substr(0, dot);
+    ext = base.substr(dot + 1);
+  }
+  bool lower = false, upper = false;
+  for (char c : ext) {
+    if (c >= 'a' && c <= 'z') lower = true;
+    if (c >= 'A' && c <= 'Z') upper = true;
+  }
+  for (int f = 0; f < kFormatCount; ++f) {
+    std::string e = kFormats[f].ext;
+    if (lower && !upper)
+      for (char& c : e) c = static_cast<char>(c - 'A' + 'a');
+    names[f] = stem + "." + e;
+  }
 }
 
 std::string usage() {

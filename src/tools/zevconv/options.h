@@ -31,6 +31,15 @@ struct Options {
 // them). Answers "" or the text of the usage error (CP437).
 std::string parse_args(const std::vector<std::string>& args, Options* o);
 
+// The folder part and the name of a host path ("." for a bare name, "/"
+// for a name in the root).
+void split_host_path(const std::string& path, std::string* dir, std::string* base);
+
+// The output names of a drawing's host name: its name with the save
+// program's extension, in small letters when the drawing's extension is
+// written so. names holds kFormatCount entries.
+void output_names(const std::string& base, std::string* names);
+
 // The help text (CP437).
 std::string usage();
 
