@@ -62,10 +62,11 @@ class ChainWindow : public ::testing::Test {
     return w;
   }
   // Waits until every probe shows its colour.
-  bool shows(const std::string& window, const std::vector<Probe>& probes) const {
+  bool shows(const std::string& window, const std::vector<Probe>& probes,
+             std::chrono::milliseconds limit = 60s) const {
     std::vector<std::pair<int, int>> points;
     for (const Probe& p : probes) points.push_back({p.x, p.y});
-    auto until = Clock::now() + 60s;
+    auto until = Clock::now() + limit;
     while (Clock::now() < until) {
       std::vector<unsigned long> rgb;
       bool all = zevtest::window_pixels(display_, std::stoul(window), points, &rgb);
@@ -141,8 +142,16 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   ASSERT_TRUE(shows(w, {{112, 215, kRed}})) << "the save dialog did not show";
   keys("Return");
   ASSERT_TRUE(shows(w, {{146, 175, kBlack}})) << "the format choice did not come back";
-  keys("b");
-  ASSERT_TRUE(shows(w, {{188, 287, kRed}})) << "the warning box did not show";
+  // The format choice comes back over the picture restored from under the
+  // dialog, which looks the same, and a key typed before its first pass
+  // has drawn the buttons is lost (the first button drawn clears it): "b"
+  // goes again until the warning box shows.
+  bool warned = false;
+  for (int i = 0; i < 20 && !warned; ++i) {
+    keys("b");
+    warned = shows(w, {{188, 287, kRed}}, 3s);
+  }
+  ASSERT_TRUE(warned) << "the warning box did not show";
   keys("b");
 
   ASSERT_EQ(zevtest::wait_for(launcher_, 60s), 0) << "the launcher did not end";
