@@ -141,10 +141,17 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   ASSERT_TRUE(read_until(out, &got, "mouse ")) << got;
   w = zevtest::find_window(display_, "graphprobe", 10, false);
   // xdotool maps a character missing from the keyboard map onto a spare key
-  // first, and the first such key can be lost on the way: hence the leading ß.
-  xdotool("type --window " + w + " 'ßäß'");
-  ASSERT_TRUE(read_until(out, &got, "key 132")) << got;
-  ASSERT_TRUE(read_until(out, &got, "key 225", 2000)) << got;
+  // first, and such a key can be lost on the way while the window has not
+  // seen the new map yet (more so on a busy machine): each character is
+  // typed again until it arrives.
+  for (const auto& [ch, code] : {std::pair<std::string, std::string>{"ä", "key 132"}, {"ß", "key 225"}}) {
+    bool arrived = false;
+    for (int i = 0; i < 5 && !arrived; ++i) {
+      xdotool("type --window " + w + " '" + ch + "'");
+      arrived = read_until(out, &got, code, 2000);
+    }
+    ASSERT_TRUE(arrived) << ch << " never arrived: " << got;
+  }
   xdotool("mousemove --window " + w + " " + std::to_string(100 * factor + factor / 2) + " " +
           std::to_string(60 * factor) + " click 1");
   ASSERT_TRUE(read_until(out, &got, "mouse 100 60 0")) << got;
@@ -156,7 +163,7 @@ TEST_F(Window, KeysPointerIdleAndClose) {
   int status = -1;
   waitpid(probe_, &status, 0);
   probe_ = -1;
-  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(got.find("exit chain"), std::string::npos);
   EXPECT_EQ(got.find("end\n"), std::string::npos) << "the program did not get to its own end";

@@ -12,6 +12,8 @@
 // waiting dialog costs next to no processor time. Closing the window ends
 // the program with 0, its exit chain run (at its next poll or drawing call).
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <dirent.h>
 #include <signal.h>
 #include <time.h>
@@ -76,6 +78,12 @@ struct Window {
   std::atomic<bool> quit{false};
   std::atomic<bool> wake_pending{false};  // a wake-up is on its way to the thread
   std::atomic<bool> pointer_visible{false};
+  // The program's thread wakes the window thread by pushing an event, which
+  // SDL sends to the window through the X server: never while or after the
+  // window goes, or the X library ends the program for a window that is
+  // no more.
+  std::mutex push_lock;
+  bool window_gone = false;  // under push_lock
   std::atomic<int> bells{0};
   uint32_t wake_event = 0;
   bool exit_hooked = false;
@@ -367,6 +375,19 @@ void destroy_window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The X library's own handler ends the program on any error. SDL wakes a
+// thread waiting for events by sending an event to the window over a second
+// connection to the X server, and the server may take that event after the
+// window has gone on the first connection, as the window closes: BadWindow
+// for a sent event harms nothing and is let pass. Every other error goes to
+// the library's handler as before.
+XErrorHandler g_x_handler = nullptr;
+
+int on_x_error(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+  return g_x_handler ? g_x_handler(d, e) : 0;
+}
+
 bool create_window() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -377,6 +398,7 @@ bool create_window() {
   // the environment still choose otherwise.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  if (!g_x_handler) g_x_handler = XSetErrorHandler(on_x_error);  // before SDL chains its own
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a display SDL would fall back to drawing off screen; that is no
   // adapter unless SDL_VIDEODRIVER asks for it.
@@ -453,16 +475,27 @@ void window_main(std::promise<bool>* ready) {
     // the flag is down, so that no change slips between.
     if (!needs_present()) s.wake_pending.store(false);
   }
+  {
+    std::lock_guard<std::mutex> hold(s.push_lock);
+    s.window_gone = true;
+  }
   destroy_window();
 }
 
 // ---- the program's thread -----------------------------------------------
 
-void wake_window() {
-  if (s.wake_pending.exchange(true)) return;
+// Pushes the wake-up event while the window is there.
+void push_wake() {
+  std::lock_guard<std::mutex> hold(s.push_lock);
+  if (s.window_gone) return;
   SDL_Event e{};
   e.type = s.wake_event;
   SDL_PushEvent(&e);
+}
+
+void wake_window() {
+  if (s.wake_pending.exchange(true)) return;
+  push_wake();
 }
 
 void on_change() { wake_window(); }
@@ -543,6 +576,10 @@ bool sdl_open() {
   }
   g_last_x = g_last_y = g_last_buttons = -1;
   s.quit.store(false);
+  {
+    std::lock_guard<std::mutex> hold(s.push_lock);
+    s.window_gone = false;
+  }
   s.wake_pending.store(false);
   s.pointer_visible.store(mouse::pointer_shown());
   s.bells.store(0);
@@ -583,9 +620,7 @@ void sdl_close() {
   mouse::set_mouse_source(nullptr);
   graph::detail::set_change_hook(nullptr);
   s.quit.store(true);
-  SDL_Event e{};
-  e.type = s.wake_event;
-  SDL_PushEvent(&e);
+  push_wake();
   s.thread.join();
 }
 
