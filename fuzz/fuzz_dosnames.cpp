@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.empty()) continue;  // out of aliases: not seen
     if (!names::valid_83(d) || names::upcase(d) != d) fuzz::fail("DOS name \"" + d + "\" is no 8.3 name in capitals");
     if (!seen.insert(d).second) fuzz::fail("two entries named \"" + d + "\"");
-    if (!names::match("*.*", d) || !names::match(d, d))
-      fuzz::fail("\"" + d + "\" does not match");
+    if (!names::match("*.*", d) || !names::match(d, d)) fuzz::fail("\"" + d + "\" does not match");
     bool exact = false;
     std::string cp = cp437::from_utf8(host[i], &exact);
     if (exact && names::valid_83(cp)) {

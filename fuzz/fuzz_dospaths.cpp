@@ -27,7 +27,8 @@ std::string real(const std::string& p) {
 }
 
 bool inside(const std::string& p, const std::string& folder) {
-  return p == folder || (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0 && p[folder.size()] == '/');
+  return p == folder ||
+         (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0 && p[folder.size()] == '/');
 }
 
 void check_inside(const std::string& host, int drive, const char* what) {

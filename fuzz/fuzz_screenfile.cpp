@@ -20,7 +20,8 @@
 namespace {
 
 std::vector<uint8_t> screen_now() {
-  return std::vector<uint8_t>(graph::framebuffer(), graph::framebuffer() + graph::screen_width() * graph::screen_height());
+  return std::vector<uint8_t>(graph::framebuffer(),
+                              graph::framebuffer() + graph::screen_width() * graph::screen_height());
 }
 
 void round_trip(FuzzedDataProvider& in) {

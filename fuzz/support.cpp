@@ -2,19 +2,19 @@
 
 #include <fcntl.h>
 #include <ftw.h>
-#include <signal.h>
 #include <sanitizer/common_interface_defs.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 
+#include "platform/dos/exitproc.h"
+#include "platform/graph/graph.h"
 #include "platform/input/clocksource.h"
 #include "platform/input/keysource.h"
 #include "platform/input/mousesource.h"
-#include "platform/dos/exitproc.h"
-#include "platform/graph/graph.h"
 #include "ui/screen.h"
 
 namespace fuzz {

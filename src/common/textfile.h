@@ -16,8 +16,8 @@ struct TextFile {
   dos::Handle handle = -1;
   bool is_open = false;
   bool output = false;
-  std::string buf;  // read or write buffer
-  size_t pos = 0;   // read position in buf
+  std::string buf;        // read or write buffer
+  size_t pos = 0;         // read position in buf
   bool host_end = false;  // the host file has no more bytes
   bool ctrl_z = false;    // a Ctrl-Z was met
   // Reading: at most this many bytes of the file are looked at; the file

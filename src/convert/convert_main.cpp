@@ -35,8 +35,8 @@ int16_t g_status = 0;
 // does not fit 1 .. 32767 units each way, stops the program before the
 // device is opened, so no output file is made.
 void compute_page_size() {
-  std::string refusal = convert::page_size(kRaster, zev_graph::calibration.width_mm,
-                                           zev_graph::calibration.height_mm, &g_page);
+  std::string refusal =
+      convert::page_size(kRaster, zev_graph::calibration.width_mm, zev_graph::calibration.height_mm, &g_page);
   if (!refusal.empty()) {
     con::write_line(refusal);
     dos::halt(2);

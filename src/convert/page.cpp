@@ -11,8 +11,8 @@ std::string page_size(bool raster, Real width_mm, Real height_mm, Page* page) {
   Real w = raster ? 300 : rt::round_real(width_mm * 40);
   Real h = raster ? rt::round_real(height_mm / width_mm * 300) : rt::round_real(height_mm * 40);
   if (!(w >= 1 && w <= 32767 && h >= 1 && h <= 32767)) {
-    return T("Fehler: Seitengröße ") + rt::int_str(rt::round32(w)) + " x " +
-           rt::int_str(rt::round32(h)) + T(" nicht möglich (erlaubt 1 bis 32767 je Richtung)");
+    return T("Fehler: Seitengröße ") + rt::int_str(rt::round32(w)) + " x " + rt::int_str(rt::round32(h)) +
+           T(" nicht möglich (erlaubt 1 bis 32767 je Richtung)");
   }
   page->raster = raster;
   page->width_mm = width_mm;
@@ -36,10 +36,10 @@ void draw_record(device::Device& d, const Page& p, const zev_graph::DrawingRecor
       device::dev_circle(d, page_x(p, n[0]), page_y(p, n[1]), page_x(p, n[2]));
       break;
     case 'B':
-      device::dev_arc(d, page_x(p, n[0]), page_y(p, n[1]), rt::round16(n[2]), rt::round16(n[3]),
-                      page_x(p, rec.r));
+      device::dev_arc(d, page_x(p, n[0]), page_y(p, n[1]), rt::round16(n[2]), rt::round16(n[3]), page_x(p, rec.r));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

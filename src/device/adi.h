@@ -35,8 +35,8 @@ struct CallModule {
   int bound = 0;
   DriverEntry entry[kMaxBound] = {};
   void* driver[kMaxBound] = {};
-  bool refused[kMaxBound] = {};  // refused its start: gets no further calls
-  dos::Regs regs;                // of the last call, as read back
+  bool refused[kMaxBound] = {};        // refused its start: gets no further calls
+  dos::Regs regs;                      // of the last call, as read back
   pagemem::PageMemory* mem = nullptr;  // the line buffer of raster line calls
 };
 

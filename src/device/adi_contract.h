@@ -12,13 +12,13 @@ constexpr uint16_t kIdentifyAnswer = 0x4753;
 
 // Vector driver functions, in AL (AH is ignored).
 enum : uint8_t {
-  kVStart = 1,        // BX = 1; out AX = 0 ready, BX = 0
+  kVStart = 1,  // BX = 1; out AX = 0 ready, BX = 0
   kVEnd = 2,
-  kVMove = 3,         // BX = x, CX = y
-  kVDraw = 4,         // BX = x, CX = y
-  kVPen = 5,          // BX = pen
-  kVSpeed = 6,        // BX = speed
-  kVLineType = 7,     // BX = line type
+  kVMove = 3,      // BX = x, CX = y
+  kVDraw = 4,      // BX = x, CX = y
+  kVPen = 5,       // BX = pen
+  kVSpeed = 6,     // BX = speed
+  kVLineType = 7,  // BX = line type
   kVStartNotice = 8,
   kVAbort = 9,
   kVIdentify = 0x2F,  // out AX = 4753h, BX = 0, CX:DX = replaced handler
@@ -28,7 +28,7 @@ enum : uint8_t {
 // transfer: AX = bytes with ink, BX = offset and CX = segment of the line
 // buffer, DX = line number from 1.
 enum : uint16_t {
-  kRStart = 0x8001,     // BX = 1, CX = width, DX = height; out AX = 1 ready, BX = 0
+  kRStart = 0x8001,  // BX = 1, CX = width, DX = height; out AX = 1 ready, BX = 0
   kREnd = 0x8002,
   kRAbort = 0x8003,
   kRIdentify = 0x802F,

@@ -37,12 +37,10 @@ void raster_close(Device& d) {
   d.s.open = false;
 }
 
-const detail::Ops kVectorOps = {vector_start,         detail::vec_line,  detail::vec_move_to,
-                                detail::vec_line_to,  detail::vec_pixel, detail::vec_line_style,
-                                vector_end_page,      vector_close};
-const detail::Ops kRasterOps = {raster_start,         detail::ras_line,  detail::ras_move_to,
-                                detail::ras_line_to,  detail::ras_pixel, detail::ras_line_style,
-                                raster_end_page,      raster_close};
+const detail::Ops kVectorOps = {vector_start,      detail::vec_line,       detail::vec_move_to, detail::vec_line_to,
+                                detail::vec_pixel, detail::vec_line_style, vector_end_page,     vector_close};
+const detail::Ops kRasterOps = {raster_start,      detail::ras_line,       detail::ras_move_to, detail::ras_line_to,
+                                detail::ras_pixel, detail::ras_line_style, raster_end_page,     raster_close};
 
 // Band number b (from 1) becomes the band being painted.
 void set_band(detail::State& g, int16_t b) {
@@ -176,48 +174,85 @@ int16_t dev_result(Device& d) {
 
 std::string dev_message_en(int16_t code) {
   switch (code) {
-    case 0: return "No error";
-    case -1: return "BGI graphics not installed";
-    case -2: return "ADI driver not detected";
-    case -3: return "ADI Driver error";
-    case -4: return "Memory unit error (not enough heap)";
-    case -5: return "Not enough memory";
-    case -6: return "Out of memory in scan fill";
-    case -7: return "Out of memory in flood fill";
-    case -8: return "Font file not found";
-    case -9: return "Not enough memory to load font";
-    case -10: return "Invalid graphics mode for selected driver";
-    case -11: return "Graphics error (generic error)";
-    case -12: return "Graphics I/O error";
-    case -13: return "Invalid font file";
-    case -14: return "Invalid font number";
-    default: return "";
+    case 0:
+      return "No error";
+    case -1:
+      return "BGI graphics not installed";
+    case -2:
+      return "ADI driver not detected";
+    case -3:
+      return "ADI Driver error";
+    case -4:
+      return "Memory unit error (not enough heap)";
+    case -5:
+      return "Not enough memory";
+    case -6:
+      return "Out of memory in scan fill";
+    case -7:
+      return "Out of memory in flood fill";
+    case -8:
+      return "Font file not found";
+    case -9:
+      return "Not enough memory to load font";
+    case -10:
+      return "Invalid graphics mode for selected driver";
+    case -11:
+      return "Graphics error (generic error)";
+    case -12:
+      return "Graphics I/O error";
+    case -13:
+      return "Invalid font file";
+    case -14:
+      return "Invalid font number";
+    default:
+      return "";
   }
 }
 
 std::string dev_message_de(int16_t code) {
   switch (code) {
-    case 0: return T("Fehlerfreie Ausführung");
-    case -2: return T("ADI Treiber nicht gefunden");
-    case -3: return T("ADI-Treiber meldet einen Fehler");
-    case -4: return T("Memory Unit Fehler (nicht genügend heap)");
-    case -5: return T("Nicht genug Speicher");
-    case -6: return T("Nicht genug Speicher für gefüllte Objekte");
-    case -7: return T("Nicht genug Speicher für Fülloperation");
-    case -8: return T("Zeichensatz-Datei nicht gefunden");
-    case -9: return T("Nicht genug Speicher für Zeichensatz");
-    case -10: return T("Grafikmodus wird vom Treiber nicht unterstützt");
-    case -11: return T("Nicht näher klassifizierbarer Fehler");
-    case -12: return T("Fehler bei Daten-Ein-/Ausgabe");
-    case -13: return T("Zeichensatz-Datei ungültig");
-    case -14: return T("Kennziffer für Zeichensatz nicht definiert");
-    case -15: return T("Kein gültiger Fontfile-Name angegeben");
-    case -20: return T("Allgemeiner Druckerfehler");
-    case -21: return T("Drucker nicht eingeschaltet");
-    case -22: return T("Kein Papier im Drucker");
-    case -23: return T("Drucker ist Offline");
-    case -24: return T("Parallel-Schnittstelle nicht vorhanden");
-    default: return "";
+    case 0:
+      return T("Fehlerfreie Ausführung");
+    case -2:
+      return T("ADI Treiber nicht gefunden");
+    case -3:
+      return T("ADI-Treiber meldet einen Fehler");
+    case -4:
+      return T("Memory Unit Fehler (nicht genügend heap)");
+    case -5:
+      return T("Nicht genug Speicher");
+    case -6:
+      return T("Nicht genug Speicher für gefüllte Objekte");
+    case -7:
+      return T("Nicht genug Speicher für Fülloperation");
+    case -8:
+      return T("Zeichensatz-Datei nicht gefunden");
+    case -9:
+      return T("Nicht genug Speicher für Zeichensatz");
+    case -10:
+      return T("Grafikmodus wird vom Treiber nicht unterstützt");
+    case -11:
+      return T("Nicht näher klassifizierbarer Fehler");
+    case -12:
+      return T("Fehler bei Daten-Ein-/Ausgabe");
+    case -13:
+      return T("Zeichensatz-Datei ungültig");
+    case -14:
+      return T("Kennziffer für Zeichensatz nicht definiert");
+    case -15:
+      return T("Kein gültiger Fontfile-Name angegeben");
+    case -20:
+      return T("Allgemeiner Druckerfehler");
+    case -21:
+      return T("Drucker nicht eingeschaltet");
+    case -22:
+      return T("Kein Papier im Drucker");
+    case -23:
+      return T("Drucker ist Offline");
+    case -24:
+      return T("Parallel-Schnittstelle nicht vorhanden");
+    default:
+      return "";
   }
 }
 
@@ -237,8 +272,7 @@ void dev_set_line_style(Device& d, int16_t style, uint16_t pattern, int16_t thic
 
 BandInfo dev_band_info(const Device& d) {
   const detail::State& g = d.s;
-  return {g.lines_per_band, g.band_count, g.band_number, g.band_first,
-          g.band_last,      g.next_line,  g.lowest};
+  return {g.lines_per_band, g.band_count, g.band_number, g.band_first, g.band_last, g.next_line, g.lowest};
 }
 
 }  // namespace device

@@ -101,9 +101,7 @@ inline bool dev_done() { return dev_done(dev_program()); }
 inline void dev_close() { dev_close(dev_program()); }
 inline void dev_move_to(int16_t x, int16_t y) { dev_move_to(dev_program(), x, y); }
 inline void dev_line_to(int16_t x, int16_t y) { dev_line_to(dev_program(), x, y); }
-inline void dev_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  dev_line(dev_program(), x1, y1, x2, y2);
-}
+inline void dev_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { dev_line(dev_program(), x1, y1, x2, y2); }
 inline void dev_rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   dev_rectangle(dev_program(), x1, y1, x2, y2);
 }
@@ -111,9 +109,7 @@ inline void dev_circle(int16_t x, int16_t y, int16_t r) { dev_circle(dev_program
 inline void dev_arc(int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t r) {
   dev_arc(dev_program(), x, y, a1, a2, r);
 }
-inline void dev_put_pixel(int16_t x, int16_t y, int16_t colour) {
-  dev_put_pixel(dev_program(), x, y, colour);
-}
+inline void dev_put_pixel(int16_t x, int16_t y, int16_t colour) { dev_put_pixel(dev_program(), x, y, colour); }
 inline void dev_set_line_style(int16_t style, uint16_t pattern, int16_t thickness) {
   dev_set_line_style(dev_program(), style, pattern, thickness);
 }

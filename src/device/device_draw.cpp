@@ -3,8 +3,8 @@
 // (raster).
 #include <algorithm>
 #include <cfloat>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "common/runtime.h"
@@ -133,7 +133,8 @@ void dashed_line_to(Device& d, int16_t x, int16_t y) {
     t += step;
     g.dash_phase = phase + step;
     int32_t px = rt::round32(x0 + dx * t / len), py = rt::round32(y0 + dy * t / len);
-    if (ink) send_draw(d, px, py); else send_move(d, px, py);
+    if (ink) send_draw(d, px, py);
+    else send_move(d, px, py);
   }
 }
 
@@ -151,8 +152,8 @@ bool pattern_ink(detail::State& g) {
 
 void set_limits(Device& d) {
   const detail::State& g = d.s;
-  pagemem::mem_set_limits(*d.mem, g.band_first, g.band_last, g.width, g.height, g.clip_x1, g.clip_y1,
-                          g.clip_x2, g.clip_y2, g.clip_on);
+  pagemem::mem_set_limits(*d.mem, g.band_first, g.band_last, g.width, g.height, g.clip_x1, g.clip_y1, g.clip_x2,
+                          g.clip_y2, g.clip_on);
 }
 
 void note_lowest(detail::State& g, int32_t y) {
@@ -188,8 +189,8 @@ void step_line(uint8_t* p, uint8_t mask, ptrdiff_t row_step, int32_t dx, int32_t
   }
 }
 
-bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32_t dx, int32_t dy,
-               int32_t ystep, int32_t n, int32_t e) {
+bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32_t dx, int32_t dy, int32_t ystep,
+               int32_t n, int32_t e) {
   const pagemem::Limits& l = m.limits;
   const int64_t x_last = static_cast<int64_t>(x) + dx;  // the line runs from its left end
   const int64_t yb_top = std::min(yb, eyb), yb_bottom = std::max(yb, eyb);
@@ -197,16 +198,22 @@ bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32
   if (x < 0 || yb_top < 0 || top < 0 || top < l.band_first || bottom > l.band_last || x_last > l.width - 1)
     return false;
   if (l.clip_on && (top < l.clip_y1 || bottom > l.clip_y2 || x < l.clip_x1 || x_last > l.clip_x2)) return false;
-  if (!m.bitmap || static_cast<uint64_t>(yb_bottom) * m.bytes_per_line + static_cast<uint64_t>(x_last) / 8 >=
-                       m.bitmap_size)
+  if (!m.bitmap ||
+      static_cast<uint64_t>(yb_bottom) * m.bytes_per_line + static_cast<uint64_t>(x_last) / 8 >= m.bitmap_size)
     return false;
   uint8_t* p = m.bitmap + static_cast<uint64_t>(yb) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
   const uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
   const ptrdiff_t row_step = static_cast<ptrdiff_t>(ystep) * m.bytes_per_line;
   switch (m.write_mode) {
-    case pagemem::kModeToggle: step_line<pagemem::kModeToggle>(p, mask, row_step, dx, dy, n, e); break;
-    case pagemem::kModeClear: step_line<pagemem::kModeClear>(p, mask, row_step, dx, dy, n, e); break;
-    default: step_line<pagemem::kModeSet>(p, mask, row_step, dx, dy, n, e); break;
+    case pagemem::kModeToggle:
+      step_line<pagemem::kModeToggle>(p, mask, row_step, dx, dy, n, e);
+      break;
+    case pagemem::kModeClear:
+      step_line<pagemem::kModeClear>(p, mask, row_step, dx, dy, n, e);
+      break;
+    default:
+      step_line<pagemem::kModeSet>(p, mask, row_step, dx, dy, n, e);
+      break;
   }
   return true;
 }
@@ -346,8 +353,7 @@ const int16_t kDashTable[5][6] = {
 
 void store_style(State& g, int16_t style, uint16_t pattern, int16_t thickness) {
   g.line_style = style;
-  for (int i = 0; i < 13; ++i)
-    g.user_pattern[i] = static_cast<uint8_t>(i % 2 == 0 ? pattern >> 8 : pattern & 0xFF);
+  for (int i = 0; i < 13; ++i) g.user_pattern[i] = static_cast<uint8_t>(i % 2 == 0 ? pattern >> 8 : pattern & 0xFF);
   g.thickness = thickness;
   g.thickness_in_use = thickness;
 }

@@ -102,9 +102,8 @@ void mem_clear(PageMemory& m) {
   if (m.line_buffer) std::memset(m.line_buffer, 0, m.bytes_per_line);
 }
 
-void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width,
-                    int16_t height, int16_t clip_x1, int16_t clip_y1, int16_t clip_x2,
-                    int16_t clip_y2, bool clip_on) {
+void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width, int16_t height,
+                    int16_t clip_x1, int16_t clip_y1, int16_t clip_x2, int16_t clip_y2, bool clip_on) {
   m.limits = {band_first, band_last, width, height, clip_x1, clip_y1, clip_x2, clip_y2, clip_on};
 }
 

@@ -18,11 +18,11 @@ namespace pagemem {
 
 // Error codes of page memory itself.
 enum : uint16_t {
-  kErrLineBuffer = 10,   // the line buffer does not fit in the heap
-  kErrNoBlock = 11,      // the heap cannot give the bitmap a single line
-  kErrReserve = 12,      // fewer blocks than the heap reserve (no reserve is set here)
-  kErrNotSetUp = 13,     // release when nothing is set up
-  kErrClearEarly = 14,   // clear before set-up is complete
+  kErrLineBuffer = 10,  // the line buffer does not fit in the heap
+  kErrNoBlock = 11,     // the heap cannot give the bitmap a single line
+  kErrReserve = 12,     // fewer blocks than the heap reserve (no reserve is set here)
+  kErrNotSetUp = 13,    // release when nothing is set up
+  kErrClearEarly = 14,  // clear before set-up is complete
 };
 
 // Write modes of mem_set_pixel.
@@ -65,9 +65,8 @@ void mem_init(PageMemory& m, uint16_t bytes_per_line, int16_t page_lines);
 uint16_t mem_error(const PageMemory& m);
 int16_t mem_lines(const PageMemory& m);
 void mem_clear(PageMemory& m);
-void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width,
-                    int16_t height, int16_t clip_x1, int16_t clip_y1, int16_t clip_x2,
-                    int16_t clip_y2, bool clip_on);
+void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width, int16_t height,
+                    int16_t clip_x1, int16_t clip_y1, int16_t clip_x2, int16_t clip_y2, bool clip_on);
 // Sets a pixel inside the limits (inline: the kernel's lines set every
 // pixel through it).
 inline void mem_set_pixel(PageMemory& m, int32_t x, int32_t y_in_band);
@@ -90,11 +89,9 @@ inline void mem_init(uint16_t bytes_per_line, int16_t page_lines) {
 inline uint16_t mem_error() { return mem_error(mem_program()); }
 inline int16_t mem_lines() { return mem_lines(mem_program()); }
 inline void mem_clear() { mem_clear(mem_program()); }
-inline void mem_set_limits(int16_t band_first, int16_t band_last, int16_t width, int16_t height,
-                           int16_t clip_x1, int16_t clip_y1, int16_t clip_x2, int16_t clip_y2,
-                           bool clip_on) {
-  mem_set_limits(mem_program(), band_first, band_last, width, height, clip_x1, clip_y1, clip_x2,
-                 clip_y2, clip_on);
+inline void mem_set_limits(int16_t band_first, int16_t band_last, int16_t width, int16_t height, int16_t clip_x1,
+                           int16_t clip_y1, int16_t clip_x2, int16_t clip_y2, bool clip_on) {
+  mem_set_limits(mem_program(), band_first, band_last, width, height, clip_x1, clip_y1, clip_x2, clip_y2, clip_on);
 }
 inline void mem_set_pixel(int32_t x, int32_t y_in_band) { mem_set_pixel(mem_program(), x, y_in_band); }
 inline void mem_fetch_line(int32_t line_in_band) { mem_fetch_line(mem_program(), line_in_band); }
@@ -116,9 +113,15 @@ inline void mem_set_pixel(PageMemory& m, int32_t x, int32_t y_in_band) {
   uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
   uint8_t& b = m.bitmap[o];
   switch (m.write_mode) {
-    case kModeToggle: b ^= mask; break;
-    case kModeClear: b &= static_cast<uint8_t>(~mask); break;
-    default: b |= mask; break;
+    case kModeToggle:
+      b ^= mask;
+      break;
+    case kModeClear:
+      b &= static_cast<uint8_t>(~mask);
+      break;
+    default:
+      b |= mask;
+      break;
   }
 }
 

@@ -194,8 +194,7 @@ bool raster_take_line(RasterPage& p, const dos::Regs& r, const uint8_t** data, u
   if (n == 0) return true;
   // Both ends of the n bytes must lie in the buffer's far region.
   const uint8_t* first = dos::far_resolve(r.cx, r.bx);
-  if (!first || uint32_t{r.bx} + n - 1 > 0xFFFF ||
-      !dos::far_resolve(r.cx, static_cast<uint16_t>(r.bx + n - 1)))
+  if (!first || uint32_t{r.bx} + n - 1 > 0xFFFF || !dos::far_resolve(r.cx, static_cast<uint16_t>(r.bx + n - 1)))
     return true;
   *data = first;
   *ink = n;
@@ -210,9 +209,7 @@ uint32_t raster_gap(RasterPage& p, const dos::Regs& r) {
   return gap;
 }
 
-uint32_t raster_missing(const RasterPage& p) {
-  return p.lines_received < p.height ? p.height - p.lines_received : 0;
-}
+uint32_t raster_missing(const RasterPage& p) { return p.lines_received < p.height ? p.height - p.lines_received : 0; }
 
 uint8_t drive_of(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':') {
@@ -233,8 +230,7 @@ void driver_setup(Driver& d, const Format& f, void* state, std::string_view file
   if (f.defaults) f.defaults(d);
 }
 
-void install(Driver& d, const Format& f, void* state, dos::IntHandler entry,
-             dos::ExitProc restore_proc) {
+void install(Driver& d, const Format& f, void* state, dos::IntHandler entry, dos::ExitProc restore_proc) {
   driver_setup(d, f, state, f.file_name);
   d.hook.number = f.raster ? adi::kRasterInt : adi::kVectorInt;
   d.hook.handler = entry;
@@ -284,7 +280,9 @@ void vector_call(Driver& d, dos::Regs& r) {
       if (f.defaults) f.defaults(d);
       if (f.head) f.head(d);
       break;
-    case adi::kVEnd: vector_finish(d, false); break;
+    case adi::kVEnd:
+      vector_finish(d, false);
+      break;
     case adi::kVMove:
       if (f.move) f.move(d, x, y);
       break;
@@ -300,9 +298,14 @@ void vector_call(Driver& d, dos::Regs& r) {
     case adi::kVLineType:
       if (f.line_type) f.line_type(d, bl);
       break;
-    case adi::kVAbort: vector_finish(d, true); break;
-    case adi::kVIdentify: identify(d.hook, r); break;
-    default: break;  // the start notice and unknown codes
+    case adi::kVAbort:
+      vector_finish(d, true);
+      break;
+    case adi::kVIdentify:
+      identify(d.hook, r);
+      break;
+    default:
+      break;  // the start notice and unknown codes
   }
 }
 
@@ -347,9 +350,14 @@ void raster_call(Driver& d, dos::Regs& r) {
       blank_lines(d, raster_missing(d.page));
       close_output(d);
       break;
-    case adi::kRAbort: con::write_line("Druck abgebrochen"); break;
-    case adi::kRIdentify: identify(d.hook, r); break;
-    default: break;
+    case adi::kRAbort:
+      con::write_line("Druck abgebrochen");
+      break;
+    case adi::kRIdentify:
+      identify(d.hook, r);
+      break;
+    default:
+      break;
   }
 }
 

@@ -32,7 +32,7 @@ struct BlockFile {
   std::string name;          // DOS name, for the report
   dos::Handle handle = -1;
   bool open = false;
-  int error = 0;  // pending DOS error of a block write
+  int error = 0;   // pending DOS error of a block write
   size_t pos = 0;  // bytes held
   uint8_t buf[kMaxBuffer] = {};
   std::vector<uint8_t> gathered;  // blocks written, not yet on the host
@@ -128,8 +128,7 @@ void driver_setup(Driver& d, const Format& f, void* state, std::string_view file
 // name and, when not yet installed, hooks its interrupt with the given entry
 // (a function that hands the registers to handle) and registers restore_proc,
 // which puts the vector back when the program ends.
-void install(Driver& d, const Format& f, void* state, dos::IntHandler entry,
-             dos::ExitProc restore_proc);
+void install(Driver& d, const Format& f, void* state, dos::IntHandler entry, dos::ExitProc restore_proc);
 // Tests: closes an open output file unwritten, restores the vector and
 // forgets the installation.
 void reset(Driver& d);

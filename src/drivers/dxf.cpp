@@ -14,17 +14,19 @@ namespace {
 // The table section and the start of the entity section. Line 18 is the
 // line-type pattern: seven horizontal line characters of code page 437.
 const char* const kHeader[] = {
-    "  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LTYPE",
-    " 70", "      1", "  0", "LTYPE", "  2", "AUSGEZOGEN", " 70", "   64",
-    " 3", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4",
-    " 72", "   65", " 73", "   0", " 40", "  0.3", " 0", "ENDTAB",
-    "  0", "TABLE", "  2", "LAYER", " 70", "  1", "  0", "LAYER",
-    "  2", "0", " 70", "     0", " 62", "     7", "  6", "AUSGEZOGEN",
-    "  0", "ENDTAB", "  0", "TABLE", "  2", "STYLE", " 70", "   1",
-    "  0", "STYLE", "  2", "STANDARD", " 70", "     0", " 40", "  0.0",
-    " 41", "  1.0", " 50", "  0.0", " 71", "      0", " 42", "3.5",
-    "  3", "txt", " 0", "ENDTAB", " 0", "ENDSEC",
-    " 0", "SECTION", " 2", "ENTITIES",
+    "  0", "SECTION",    "  2", "TABLES",   "  0", "TABLE",
+    "  2", "LTYPE",      " 70", "      1",  "  0", "LTYPE",
+    "  2", "AUSGEZOGEN", " 70", "   64",    " 3",  "\xC4\xC4\xC4\xC4\xC4\xC4\xC4",
+    " 72", "   65",      " 73", "   0",     " 40", "  0.3",
+    " 0",  "ENDTAB",     "  0", "TABLE",    "  2", "LAYER",
+    " 70", "  1",        "  0", "LAYER",    "  2", "0",
+    " 70", "     0",     " 62", "     7",   "  6", "AUSGEZOGEN",
+    "  0", "ENDTAB",     "  0", "TABLE",    "  2", "STYLE",
+    " 70", "   1",       "  0", "STYLE",    "  2", "STANDARD",
+    " 70", "     0",     " 40", "  0.0",    " 41", "  1.0",
+    " 50", "  0.0",      " 71", "      0",  " 42", "3.5",
+    "  3", "txt",        " 0",  "ENDTAB",   " 0",  "ENDSEC",
+    " 0",  "SECTION",    " 2",  "ENTITIES",
 };
 const char* const kTrailer[] = {" 0", "ENDSEC", " 0", "EOF"};
 

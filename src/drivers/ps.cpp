@@ -26,11 +26,21 @@ const char* const kPrologue[] = {
 
 // Dash patterns of line types 0 to 15.
 const char* const kDash[16] = {
-    "[] 0 setdash",          "[40 10 20 10] 0 setdash", "[20 20] 0 setdash",
-    "[10 10] 0 setdash",     "[10 10 20 10] 0 setdash", "[30 30] 0 setdash",
-    "[40 40] 0 setdash",     "[30 10 40 10] 0 setdash", "[35 35] 0 setdash",
-    "[15 20 15 20] 0 setdash", "[15 10 15 20] 0 setdash", "[35 10 25 20] 0 setdash",
-    "[] 0 setdash",          "[5 20] 0 setdash",        "[25 5 5 5] 0 setdash",
+    "[] 0 setdash",
+    "[40 10 20 10] 0 setdash",
+    "[20 20] 0 setdash",
+    "[10 10] 0 setdash",
+    "[10 10 20 10] 0 setdash",
+    "[30 30] 0 setdash",
+    "[40 40] 0 setdash",
+    "[30 10 40 10] 0 setdash",
+    "[35 35] 0 setdash",
+    "[15 20 15 20] 0 setdash",
+    "[15 10 15 20] 0 setdash",
+    "[35 10 25 20] 0 setdash",
+    "[] 0 setdash",
+    "[5 20] 0 setdash",
+    "[25 5 5 5] 0 setdash",
     "[5 20 5 20] 0 setdash",
 };
 

@@ -26,9 +26,8 @@ void header_template(uint8_t* b) {
     uint32_t value;
   };
   const Entry entries[13] = {
-      {253, 3, 1},   {255, 3, 1},   {256, 3, 1280}, {257, 3, 960}, {258, 3, 1},
-      {259, 3, 1},   {262, 3, 0},   {263, 3, 1},    {273, 4, 186}, {277, 3, 1},
-      {282, 5, 170}, {283, 5, 178}, {284, 3, 1},
+      {253, 3, 1}, {255, 3, 1},   {256, 3, 1280}, {257, 3, 960}, {258, 3, 1},   {259, 3, 1}, {262, 3, 0},
+      {263, 3, 1}, {273, 4, 186}, {277, 3, 1},    {282, 5, 170}, {283, 5, 178}, {284, 3, 1},
   };
   std::memset(b, 0, kHeaderSize);
   b[0] = b[1] = 'I';
@@ -40,10 +39,8 @@ void header_template(uint8_t* b) {
     put16(e, entries[i].tag);
     put16(e + 2, entries[i].type);
     put32(e + 4, 1);
-    if (entries[i].type == 3)
-      put16(e + 8, static_cast<uint16_t>(entries[i].value));
-    else
-      put32(e + 8, entries[i].value);
+    if (entries[i].type == 3) put16(e + 8, static_cast<uint16_t>(entries[i].value));
+    else put32(e + 8, entries[i].value);
   }
   put32(b + 166, 0);
   put32(b + 170, 300);

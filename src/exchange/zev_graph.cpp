@@ -51,8 +51,7 @@ void read_tablet_calibration() {
   rt::text_close(f);
 }
 
-int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line,
-                          std::string* bad_text) {
+int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line, std::string* bad_text) {
   *bad_line = 0;
   bad_text->clear();
   rt::TextFile f;

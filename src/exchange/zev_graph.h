@@ -32,13 +32,12 @@ void read_tablet_calibration();
 // *bad_line the number (1 to 4) of the first line that is no number, with
 // its text in *bad_text (0 and "" when every line converts). The values
 // read are in *c, a bad one as 0, as read_tablet_calibration leaves them.
-int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line,
-                          std::string* bad_text);
+int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line, std::string* bad_text);
 
 // One drawing record: its letter line and its numbers as read.
 struct DrawingRecord {
   std::string letter;
-  Real n[4] = {0, 0, 0, 0};  // x1 y1 x2 y2 | cx cy r - | cx cy a1 a2
+  Real n[4] = {0, 0, 0, 0};    // x1 y1 x2 y2 | cx cy r - | cx cy a1 a2
   Real r = 0, xs = 0, ys = 0;  // arc records only
 };
 

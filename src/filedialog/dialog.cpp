@@ -127,8 +127,7 @@ void auffrischen(std::string& name, std::string& directory) {
   }
   directory = cur;
   if (directory.size() > 2 && directory.back() == '\\') directory.pop_back();
-  screen::text_panel(0, i16(s.dir_x), i16(s.y0 + 4 * s.H), 0, i16(s.H), kZeichen, 0, 7,
-                     verzeichnis_text(directory));
+  screen::text_panel(0, i16(s.dir_x), i16(s.y0 + 4 * s.H), 0, i16(s.H), kZeichen, 0, 7, verzeichnis_text(directory));
 
   const int e_dirs = listing::verzliste();
   listbox::list_current = 2;
@@ -298,9 +297,7 @@ void layout() {
   s.list_y = s.y0 + 7 * s.H;
 }
 
-void label(int x, int y, std::string_view text) {
-  screen::text_panel(0, i16(x), i16(y), 0, i16(s.H), 1, 0, 7, text);
-}
+void label(int x, int y, std::string_view text) { screen::text_panel(0, i16(x), i16(y), 0, i16(s.H), 1, 0, 7, text); }
 
 void draw_window(const std::string& title) {
   const int x0 = s.x0, y0 = s.y0, H = s.H;
@@ -406,8 +403,8 @@ int wechseln(std::string_view path) {
   return e;
 }
 
-void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode,
-                 std::string& name, std::string& directory, uint8_t& ok) {
+void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode, std::string& name,
+                 std::string& directory, uint8_t& ok) {
   s = State{};
   s.ext = std::string(default_extension);
   s.progdir = dos::current_dir();
@@ -466,8 +463,7 @@ void dateidialog(std::string_view initial_name, std::string_view default_extensi
       ok = 1;
       s.accept = true;
     }
-    buttons::button(2, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 11 * s.H), i16(s.cw), i16(2 * s.H), 0,
-                    "Abbrechen", 1);
+    buttons::button(2, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 11 * s.H), i16(s.cw), i16(2 * s.H), 0, "Abbrechen", 1);
     if (buttons::button_chosen == 2) break;
     if (!chose_ok && key == screen::kNoKey) key = pending;
 

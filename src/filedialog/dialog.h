@@ -41,8 +41,8 @@ constexpr size_t kMaxPath = 255;
 // chosen name (without directory) and its directory (drive included, no
 // closing "\", a root as "C:"), such that directory, one "\" and name make a
 // path of at most 255 characters; ok 0 and an empty name when cancelled.
-void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode,
-                 std::string& name, std::string& directory, uint8_t& ok);
+void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode, std::string& name,
+                 std::string& directory, uint8_t& ok);
 
 // Checks a new file name as DOS takes it: only characters char_class finds
 // valid, at most one ".", 1 to 8 characters before it and at most 3 after.

@@ -21,10 +21,14 @@ constexpr char kMarker = '\xDC';
 // ä ö ü to Ä Ö Ü, a to z to A to Z; everything else stays.
 char upcase(char ch) {
   switch (static_cast<uint8_t>(ch)) {
-    case 132: return static_cast<char>(142);
-    case 148: return static_cast<char>(153);
-    case 129: return static_cast<char>(154);
-    default: return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    case 132:
+      return static_cast<char>(142);
+    case 148:
+      return static_cast<char>(153);
+    case 129:
+      return static_cast<char>(154);
+    default:
+      return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
   }
 }
 
@@ -34,9 +38,8 @@ std::string_view last_component(std::string_view path) {
 }
 
 bool byte_less(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
-  });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
 }
 
 // Writes the whole list file in one go; on any failure the file is removed.
@@ -134,7 +137,8 @@ int listeschreiben(Kind kind) {
       out += "[leer]\r\n";
       break;
     }
-    for (size_t i = static_cast<size_t>(kPageEntries) * (page - 1); i < count && i < static_cast<size_t>(kPageEntries) * page; ++i)
+    for (size_t i = static_cast<size_t>(kPageEntries) * (page - 1);
+         i < count && i < static_cast<size_t>(kPageEntries) * page; ++i)
       out += entries[i] + "\r\n";
   } while (static_cast<size_t>(kPageEntries) * page < count);
   // The closing marker and number make the last entry readable.

@@ -78,7 +78,8 @@ void plot_record(Plotter& p, const zev_graph::DrawingRecord& rec, std::string& o
       put_int(out, rt::round32(n[3] - n[2]));
       out += ",5;\r\n";
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

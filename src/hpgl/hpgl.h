@@ -14,8 +14,8 @@ using rt::Real;
 
 // The state of one plot.
 struct Plotter {
-  Real height = 0;  // H: height of the tracing area in millimetres
-  int pen = 0;      // 1 after a line record
+  Real height = 0;              // H: height of the tracing area in millimetres
+  int pen = 0;                  // 1 after a line record
   Real last_x = 0, last_y = 0;  // end of the last line record, as read
 };
 

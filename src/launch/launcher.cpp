@@ -101,8 +101,9 @@ int run() {
   if (!find_program_directory()) {
     // No program directory: say so and leave before any hand-over file is
     // written, rather than run the chain in a folder that is not ours.
-    con::write_line(T("ZEVANORT findet sein Programmverzeichnis nicht: die Datei VERKNUPF.RZB liegt weder im "
-                      "aktuellen Verzeichnis noch in einem Verzeichnis des PATH."));
+    con::write_line(
+        T("ZEVANORT findet sein Programmverzeichnis nicht: die Datei VERKNUPF.RZB liegt weder im "
+          "aktuellen Verzeichnis noch in einem Verzeichnis des PATH."));
     return 0;
   }
   make_current(state.program_directory);
@@ -115,8 +116,8 @@ int run() {
   if (state.go_on) {
     start("oeffnen.exe");
     start("tablet.exe");
-    bool save = !first_line("speich.inf", "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) ||
-                line != "?";
+    bool save =
+        !first_line("speich.inf", "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
     if (save) {
       con::write_line("Einen Moment bitte ...");
       for (const char* p : {"brelvo.exe", "tamor.exe", "kelin.exe", "sordan.exe", "pivel.exe", "speichern.exe"})

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr const char* kBoxFrage = "1";    // new drawing or open a saved one
-constexpr const char* kBoxZuLang = "25";  // a path longer than a short string
+constexpr const char* kBoxFrage = "1";     // new drawing or open a saved one
+constexpr const char* kBoxZuLang = "25";   // a path longer than a short string
 constexpr const char* kBoxVerzInf = "26";  // verz.inf holds a line too long
 
 int16_t i16(int v) { return static_cast<int16_t>(v); }

@@ -60,8 +60,8 @@ int16_t trn(double v) { return rt::trunc16(v); }
 // A message box of ZEVANORT.box: buttons 1 to n with their labels, the width
 // in blanks of the current font and the button width of a sample label.
 // Answers the chosen button, 0 after Esc.
-int message_box(const char* number, std::initializer_list<const char*> labels, int width_blanks,
-                const char* sample, void (*draw_into)() = nullptr) {
+int message_box(const char* number, std::initializer_list<const char*> labels, int width_blanks, const char* sample,
+                void (*draw_into)() = nullptr) {
   uint8_t n = 0;
   for (const char* l : labels) {
     ++n;
@@ -146,8 +146,7 @@ void ask_tablet_value(int k) {
   };
   State& s = state;
   const double X = screen::max_x, Y = screen::max_y, H = screen::row_height;
-  const int16_t x1 = trn(X / 4), y1 = trn(Y / 3), x2 = trn(3 * screen::max_x / 4.0),
-                y2 = trn(Y / 2 + 2 * H);
+  const int16_t x1 = trn(X / 4), y1 = trn(Y / 3), x2 = trn(3 * screen::max_x / 4.0), y2 = trn(Y / 2 + 2 * H);
   for (;;) {
     screen::maus_hide();
     fenster::save_area(panel_area, 0, x1, y1, x2, y2);
@@ -209,8 +208,7 @@ bool target_acceptable(std::string_view t) {
 // answers true when the user cancelled in box 22.
 bool ask_install_directory(std::string* target) {
   const double X = screen::max_x, Y = screen::max_y, H = screen::row_height;
-  const int16_t x1 = trn(X / 6), y1 = trn(Y / 3), x2 = trn(5 * screen::max_x / 6.0),
-                y2 = trn(Y / 2 + 2 * H);
+  const int16_t x1 = trn(X / 6), y1 = trn(Y / 3), x2 = trn(5 * screen::max_x / 6.0), y2 = trn(Y / 2 + 2 * H);
   for (;;) {
     screen::maus_hide();
     fenster::save_area(panel_area, 0, x1, y1, x2, y2);
@@ -246,13 +244,12 @@ bool ask_install_directory(std::string* target) {
 // it, make it current.
 void install_batch(const std::string& t, std::string* lines, size_t* count) {
   static const char* const kFiles[] = {
-      "ZEVANORT.txt", "adips1.rzb",   "datei.rzb",    "fenster.rzb",  "kopieren.rzb", "scr_balk.rzb",
-      "status.rzb",   "tamor.exe",    "verknupf.rzb", "adidxf.rzb",   "aditiff.rzb",  "zev_grap.rzb",
-      "graph.rzb",    "laufwerk.rzb", "oeffnen.exe",  "table.inf",    "brelvo.exe",   "nuvrak.exe",
-      "boxen.rzb",    "ZEVANORT.box", "herc.bgi",     "machchar.rzb", "pc3270.bgi",   "speicher.exe",
-      "tablet.exe",   "pivel.exe",    "ZEVANORT.exe", "ibm8514.bgi",  "memman.rzb",   "pradi.rzb",
-      "txtlesen.rzb", "kelin.exe",    "trip.chr",     "adipcx.rzb",   "datei.box",    "egavga.bgi",
-      "knoepfe.rzb",  "menu.rzb",     "prgraph.rzb",  "starten.rzb",  "ud_graph.rzb", "sordan.exe",
+      "ZEVANORT.txt", "adips1.rzb",   "datei.rzb",    "fenster.rzb",  "kopieren.rzb", "scr_balk.rzb", "status.rzb",
+      "tamor.exe",    "verknupf.rzb", "adidxf.rzb",   "aditiff.rzb",  "zev_grap.rzb", "graph.rzb",    "laufwerk.rzb",
+      "oeffnen.exe",  "table.inf",    "brelvo.exe",   "nuvrak.exe",   "boxen.rzb",    "ZEVANORT.box", "herc.bgi",
+      "machchar.rzb", "pc3270.bgi",   "speicher.exe", "tablet.exe",   "pivel.exe",    "ZEVANORT.exe", "ibm8514.bgi",
+      "memman.rzb",   "pradi.rzb",    "txtlesen.rzb", "kelin.exe",    "trip.chr",     "adipcx.rzb",   "datei.box",
+      "egavga.bgi",   "knoepfe.rzb",  "menu.rzb",     "prgraph.rzb",  "starten.rzb",  "ud_graph.rzb", "sordan.exe",
       "setup.exe",    "logo.rzb",     "i.bat",        "handbuch.txt",
   };
   size_t n = 0;
@@ -305,14 +302,22 @@ int setup_main() {
   screen::maus_show();
 
   switch (message_box("8", {"Installieren", "Konfigurieren", "Abbrechen"}, 60, " konfigurieren ")) {
-    case 3: s.cancelled = true; break;
-    case 1: s.install = true; break;
-    default: s.install = false; break;
+    case 3:
+      s.cancelled = true;
+      break;
+    case 1:
+      s.install = true;
+      break;
+    default:
+      s.install = false;
+      break;
   }
   if (!s.cancelled && s.install && ask_install_directory(&s.target)) s.cancelled = true;
   if (!s.cancelled) {
     switch (message_box("9", {"Digitizer", "Maus", "Abbrechen"}, 50, " Digitizer ")) {
-      case 3: s.cancelled = true; break;
+      case 3:
+        s.cancelled = true;
+        break;
       case 2:
         s.mouse = true;
         s.value_text[1] = rt::int_str(screen::max_x + 1);
@@ -320,7 +325,9 @@ int setup_main() {
         s.value_text[3] = "240";
         s.value_text[4] = "160";
         break;
-      default: s.mouse = false; break;
+      default:
+        s.mouse = false;
+        break;
     }
   }
   if (!s.cancelled && !s.mouse) {

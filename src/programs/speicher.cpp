@@ -41,12 +41,12 @@ const Format kFormats[7] = {
 };
 
 // Boxes of ZEVANORT.box.
-constexpr const char* kBoxWarnung = "3";        // not saved in the own format
-constexpr const char* kBoxKeinPlatz = "7";      // not enough room on the target drive
+constexpr const char* kBoxWarnung = "3";            // not saved in the own format
+constexpr const char* kBoxKeinPlatz = "7";          // not enough room on the target drive
 constexpr const char* kBoxNichtGespeichert = "23";  // the copy failed
-constexpr const char* kBoxArbeitsdatei = "24";  // the work file is missing
-constexpr const char* kBoxZuLang = "25";        // a path longer than a short string
-constexpr const char* kBoxVerzInf = "26";       // verz.inf holds a line too long
+constexpr const char* kBoxArbeitsdatei = "24";      // the work file is missing
+constexpr const char* kBoxZuLang = "25";            // a path longer than a short string
+constexpr const char* kBoxVerzInf = "26";           // verz.inf holds a line too long
 
 int trn(double v) { return rt::trunc16(v); }
 int16_t i16(int v) { return static_cast<int16_t>(v); }
@@ -89,8 +89,8 @@ bool formatwahl(int& selected) {
     selected = buttons::button_chosen;
     buttons::button(7, 0, 0, 1, 8, i16(trn(max_x / 5.0 + c)), i16(trn(4 * max_y / 5.0 - H)), i16(trn(max_x / 5.0)),
                     i16(2 * H), 0, "OK", 1);
-    buttons::button(8, 0, 0, 1, 8, i16(trn(3 * max_x / 5.0 - c)), i16(trn(4 * max_y / 5.0 - H)),
-                    i16(trn(max_x / 5.0)), i16(2 * H), 0, "Beenden", 1);
+    buttons::button(8, 0, 0, 1, 8, i16(trn(3 * max_x / 5.0 - c)), i16(trn(4 * max_y / 5.0 - H)), i16(trn(max_x / 5.0)),
+                    i16(2 * H), 0, "Beenden", 1);
     screen::maus_read();
   } while (buttons::button_chosen != 7 && buttons::button_chosen != 8);
   const bool quit = buttons::button_chosen == 8;
@@ -138,7 +138,7 @@ bool speichern(int format, const std::string& previous) {
   } else if (result == verknuepf::Ergebnis::fehler) {
     // The open-failure report named a work file that the converter did
     // not leave; the box says in plain words that nothing was saved.
-    meldung(verknuepf::quelle_fehlt                                ? kBoxArbeitsdatei
+    meldung(verknuepf::quelle_fehlt                               ? kBoxArbeitsdatei
             : verknuepf::kopier_fehler == verknuepf::kNameTooLong ? kBoxZuLang
                                                                   : kBoxNichtGespeichert);
   }

@@ -37,8 +37,7 @@ void title_screen(bool setup_panel) {
   graph::out_text_xy(trn(centre - graph::text_width("ZEVANORT") / 2.0), trn(Y / 40), "ZEVANORT");
   graph::set_text_style(graph::kTriplexFont, graph::kHorizDir, 3);
   const std::string line = std::string("Version ") + version;
-  graph::out_text_xy(trn(centre - graph::text_width(line) / 2.0), trn(Y / 4 - graph::text_height("H")),
-                     line);
+  graph::out_text_xy(trn(centre - graph::text_width(line) / 2.0), trn(Y / 4 - graph::text_height("H")), line);
   graph::set_text_style(graph::kDefaultFont, graph::kHorizDir, 1);
 
   if (setup_panel) {

@@ -65,9 +65,9 @@ void boxles(std::string_view number, std::string_view file) {
   if (found) {
     for (;;) {
       std::string line = rt::text_readln(f);
-      if (n == 31) break;                                    // after 30 lines the rest is ignored
-      if (!line.empty() && line[0] == kMarker) break;        // the next box begins
-      if (rt::text_eof(f)) break;                            // the last line of a file is no text
+      if (n == 31) break;                              // after 30 lines the rest is ignored
+      if (!line.empty() && line[0] == kMarker) break;  // the next box begins
+      if (rt::text_eof(f)) break;                      // the last line of a file is no text
       box_text.lines[n] = line.substr(0, kLineLimit);
       ++n;
     }
@@ -77,8 +77,7 @@ void boxles(std::string_view number, std::string_view file) {
   box_text.count = n - 1;
 }
 
-void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file,
-                int16_t width) {
+void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file, int16_t width) {
   open_box.first = first;
   open_box.last = last;
   open_box.width = width;
@@ -111,8 +110,8 @@ void boxwarten(int16_t button_width) {
     buttons::button_keys(1, 1, 1, open_box.first, open_box.last);
     for (int i = first; i <= last; ++i) {
       int16_t x = rt::trunc16((screen::max_x - W) / 2.0 + (W / N - bw) / 2.0 + (i - first) * W / N);
-      buttons::button(static_cast<uint8_t>(i), 0, 0, 0, 0, x, y, button_width,
-                      static_cast<int16_t>(2 * H), 0, button_label[i], button_hotkey[i]);
+      buttons::button(static_cast<uint8_t>(i), 0, 0, 0, 0, x, y, button_width, static_cast<int16_t>(2 * H), 0,
+                      button_label[i], button_hotkey[i]);
     }
     screen::maus_read();
   } while (buttons::button_chosen == 0 && screen::key != screen::kEsc);

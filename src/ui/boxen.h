@@ -57,8 +57,7 @@ constexpr uint64_t kMaxFileBytes = 1 << 20;
 void boxles(std::string_view number, std::string_view file);
 // Reads the box and draws it, width pixels wide, with its text; the buttons
 // first..last appear with the first pass of boxwarten.
-void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file,
-                int16_t width);
+void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file, int16_t width);
 // Runs the buttons until one is chosen (buttons::button_chosen) or Esc ends
 // the wait (button_chosen 0).
 void boxwarten(int16_t button_width);

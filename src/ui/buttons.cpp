@@ -47,8 +47,8 @@ void draw_icon(uint8_t icon, int x, int y, int w, int h, int s, bool on) {
       break;
     case kIconRectangle:
       for (int d = 0; d <= 1; ++d)
-        graph::rectangle(x + s + trn(w / 4.0) + d, y + s + trn(h * (1.0 / 3.0)) + d,
-                         x + s + trn(3 * w / 4.0) + d, y + s + trn(h * (2.0 / 3.0)) + d);
+        graph::rectangle(x + s + trn(w / 4.0) + d, y + s + trn(h * (1.0 / 3.0)) + d, x + s + trn(3 * w / 4.0) + d,
+                         y + s + trn(h * (2.0 / 3.0)) + d);
       break;
     case kIconCheck:
       if (!on) break;
@@ -67,10 +67,14 @@ void draw_icon(uint8_t icon, int x, int y, int w, int h, int s, bool on) {
 // a to z are): "ö" chooses "Öffnen". 0 for any other character.
 uint8_t lower_umlaut(uint8_t k) {
   switch (k) {
-    case 132: return 142;  // ä Ä
-    case 148: return 153;  // ö Ö
-    case 129: return 154;  // ü Ü
-    default: return 0;
+    case 132:
+      return 142;  // ä Ä
+    case 148:
+      return 153;  // ö Ö
+    case 129:
+      return 154;  // ü Ü
+    default:
+      return 0;
   }
 }
 
@@ -90,12 +94,11 @@ void buttons_reset() {
   }
 }
 
-void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uint8_t group_last,
-            int16_t x, int16_t y, int16_t w, int16_t h, uint8_t icon, std::string_view label,
-            uint8_t hotkey_pos) {
+void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uint8_t group_last, int16_t x, int16_t y,
+            int16_t w, int16_t h, uint8_t icon, std::string_view label, uint8_t hotkey_pos) {
   if (a < 1 || a > 50) return;
-  bool by_mouse = screen::maus_buttons == 1 && x < screen::maus_x && screen::maus_x < x + w &&
-                  y < screen::maus_y && screen::maus_y < y + h;
+  bool by_mouse = screen::maus_buttons == 1 && x < screen::maus_x && screen::maus_x < x + w && y < screen::maus_y &&
+                  screen::maus_y < y + h;
   bool pure = button_redraw[a];
   bool by_hotkey = false;
   if (!label.empty() && hotkey_pos >= 1 && hotkey_pos <= label.size()) {
@@ -171,8 +174,7 @@ void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uin
   key = screen::kNoKey;
 }
 
-void button_keys(uint8_t sideways, uint8_t all_arrows, uint8_t /*spare*/, uint8_t first,
-                 uint8_t last) {
+void button_keys(uint8_t sideways, uint8_t all_arrows, uint8_t /*spare*/, uint8_t first, uint8_t last) {
   auto forward = [&] {
     mark_redraw(button_focus);
     ++button_focus;

@@ -18,17 +18,21 @@ extern uint8_t button_focus;
 
 // Pictures of an unlabelled button.
 enum : uint8_t {
-  kIconNone = 0, kIconArrowUp = 1, kIconArrowDown = 2, kIconStroke = 3, kIconRing = 4,
-  kIconRectangle = 5, kIconCheck = 6,
+  kIconNone = 0,
+  kIconArrowUp = 1,
+  kIconArrowDown = 2,
+  kIconStroke = 3,
+  kIconRing = 4,
+  kIconRectangle = 5,
+  kIconCheck = 6,
 };
 
 // Starts a dialog's buttons afresh: no key, no focus, nothing chosen, every
 // button to be drawn, none on.
 void buttons_reset();
 // One pass for button a: tests its activation and draws it when needed.
-void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uint8_t group_last,
-            int16_t x, int16_t y, int16_t w, int16_t h, uint8_t icon, std::string_view label,
-            uint8_t hotkey_pos);
+void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uint8_t group_last, int16_t x, int16_t y,
+            int16_t w, int16_t h, uint8_t icon, std::string_view label, uint8_t hotkey_pos);
 // Moves the focus within first..last for Tab and the arrow keys.
 void button_keys(uint8_t sideways, uint8_t all_arrows, uint8_t spare, uint8_t first, uint8_t last);
 

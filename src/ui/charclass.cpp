@@ -13,15 +13,34 @@ namespace {
 bool is_letter(uint8_t c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
   switch (c) {
-    case 132: case 142: case 148: case 153: case 129: case 154: case 225: return true;
-    default: return false;
+    case 132:
+    case 142:
+    case 148:
+    case 153:
+    case 129:
+    case 154:
+    case 225:
+      return true;
+    default:
+      return false;
   }
 }
 
 bool is_other(uint8_t c) {
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '(': case ')': case '-':
-    case '_': case '{': case '}': case '~': case '.':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '-':
+    case '_':
+    case '{':
+    case '}':
+    case '~':
+    case '.':
       return true;
     default:
       return false;

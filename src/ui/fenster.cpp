@@ -32,8 +32,7 @@ double random_real() {
   if (!g_seeded) {
     uint16_t h = 0, m = 0, s = 0, hs = 0;
     clk::get_time(&h, &m, &s, &hs);
-    g_seed = (static_cast<uint32_t>(h) << 24 | static_cast<uint32_t>(m) << 16) ^
-             (static_cast<uint32_t>(s) << 8 | hs);
+    g_seed = (static_cast<uint32_t>(h) << 24 | static_cast<uint32_t>(m) << 16) ^ (static_cast<uint32_t>(s) << 8 | hs);
     g_seeded = true;
   }
   g_seed = g_seed * 134775813u + 1u;
@@ -53,8 +52,7 @@ int io_code(int err, int fallback) { return err != 0 ? err : fallback; }
 bool name_taken(const std::string& name) {
   if (file_exists(name)) return true;
   dos::FindData d;
-  uint8_t all = dos::kAttrReadOnly | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrDirectory |
-                dos::kAttrArchive;
+  uint8_t all = dos::kAttrReadOnly | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrDirectory | dos::kAttrArchive;
   return dos::find_first(name, all, &d) == 0;
 }
 
@@ -243,8 +241,7 @@ void restore_area(saved_area& a, uint8_t release) {
   }
 }
 
-void box3d(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t left_aligned, uint16_t top,
-           uint16_t pitch) {
+void box3d(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t left_aligned, uint16_t top, uint16_t pitch) {
   graph::set_fill_style_solid(7);
   graph::bar(x1, y1, x2, y2);
   graph::set_color(0);
@@ -267,8 +264,7 @@ void box3d(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t left_aligned,
   for (int i = 1; i <= 12; ++i) {
     if (!(y2 - y1 > top + pitch * (i + 1))) continue;
     int y = y1 + top + pitch * (i - 1);
-    int x = left_aligned == 1 ? x1 + graph::text_width("D")
-                              : x1 + (x2 - x1 - graph::text_width(box_lines[i])) / 2;
+    int x = left_aligned == 1 ? x1 + graph::text_width("D") : x1 + (x2 - x1 - graph::text_width(box_lines[i])) / 2;
     graph::out_text_xy(x, y, box_lines[i]);
   }
 }

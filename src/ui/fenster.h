@@ -41,8 +41,7 @@ void restore_area(saved_area& area, uint8_t release);
 // The grey box with the box_lines: left-aligned (1) or centred (0), the first
 // line top pixels below y1, the next ones pitch apart. A line as wide as the
 // box or wider rings the bell and no text is drawn.
-void box3d(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t left_aligned, uint16_t top,
-           uint16_t pitch);
+void box3d(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t left_aligned, uint16_t top, uint16_t pitch);
 
 // A name that names no file yet: the template's directory, the first three
 // letters of its name, five random figures and its extension.

@@ -162,7 +162,8 @@ void list_open(uint8_t fixed) {
       if (list_pages[L] == list_first_page[L] && box_text.count < 9)
         list_rows[L] = static_cast<uint8_t>(std::max(box_text.count, 1));
       for (int i = 1; i <= box_text.count; ++i)
-        list_width[L] = static_cast<uint8_t>(std::max<size_t>(list_width[L], std::min<size_t>(box_text.lines[i].size(), 60)));
+        list_width[L] =
+            static_cast<uint8_t>(std::max<size_t>(list_width[L], std::min<size_t>(box_text.lines[i].size(), 60)));
       list_last_count[L] = static_cast<uint8_t>(box_text.count);
     }
     if (list_save_under[L]) {

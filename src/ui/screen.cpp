@@ -108,8 +108,8 @@ void hot_clear() {
   for (HotRect& r : hot_rects) r = HotRect{};
 }
 
-void text_panel(uint8_t mode, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t chars,
-                int text_color, int fill_color, std::string_view text) {
+void text_panel(uint8_t mode, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t chars, int text_color, int fill_color,
+                std::string_view text) {
   graph::set_fill_style_solid(fill_color);
   if (mode == 1) {
     graph::bar(x + 1, y + 1, x + w - 1, y + h - 1);
@@ -249,8 +249,8 @@ int hot_hit() {
 
 }  // namespace
 
-void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color,
-               int text_color, uint8_t keep_length, std::string& result) {
+void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color, int text_color,
+               uint8_t keep_length, std::string& result) {
   key = kNoKey;
   exit_code = 0;
   Field f;
@@ -266,8 +266,8 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
     if (f.redraw) {
       std::string visible = static_cast<size_t>(f.o) < f.text.size() ? f.text.substr(f.o, f.chars) : "";
       maus_hide();
-      text_panel(0, x, y, 0, static_cast<int16_t>(graph::text_height(visible)), panel_chars, text_color,
-                 fill_color, visible);
+      text_panel(0, x, y, 0, static_cast<int16_t>(graph::text_height(visible)), panel_chars, text_color, fill_color,
+                 visible);
       maus_show();
       f.redraw = false;
     }
@@ -302,8 +302,7 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
     }
 
     key = kbd::read_key();
-    if (key >= 32 && key <= 254 && f.keep_length && static_cast<int>(f.text.size()) >= f.chars - 1)
-      con::bell();
+    if (key >= 32 && key <= 254 && f.keep_length && static_cast<int>(f.text.size()) >= f.chars - 1) con::bell();
     if (key == 0) {
       key = kbd::read_key();
       field_extended(f, key);

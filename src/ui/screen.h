@@ -25,9 +25,19 @@ extern uint8_t exit_code;
 
 // Scan codes and control characters the toolkit acts on.
 enum : uint8_t {
-  kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
-  kHome = 71, kEnd = 79, kDel = 83,
-  kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27,
+  kUp = 72,
+  kDown = 80,
+  kLeft = 75,
+  kRight = 77,
+  kPgUp = 73,
+  kPgDn = 81,
+  kHome = 71,
+  kEnd = 79,
+  kDel = 83,
+  kBackspace = 8,
+  kTab = 9,
+  kEnter = 13,
+  kEsc = 27,
 };
 
 // Rectangles that end a text entry when clicked, numbered 1 to 10.
@@ -64,8 +74,8 @@ void hot_clear();
 
 // A filled bar with a text: mode 1 a centred label in (x, y, w, h); mode 0 a
 // left-aligned field of chars letters; any other mode only sets the fill.
-void text_panel(uint8_t mode, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t chars,
-                int text_color, int fill_color, std::string_view text);
+void text_panel(uint8_t mode, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t chars, int text_color, int fill_color,
+                std::string_view text);
 
 // The dialogs' keyboard step: when a key waits, read it into key.
 void poll_key();
@@ -79,8 +89,8 @@ void take_scan_code();
 // initial after Esc. keep_length = 1 keeps the text below chars characters;
 // 0 lets it grow to 255 and scroll. A key that cannot be applied rings the
 // bell. result may be the same string as initial.
-void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color,
-               int text_color, uint8_t keep_length, std::string& result);
+void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color, int text_color,
+               uint8_t keep_length, std::string& result);
 constexpr size_t kMaxText = 255;
 
 // Cursor arithmetic of the two scrolling lists (numbered 1 and 2): per list

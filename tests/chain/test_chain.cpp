@@ -29,10 +29,9 @@ using namespace zevtest::script;
 using namespace zevtest::tablet;
 
 // What an installation holds for a run of the chain.
-const std::vector<std::string> kInstalled = {"zevanort", "nuvrak",       "oeffnen",   "tablet",
-                                             "brelvo",   "tamor",        "kelin",     "sordan",
-                                             "pivel",    "speicher",     "ZEVANORT.box", "datei.box",
-                                             "VERKNUPF.RZB", "table.inf"};
+const std::vector<std::string> kInstalled = {"zevanort",     "nuvrak",    "oeffnen",      "tablet",   "brelvo",
+                                             "tamor",        "kelin",     "sordan",       "pivel",    "speicher",
+                                             "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf"};
 // The files the launcher deletes after a run that went past the disk-space
 // check, as the programs name them on the host.
 const char* const kRunFiles[] = {"verz.lst", "dat.lst", "TIFF.TMP", "pcx.tmp",    "HPGL.TMP", "DXF.TMP",
@@ -45,8 +44,10 @@ struct Converter {
   const char* work;
   const char* ext;
 };
-const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"}, {"tamor", "DXF.TMP", ".DXF"},
-                                 {"kelin", "PS1.TMP", ".PS"},    {"sordan", "TIFF.TMP", ".TIF"},
+const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"},
+                                 {"tamor", "DXF.TMP", ".DXF"},
+                                 {"kelin", "PS1.TMP", ".PS"},
+                                 {"sordan", "TIFF.TMP", ".TIF"},
                                  {"pivel", "pcx.tmp", ".PCX"}};
 
 const std::string kNeu = then_type("n");
@@ -162,8 +163,8 @@ void expect_readers_open(const std::string& folder) {
   EXPECT_EQ(py.exit_code, 0) << py.err;
   EXPECT_EQ(py.out, "True\n");
 
-  auto gs = zevtest::run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "HAUS.PS"},
-                         d.path());
+  auto gs =
+      zevtest::run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "HAUS.PS"}, d.path());
   EXPECT_EQ(gs.exit_code, 0) << gs.out << gs.err;
   EXPECT_EQ(gs.out + gs.err, "");
 
@@ -237,16 +238,29 @@ TEST_F(Chain, EarlyExitsLeaveTheUsersDriveAsItWas) {
   const Case cases[] = {
       {"no mouse driver: box 14", false, "500000000", "50000000", {{"nuvrak", box}}, true, ""},
       {"the program's drive too full: box 6", true, "2999999", "50000000", {{"nuvrak", box}}, true, ""},
-      {"tablet left without saving", true, "500000000", "50000000",
-       {{"oeffnen", kNeu}, {"tablet", kEveryFigure + kLeaveUnsaved}}, false, ""},
-      {"speicher: Beenden, and Beenden in the warning box", true, "500000000", "50000000",
+      {"tablet left without saving",
+       true,
+       "500000000",
+       "50000000",
+       {{"oeffnen", kNeu}, {"tablet", kEveryFigure + kLeaveUnsaved}},
+       false,
+       ""},
+      {"speicher: Beenden, and Beenden in the warning box",
+       true,
+       "500000000",
+       "50000000",
        {{"oeffnen", kNeu}, {"tablet", kEveryFigure + kSaveAsHaus}, {"speicher", then_type("b") + then_type("b")}},
-       false, "Einen Moment bitte ...\n"},
-      {"no room for the TIFF file on the user's drive: box 7", true, "500000000", "5000",
+       false,
+       "Einen Moment bitte ...\n"},
+      {"no room for the TIFF file on the user's drive: box 7",
+       true,
+       "500000000",
+       "5000",
        {{"oeffnen", kNeu},
         {"tablet", kEveryFigure + kSaveAsHaus},
         {"speicher", format(5) + then("Enter") + then("Enter") + then_type("b") + then_type("b")}},
-       false, "Einen Moment bitte ...\n"},
+       false,
+       "Einen Moment bitte ...\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,8 +307,8 @@ TEST_F(Chain, ReportsShowInTheWindowsWhenNobodyWatchesATerminal) {
   EXPECT_EQ(uitest::compare_golden(shot, "programs", "speicher_report.png"), "");
   EXPECT_TRUE(tree(user) == before);
   EXPECT_EQ(installation(), (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin",
-                                                    "sordan", "pivel", "speicher", "ZEVANORT.box", "datei.box",
-                                                    "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp"}));
+                                                   "sordan", "pivel", "speicher", "ZEVANORT.box", "datei.box",
+                                                   "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp"}));
 }
 
 // As scripts/run.sh starts it: no drive or DOS path settings (drive C is
@@ -313,9 +327,13 @@ TEST(RunScript, TheChainFindsItsProgramsAndSavesWhereItWasStarted) {
   zevtest::write_file(scripts + "/speicher.txt", format(2) + then("Enter") + then_type("b") + then_type("b"));
   const char* path = std::getenv("PATH");
   auto r = zevtest::run({"/bin/sh", "-c", "exec zevanort"}, user, "",
-                        {{"PATH", prog + ":" + (path ? path : "/usr/bin:/bin")}, {"ZEVANORT_DRIVES", ""},
-                         {"ZEVANORT_PATH", ""}, {"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_GRAPHICS", "vga"},
-                         {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_SCRIPT", scripts}},
+                        {{"PATH", prog + ":" + (path ? path : "/usr/bin:/bin")},
+                         {"ZEVANORT_DRIVES", ""},
+                         {"ZEVANORT_PATH", ""},
+                         {"ZEVANORT_VIDEO", "headless"},
+                         {"ZEVANORT_GRAPHICS", "vga"},
+                         {"ZEVANORT_MOUSE", ""},
+                         {"ZEVANORT_SCRIPT", scripts}},
                         120);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "Einen Moment bitte ...\n");

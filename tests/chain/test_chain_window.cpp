@@ -4,8 +4,8 @@
 // that no key comes before the screen can take it), with generous limits.
 // Each window tells its first picture on standard error as
 // ZEVANORT_FIRST_FRAME asks.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,8 +62,7 @@ class ChainWindow : public ::testing::Test {
     return w;
   }
   // Waits until every probe shows its colour.
-  bool shows(const std::string& window, const std::vector<Probe>& probes,
-             std::chrono::milliseconds limit = 60s) const {
+  bool shows(const std::string& window, const std::vector<Probe>& probes, std::chrono::milliseconds limit = 60s) const {
     std::vector<std::pair<int, int>> points;
     for (const Probe& p : probes) points.push_back({p.x, p.y});
     auto until = Clock::now() + limit;
@@ -160,8 +159,7 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
 
   // The saved file is what the HPGL converter makes of the traced line.
   EXPECT_EQ(zevtest::read_file(prog + "/zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
-  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"),
-            "IN;\r\nSP1;\r\nPU1500,4972;\r\nPD3000,4972;\r\nSP0;\r\n");
+  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,4972;\r\nPD3000,4972;\r\nSP0;\r\n");
   std::vector<std::string> names;
   for (auto& e : fs::directory_iterator(user)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"HAUS.HGL"});

@@ -20,13 +20,26 @@ struct LongCase {
 
 TEST(NumText, WholeNumbers) {
   const LongCase cases[] = {
-      {"640", true, 640},        {"  448", true, 448},      {"+12", true, 12},
-      {"-7", true, -7},          {"$1F4", true, 500},       {"$1f4", true, 500},
-      {"500.0", false, 0},       {"500 ", false, 0},        {"", false, 0},
-      {"  ", false, 0},          {"$", false, 0},           {"-", false, 0},
-      {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0},  {"99999999999", false, 0}, {"$FFFFFFFF", true, -1},
-      {"$100000000", false, 0},  {"1 2", false, 0},         {"0x10", false, 0},
+      {"640", true, 640},
+      {"  448", true, 448},
+      {"+12", true, 12},
+      {"-7", true, -7},
+      {"$1F4", true, 500},
+      {"$1f4", true, 500},
+      {"500.0", false, 0},
+      {"500 ", false, 0},
+      {"", false, 0},
+      {"  ", false, 0},
+      {"$", false, 0},
+      {"-", false, 0},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"99999999999", false, 0},
+      {"$FFFFFFFF", true, -1},
+      {"$100000000", false, 0},
+      {"1 2", false, 0},
+      {"0x10", false, 0},
   };
   for (const auto& c : cases) {
     int32_t v = 0;
@@ -45,12 +58,11 @@ struct RealCase {
 
 TEST(NumText, Reals) {
   const RealCase cases[] = {
-      {"297.5", true, 297.5},  {"   297.5", true, 297.5}, {"2.975E2", true, 297.5},
-      {".5", true, 0.5},       {"5.", true, 5.0},         {"-1e-3", true, -0.001},
-      {"+12.5", true, 12.5},   {"1E63", true, 1e63},      {"1E64", false, 0},
-      {"297,5", false, 0},     {"297.5 ", false, 0},      {"", false, 0},
-      {".", false, 0},         {"E5", false, 0},          {"1E", false, 0},
-      {"1e+", false, 0},       {"--1", false, 0},         {"12.5x", false, 0},
+      {"297.5", true, 297.5}, {"   297.5", true, 297.5}, {"2.975E2", true, 297.5}, {".5", true, 0.5},
+      {"5.", true, 5.0},      {"-1e-3", true, -0.001},   {"+12.5", true, 12.5},    {"1E63", true, 1e63},
+      {"1E64", false, 0},     {"297,5", false, 0},       {"297.5 ", false, 0},     {"", false, 0},
+      {".", false, 0},        {"E5", false, 0},          {"1E", false, 0},         {"1e+", false, 0},
+      {"--1", false, 0},      {"12.5x", false, 0},
   };
   for (const auto& c : cases) {
     double v = 0;
@@ -85,9 +97,22 @@ TEST(NumText, FixedPoint) {
 // The conversion of a checked real must give the library's correctly rounded
 // value bit for bit, however the figures and the exponent are spread.
 TEST(NumText, RealsConvertLikeTheLibrary) {
-  std::vector<std::string> texts = {"0.1", "-0.0", "0.3", "123.45", "9007199254740993", "9007199254740992",
-                                    "4.35", "0.000000000000000000001", "1234567890123456789", "1E22",
-                                    "1E23", "1e-22", "1e-23", "8.5e-5", "-.5e+3", "00000000000000000000012.5"};
+  std::vector<std::string> texts = {"0.1",
+                                    "-0.0",
+                                    "0.3",
+                                    "123.45",
+                                    "9007199254740993",
+                                    "9007199254740992",
+                                    "4.35",
+                                    "0.000000000000000000001",
+                                    "1234567890123456789",
+                                    "1E22",
+                                    "1E23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "8.5e-5",
+                                    "-.5e+3",
+                                    "00000000000000000000012.5"};
   std::mt19937_64 gen(7);
   for (int i = 0; i < 20000; ++i) {
     char buf[64];
@@ -132,7 +157,8 @@ TEST(NumText, FixedPointAgreesWithPrintf) {
   for (double v : values)
     for (int decimals : {0, 2, 3})
       for (int width : {0, 10})
-        ASSERT_EQ(rt::fixed_str(v, width, decimals), reference(v, width, decimals)) << v << " " << width << " " << decimals;
+        ASSERT_EQ(rt::fixed_str(v, width, decimals), reference(v, width, decimals))
+            << v << " " << width << " " << decimals;
 }
 
 }  // namespace

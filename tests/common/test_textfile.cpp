@@ -30,9 +30,11 @@ TEST(TextFile, LineEndsLimitsAndCtrlZ) {
     V lines;
   } cases[] = {
       {"a\r\nb\r\n", 255, V{"a", "b", ""}},
-      {"a\nb", 255, V{"a", "b", ""}},  // lone LF, no final line end
+      {"a\nb", 255, V{"a", "b", ""}},      // lone LF, no final line end
       {"a\r\n\r\n", 255, V{"a", "", ""}},  // a trailing empty line is a line
-      {"abc\x1A" "def\r\n", 255, V{"abc", ""}},  // Ctrl-Z ends the file
+      {"abc\x1A"
+       "def\r\n",
+       255, V{"abc", ""}},                       // Ctrl-Z ends the file
       {"a\r\nb\r\n\x1A", 255, V{"a", "b", ""}},  // the usual end of a DOS text file
       {"a\r\n\x1A\r\nz\r\n", 255, V{"a", ""}},
       {"123456789012345678901234\r\nx\r\n", 20, V{"12345678901234567890", "x", ""}},
@@ -41,8 +43,10 @@ TEST(TextFile, LineEndsLimitsAndCtrlZ) {
       // LF in the next fill, and a cut line that runs over the boundary.
       {std::string(65535, 'a') + "\r\nb\r\n" + std::string(65530, 'c') + "\r\n", 20,
        V{std::string(20, 'a'), "b", std::string(20, 'c'), ""}},
-      {std::string(65534, 'a') + "\r\n" + std::string(300, 'd') + "\x1A" "e", 255,
-       V{std::string(255, 'a'), std::string(255, 'd'), ""}},
+      {std::string(65534, 'a') + "\r\n" + std::string(300, 'd') +
+           "\x1A"
+           "e",
+       255, V{std::string(255, 'a'), std::string(255, 'd'), ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(read_all(c.bytes, c.limit), c.lines) << c.bytes;
 }

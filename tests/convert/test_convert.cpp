@@ -17,12 +17,9 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"tamor", "Tamor", "DXF.TMP", false},
-    {"kelin", "Kelin", "PS1.TMP", false},
-    {"sordan", "Sordan", "TIFF.TMP", true},
-    {"pivel", "Pivel", "pcx.tmp", true},
-    {STUB_VECTOR, "Stub", "STUB.TMP", false},
-    {STUB_RASTER, "Stub", "STUB.TMP", true},
+    {"tamor", "Tamor", "DXF.TMP", false},     {"kelin", "Kelin", "PS1.TMP", false},
+    {"sordan", "Sordan", "TIFF.TMP", true},   {"pivel", "Pivel", "pcx.tmp", true},
+    {STUB_VECTOR, "Stub", "STUB.TMP", false}, {STUB_RASTER, "Stub", "STUB.TMP", true},
 };
 
 const std::string kTable200x150 = "640\r\n448\r\n200\r\n150\r\n0\r\n";
@@ -44,8 +41,7 @@ std::vector<Program> built() {
 
 // Runs a program in a folder holding the given files (an empty name list
 // entry is skipped); start.inf reads "1" unless given.
-zevtest::RunResult run_in(const TempDir& dir, const Program& p,
-                          const std::map<std::string, std::string>& env = {}) {
+zevtest::RunResult run_in(const TempDir& dir, const Program& p, const std::map<std::string, std::string>& env = {}) {
   std::string exe;
   if (p.name[0] == '/') {
     exe = p.name;
@@ -89,8 +85,8 @@ TEST(Converter, MissingDrawingIsReportedAndNoFileMade) {
     dir.write("table.inf", kTable200x150);
     auto r = run_in(dir, p);
     EXPECT_EQ(r.exit_code, 0) << p.name;
-    EXPECT_EQ(lf_lines(r.out), (std::vector<std::string>{
-                                    "Reset von zev.TMP von " + p.label + " meldet Fehler:", "IOResult = 2"}))
+    EXPECT_EQ(lf_lines(r.out),
+              (std::vector<std::string>{"Reset von zev.TMP von " + p.label + " meldet Fehler:", "IOResult = 2"}))
         << p.name;
     EXPECT_FALSE(dir.exists(p.output)) << p.name;
   }
@@ -141,12 +137,11 @@ TEST(Converter, PagesThatCannotBeOpenedStopBeforeTheDevice) {
 TEST(Converter, NegativeArcAngleEndsWithExitCode3AfterAllRecords) {
   for (const auto& p : built()) {
     TempDir dir;
-    setup(dir, kTable200x150,
-          crlf({"B", "50", "50", "-10", "90", "20", "0", "0", "0", "0", "L", "1", "1", "2", "2"}));
+    setup(dir, kTable200x150, crlf({"B", "50", "50", "-10", "90", "20", "0", "0", "0", "0", "L", "1", "1", "2", "2"}));
     auto r = run_in(dir, p);
     EXPECT_EQ(r.exit_code, 3) << p.name;
-    EXPECT_EQ(lf_lines(r.out), (std::vector<std::string>{"Fehler : -11 aufgetreten!",
-                                                          "Nicht näher klassifizierbarer Fehler"}))
+    EXPECT_EQ(lf_lines(r.out),
+              (std::vector<std::string>{"Fehler : -11 aufgetreten!", "Nicht näher klassifizierbarer Fehler"}))
         << p.name;
   }
 }
@@ -164,9 +159,8 @@ TEST(Converter, EmptyDrawingGivesTheFrameOnly) {
 
 TEST(Converter, RasterBandsGiveTheSameFile) {
   const std::string drawing =
-      crlf({"L", "0", "0", "200", "150", "R", "10", "70", "190", "80", "K", "100", "120", "25", "0",
-            "0", "B", "100", "40", "30", "200", "30", "0", "0", "0", "0", "L", "5", "149.9", "6",
-            "140"});
+      crlf({"L", "0",   "0",  "200", "150", "R",  "10", "70", "190", "80", "K", "100", "120",   "25", "0",  "0",
+            "B", "100", "40", "30",  "200", "30", "0",  "0",  "0",   "0",  "L", "5",   "149.9", "6",  "140"});
   for (const auto& p : built()) {
     if (!p.raster) continue;
     std::string one;
@@ -190,9 +184,8 @@ TEST(Converter, ScalesTheDrawingToThePage) {
   // 200 x 150 mm: a vector page of 8000 x 6000 units, a raster page of
   // 300 x 225 pixels.
   TempDir dir;
-  setup(dir, kTable200x150,
-        crlf({"L", "10", "20", "30", "20", "K", "100", "75", "10", "0", "0", "X", "1", "2", "3", "4",
-              "L", "1e9", "-1e9", "-1e9", "1e9"}));
+  setup(dir, kTable200x150, crlf({"L", "10", "20", "30", "20", "K", "100", "75",   "10",   "0",  "0",
+                                  "X", "1",  "2",  "3",  "4",  "L", "1e9", "-1e9", "-1e9", "1e9"}));
   auto r = run_in(dir, kPrograms[4]);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   auto calls = lf_lines(dir.read("STUB.TMP"));
@@ -227,7 +220,7 @@ TEST(Converter, DriverThatRefusesItsStart) {
     auto r = run_in(dir, kPrograms[i], {{"ZEV_STUB_REFUSE", "1"}});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(lf_lines(r.out), (std::vector<std::string>{"Fehler : -3 aufgetreten!", "ADI Driver error",
-                                                          "ADI-Treiber meldet einen Fehler"}));
+                                                         "ADI-Treiber meldet einen Fehler"}));
   }
 }
 

@@ -63,13 +63,13 @@ TEST(PageMemory, PixelsInsideTheLimitsOnly) {
   mem_clear();
   // Band of lines 100 .. 109 of a page 300 wide.
   mem_set_limits(100, 109, 300, 1000, 0, 0, 32000, 32000, false);
-  mem_set_pixel(0, 0);      // first pixel: top bit of byte 0
-  mem_set_pixel(9, 0);      // byte 1, second bit
-  mem_set_pixel(299, 9);    // last pixel of the last line
-  mem_set_pixel(300, 1);    // x = width: outside
-  mem_set_pixel(-1, 1);     // negative x: outside
-  mem_set_pixel(5, -1);     // above the band
-  mem_set_pixel(5, 10);     // below the band
+  mem_set_pixel(0, 0);    // first pixel: top bit of byte 0
+  mem_set_pixel(9, 0);    // byte 1, second bit
+  mem_set_pixel(299, 9);  // last pixel of the last line
+  mem_set_pixel(300, 1);  // x = width: outside
+  mem_set_pixel(-1, 1);   // negative x: outside
+  mem_set_pixel(5, -1);   // above the band
+  mem_set_pixel(5, 10);   // below the band
   auto l0 = fetch(0), l1 = fetch(1), l9 = fetch(9);
   EXPECT_EQ(l0[0], 0x80);
   EXPECT_EQ(l0[1], 0x40);

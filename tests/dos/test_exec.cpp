@@ -20,11 +20,8 @@ TEST_F(Exec, RunsTheProgramOfTheCurrentDirectory) {
     const char* name;
     const char* host;
   } cases[] = {
-      {"prog.exe", "prog"},
-      {"PROG.EXE", "prog"},
-      {"prog", "prog"},
-      {"speichern.exe", "speicher"},
-      {"OTHER.EXE", "other.exe"},
+      {"prog.exe", "prog"},          {"PROG.EXE", "prog"},       {"prog", "prog"},
+      {"speichern.exe", "speicher"}, {"OTHER.EXE", "other.exe"},
   };
   for (const Case& k : cases) {
     ::unlink((c + "/ran.log").c_str());
@@ -49,13 +46,9 @@ TEST_F(Exec, ProgramsThatCannotStartAnswerAnErrorAndPrintNothing) {
     const char* name;
     int err;
   } cases[] = {
-      {"missing.exe", dos::kFileNotFound},
-      {"onpath.exe", dos::kFileNotFound},  // never taken from the host PATH
-      {"onpath", dos::kFileNotFound},
-      {"\\nope\\prog.exe", dos::kPathNotFound},
-      {"plain.exe", dos::kAccessDenied},
-      {"folder.exe", dos::kAccessDenied},
-      {"garbage.exe", dos::kInvalidFormat},
+      {"missing.exe", dos::kFileNotFound}, {"onpath.exe", dos::kFileNotFound},  // never taken from the host PATH
+      {"onpath", dos::kFileNotFound},      {"\\nope\\prog.exe", dos::kPathNotFound}, {"plain.exe", dos::kAccessDenied},
+      {"folder.exe", dos::kAccessDenied},  {"garbage.exe", dos::kInvalidFormat},
   };
   for (const Case& k : cases) {
     ::testing::internal::CaptureStdout();

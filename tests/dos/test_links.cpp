@@ -62,14 +62,14 @@ class Links : public DosTree {
     touch("c/prog", "#!/bin/sh\necho \"root $(pwd)\" >> \"$LOG\"\n", 0755);
     touch("d/sub/y.dat", "y");
     touch("out/secret.txt", "secret");
-    link("../out", "c/link");              // a folder outside every drive
-    link("../out/new.txt", "c/dang.txt");  // dangling, and outside
-    link("missing.txt", "c/dangin.txt");   // dangling inside
-    link("loop", "c/loop");                // a loop
-    link("Work", "c/inlink");              // a folder inside
+    link("../out", "c/link");                // a folder outside every drive
+    link("../out/new.txt", "c/dang.txt");    // dangling, and outside
+    link("missing.txt", "c/dangin.txt");     // dangling inside
+    link("loop", "c/loop");                  // a loop
+    link("Work", "c/inlink");                // a folder inside
     link("Work/notes.txt", "c/infile.txt");  // a file inside
-    link(root + "/c/Work", "c/abslink");   // absolute, inside
-    link("../d/sub", "c/todrive");         // onto drive D's folder
+    link(root + "/c/Work", "c/abslink");     // absolute, inside
+    link("../d/sub", "c/todrive");           // onto drive D's folder
   }
   void link(const std::string& target, const std::string& rel) {
     ASSERT_EQ(::symlink(target.c_str(), (root + "/" + rel).c_str()), 0) << rel;

@@ -16,18 +16,12 @@ TEST(Names, ValidAndShortened) {
     bool valid;
     const char* shortened;  // nullptr: refused
   } cases[] = {
-      {"HPGL.TMP", true, "HPGL.TMP"},
-      {"hpgl.tmp", true, "hpgl.tmp"},
-      {"README", true, "README"},
-      {"speichern.exe", false, "speicher.exe"},
-      {"x.html", false, "x.htm"},
-      {"FOO.", false, "FOO"},
-      {".profile", false, nullptr},
-      {"a.b.c", false, nullptr},
-      {"two words", false, nullptr},
-      {"a+b", false, nullptr},
-      {"~$_!{}.@#", true, "~$_!{}.@#"},
-      {"", false, nullptr},
+      {"HPGL.TMP", true, "HPGL.TMP"},   {"hpgl.tmp", true, "hpgl.tmp"},
+      {"README", true, "README"},       {"speichern.exe", false, "speicher.exe"},
+      {"x.html", false, "x.htm"},       {"FOO.", false, "FOO"},
+      {".profile", false, nullptr},     {"a.b.c", false, nullptr},
+      {"two words", false, nullptr},    {"a+b", false, nullptr},
+      {"~$_!{}.@#", true, "~$_!{}.@#"}, {"", false, nullptr},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(names::valid_83(c.given), c.valid) << c.given;
@@ -58,15 +52,16 @@ std::map<std::string, std::string> names_in(const std::vector<std::string>& host
 
 TEST(Names, AnAliasDependsOnlyOnItsOwnName) {
   // Fixed values: every process and every build gives a name the same alias.
-  std::vector<std::string> host = {".hidden",       "FOO.TXT",       "LON~XK2Q.TXT", "a.b.c",          "foo.txt",
-                                   "longnamex.txt", "longnamey.txt", "n\xC3\xA4he.txt", "readme",
-                                   "t\xC3\xA4glich-viel.dat", "x y.z", "\xE6\x97\xA5.txt", "drawing-house.zev"};
+  std::vector<std::string> host = {
+      ".hidden",       "FOO.TXT",          "LON~XK2Q.TXT",     "a.b.c",  "foo.txt",
+      "longnamex.txt", "longnamey.txt",    "n\xC3\xA4he.txt",  "readme", "t\xC3\xA4glich-viel.dat",
+      "x y.z",         "\xE6\x97\xA5.txt", "drawing-house.zev"};
   std::map<std::string, std::string> want = {
       {".hidden", "HID~3DG4"},
       {"FOO.TXT", "FOO.TXT"},
       {"LON~XK2Q.TXT", "LON~XK2Q.TXT"},  // a real name that an alias would have hit
       {"a.b.c", "AB~V8VC.C"},
-      {"foo.txt", "FOO~KMHP.TXT"},       // FOO.TXT comes first in byte order
+      {"foo.txt", "FOO~KMHP.TXT"},                          // FOO.TXT comes first in byte order
       {"longnamex.txt", names::alias("longnamex.txt", 1)},  // its first alias is taken
       {"longnamey.txt", "LON~8M1E.TXT"},
       {"n\xC3\xA4he.txt", T("NÄHE.TXT")},
@@ -132,15 +127,25 @@ TEST(Names, PatternsMatchAsDosLaysThemOut) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README", true},      {"*.*", "HPGL.TMP", true},   {"*.*", ".", true},
-      {"*.*", "..", true},          {"*", "README", true},       {"*", "HPGL.TMP", false},
-      {"*.TMP", "hpgl.tmp", true},  {"*.TMP", "HPGL.TM", false}, {"H*.T*", "HPGL.TMP", true},
+      {"*.*", "README", true},
+      {"*.*", "HPGL.TMP", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*", "README", true},
+      {"*", "HPGL.TMP", false},
+      {"*.TMP", "hpgl.tmp", true},
+      {"*.TMP", "HPGL.TM", false},
+      {"H*.T*", "HPGL.TMP", true},
       {"HP*L.TMP", "HPXX.TMP", true},  // text after '*' is ignored, as DOS does
       {"FILE?.TXT", "FILE.TXT", true},
-      {"FILE?.TXT", "FILE1.TXT", true}, {"FILE?.TXT", "FILE12.TXT", false},
-      {"????????.???", "A", true},   {"VERKNUPF.RZB", "VERKNUPF.RZB", true},
-      {"verknupf.rzb", "VERKNUPF.RZB", true}, {"VERKNUPF.RZB", "VERKNUPF.RZ", false},
-      {"*.", "README", true},       {"*.", "A.B", false},
+      {"FILE?.TXT", "FILE1.TXT", true},
+      {"FILE?.TXT", "FILE12.TXT", false},
+      {"????????.???", "A", true},
+      {"VERKNUPF.RZB", "VERKNUPF.RZB", true},
+      {"verknupf.rzb", "VERKNUPF.RZB", true},
+      {"VERKNUPF.RZB", "VERKNUPF.RZ", false},
+      {"*.", "README", true},
+      {"*.", "A.B", false},
   };
   for (const Case& c : cases) EXPECT_EQ(names::match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

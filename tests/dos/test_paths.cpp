@@ -44,8 +44,14 @@ class Paths : public DosTree {
  protected:
   void SetUp() override {
     DosTree::SetUp();
-    for (const char* dir : {"c/Work/Sub", "c/B\xC3\xBC" "cher", "c/long folder name", "d/sub"}) mkdirs(dir);
-    for (const char* f : {"c/Work/notes.txt", "c/readme", "c/longfilename.txt", "c/B\xC3\xBC" "cher/Inhalt.txt",
+    for (const char* dir : {"c/Work/Sub",
+                            "c/B\xC3\xBC"
+                            "cher",
+                            "c/long folder name", "d/sub"})
+      mkdirs(dir);
+    for (const char* f : {"c/Work/notes.txt", "c/readme", "c/longfilename.txt",
+                          "c/B\xC3\xBC"
+                          "cher/Inhalt.txt",
                           "c/long folder name/x.txt", "d/x.dat", "d/sub/y.dat"})
       touch(f, f);
   }
@@ -68,8 +74,14 @@ TEST_F(Paths, DosPathsReachTheirHostFiles) {
       {"C:\\LON~X1DX.TXT", "c/longfilename.txt", 0},
       {"\\longfilename.txt", "c/longfilename.txt", 0},  // the host name spelt out
       {"\\LON~PQBK\\X.TXT", "c/long folder name/x.txt", 0},
-      {T("\\BÜCHER\\INHALT.TXT"), "c/B\xC3\xBC" "cher/Inhalt.txt", 0},
-      {T("c:\\bücher\\inhalt.txt"), "c/B\xC3\xBC" "cher/Inhalt.txt", 0},
+      {T("\\BÜCHER\\INHALT.TXT"),
+       "c/B\xC3\xBC"
+       "cher/Inhalt.txt",
+       0},
+      {T("c:\\bücher\\inhalt.txt"),
+       "c/B\xC3\xBC"
+       "cher/Inhalt.txt",
+       0},
       {"D:x.dat", "d/x.dat", 0},
       {"D:\\SUB\\Y.DAT", "d/sub/y.dat", 0},
       {"nope.txt", nullptr, dos::kFileNotFound},
@@ -97,7 +109,9 @@ TEST_F(Paths, HostFoldersShowTheirDosPath) {
   } cases[] = {
       {c, "C:\\"},
       {c + "/Work/Sub", "C:\\WORK\\SUB"},
-      {c + "/B\xC3\xBC" "cher", T("C:\\BÜCHER")},
+      {c + "/B\xC3\xBC"
+           "cher",
+       T("C:\\BÜCHER")},
       {c + "/long folder name", "C:\\LON~PQBK"},
       {d, "D:\\"},
       {d + "/sub", "D:\\SUB"},
@@ -360,12 +374,11 @@ TEST_F(Paths, AnEmulatedDiskHoldsNoMoreThanItsFreeBytes) {
       {"a write beyond the end uses the gap too", [&] { return seek(h, 1000) + write(h, 100); }, 100, 200},
       {"the second close", [&] { return dos::close(h); }, 0, 200},
       {"a temporary file", [&] { return dos::create("A:\\T.TMP", &t) + write(t, 150) + dos::close(t); }, 150, 50},
-      {"replacing gives back what the target held", [&] { return dos::replace("A:\\T.TMP", "A:\\KEEP.TXT"); }, 0,
-       250},
+      {"replacing gives back what the target held", [&] { return dos::replace("A:\\T.TMP", "A:\\KEEP.TXT"); }, 0, 250},
       {"never more than the disk holds", [&] { return dos::erase("A:\\OLD.TXT") + dos::erase("A:\\BIG.DAT"); }, 0,
        1500},
-      {"other drives count apart", [&] { return dos::create("C:\\X.TXT", &h) + write(h, 2000) + dos::close(h); },
-       2000, 1500},
+      {"other drives count apart", [&] { return dos::create("C:\\X.TXT", &h) + write(h, 2000) + dos::close(h); }, 2000,
+       1500},
   };
   for (const Step& s : steps) {
     EXPECT_EQ(s.act(), s.result) << s.what;
@@ -443,8 +456,8 @@ TEST_F(Paths, PathOfTheEnvironment) {
   std::string saved = ::getenv("PATH") ? ::getenv("PATH") : "";
   touch("c/afile");
   mkdirs("outside");
-  std::string host = c + "/Work:relative::/no/such:" + c + "/afile:" + root + "/outside:" + d + "/sub/:" + c +
-                     "/long folder name";
+  std::string host =
+      c + "/Work:relative::/no/such:" + c + "/afile:" + root + "/outside:" + d + "/sub/:" + c + "/long folder name";
   ::setenv("PATH", host.c_str(), 1);
   EXPECT_EQ(dos::get_env("PATH"), "C:\\WORK;D:\\SUB;C:\\LON~PQBK");
   EXPECT_EQ(dos::get_env("path"), "C:\\WORK;D:\\SUB;C:\\LON~PQBK");

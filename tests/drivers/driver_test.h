@@ -46,8 +46,7 @@ class DriverTest : public ::testing::Test {
   zevtest::InDir in_dir_{dir.path()};
 };
 
-inline dos::Regs call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
-                      uint16_t dx = 0) {
+inline dos::Regs call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   dos::Regs r{ax, bx, cx, dx};
   dos::intr(number, r);
   return r;

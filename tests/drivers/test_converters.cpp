@@ -30,8 +30,7 @@ enum { L = 'L', R = 'R', K = 'K', B = 'B' };
 
 const Drawing kDrawings[] = {
     {"empty drawing", {}},
-    {"chain of lines and a rectangle",
-     {{L, 0, 0, 8, 0}, {L, 8, 0, 8, 8}, {L, 8, 8, 100, 50}, {R, 40, 40, 80, 60}}},
+    {"chain of lines and a rectangle", {{L, 0, 0, 8, 0}, {L, 8, 0, 8, 8}, {L, 8, 8, 100, 50}, {R, 40, 40, 80, 60}}},
     {"circle of 61 segments", {{K, 120, 80, 40, 0, 0}}},
     {"arc of -90 degrees", {{B, 120, 80, 90, 0, 40, 120, 40, 0, 0}}},
 };
@@ -72,8 +71,7 @@ std::vector<Step> steps(const Drawing& d, int pw, int ph) {
         c = std::round(c);
         sn = std::round(sn);
       }
-      return Step{true, cx + static_cast<int>(std::trunc(r * c)),
-                  cy - static_cast<int>(std::trunc(r * sn))};
+      return Step{true, cx + static_cast<int>(std::trunc(r * c)), cy - static_cast<int>(std::trunc(r * sn))};
     };
     Step p0 = P(a1);
     p0.draw = false;
@@ -99,8 +97,12 @@ std::vector<Step> steps(const Drawing& d, int pw, int ph) {
         s.push_back({true, X(r[1]), Y(r[4])});
         s.push_back({true, X(r[1]), Y(r[2])});
         break;
-      case K: arc(X(r[1]), Y(r[2]), 0, 360, X(r[3])); break;
-      case B: arc(X(r[1]), Y(r[2]), round_half_away(r[3]), round_half_away(r[4]), X(r[5])); break;
+      case K:
+        arc(X(r[1]), Y(r[2]), 0, 360, X(r[3]));
+        break;
+      case B:
+        arc(X(r[1]), Y(r[2]), round_half_away(r[3]), round_half_away(r[4]), X(r[5]));
+        break;
     }
   }
   return s;
@@ -123,8 +125,8 @@ std::string expected_dxf(const Drawing& d) {
       std::snprintf(b[1], 16, "%10.2f", cy / 2.0);
       std::snprintf(b[2], 16, "%10.2f", x / 2.0);
       std::snprintf(b[3], 16, "%10.2f", y / 2.0);
-      out += std::string("  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n") + b[0] + "\r\n 20\r\n" + b[1] +
-             "\r\n 11\r\n" + b[2] + "\r\n 21\r\n" + b[3] + "\r\n";
+      out += std::string("  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n") + b[0] + "\r\n 20\r\n" + b[1] + "\r\n 11\r\n" + b[2] +
+             "\r\n 21\r\n" + b[3] + "\r\n";
     }
     cx = x;
     cy = y;
@@ -193,8 +195,7 @@ std::string tiff_header() {
 }
 
 // Decodes a PCX file of 1-bit lines; every run must end inside its line.
-bool decode_pcx(const std::string& f, int bpl, int lines, std::vector<uint8_t>* out,
-                std::string* why) {
+bool decode_pcx(const std::string& f, int bpl, int lines, std::vector<uint8_t>* out, std::string* why) {
   size_t i = 128;
   out->clear();
   for (int l = 0; l < lines; ++l) {
@@ -296,8 +297,7 @@ TEST(ConverterFiles, RasterFilesByteForByte) {
 TEST(ConverterFiles, SordanRefusesWithoutFreeSpace) {
   ASSERT_TRUE(built("sordan")) << "sordan is missing from the build";
   TempDir dir;
-  auto r = run_program(dir, "sordan", "",
-                       {{"ZEVANORT_DRIVES", "C=/;D=" + dir.path() + ":1457664:1000"}});
+  auto r = run_program(dir, "sordan", "", {{"ZEVANORT_DRIVES", "C=/;D=" + dir.path() + ":1457664:1000"}});
   EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
   EXPECT_EQ(r.out, "Fehler : -3 aufgetreten!\nADI Driver error\nADI-Treiber meldet einen Fehler\n");
   EXPECT_FALSE(dir.exists("TIFF.TMP"));
@@ -313,8 +313,8 @@ TEST(ConverterFiles, FailuresLeaveNoWorkFile) {
   for (int i = 0; i < 40; ++i) figures += zev_tmp(kDrawings[2]);
   for (int i = 0; i < 1500; ++i) figures += "L\r\n" + num(i % 240) + "\r\n" + num(i % 160) + "\r\n0\r\n0\r\n";
   const std::string bad_arc = "B\r\n120\r\n80\r\n-10\r\n90\r\n40\r\n0\r\n0\r\n0\r\n0\r\n";
-  const Program programs[] = {{"brelvo", "HPGL.TMP"}, {"tamor", "DXF.TMP"}, {"kelin", "PS1.TMP"},
-                              {"sordan", "TIFF.TMP"}, {"pivel", "pcx.tmp"}};
+  const Program programs[] = {
+      {"brelvo", "HPGL.TMP"}, {"tamor", "DXF.TMP"}, {"kelin", "PS1.TMP"}, {"sordan", "TIFF.TMP"}, {"pivel", "pcx.tmp"}};
   constexpr size_t kLimit = 2000;
   for (const auto& p : programs) {
     ASSERT_TRUE(built(p.name)) << p.name << " is missing from the build";
@@ -333,9 +333,8 @@ TEST(ConverterFiles, FailuresLeaveNoWorkFile) {
     dir.write("table.inf", kTable);
     dir.write("zev.tmp", figures);
     dir.copy_from_progdir(p.name);
-    auto r = zevtest::run({"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(kLimit) + " ./" +
-                                                p.name},
-                          dir.path());
+    auto r = zevtest::run(
+        {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(kLimit) + " ./" + p.name}, dir.path());
     EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("Runtime error 101 at ", 0), 0u) << r.out;
     EXPECT_FALSE(dir.exists(p.output)) << "after a failed write";

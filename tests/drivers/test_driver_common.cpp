@@ -28,12 +28,23 @@ struct DriverCase {
 
 const DriverCase kDrivers[] = {
     {"DXF", drv_dxf::install, adi::kVectorInt, {adi::kVStart, 1}, 3, {adi::kVEnd}, adi::kVIdentify, "DXF.TMP"},
-    {"PostScript", drv_ps::install, adi::kVectorInt, {adi::kVStart, 1}, 3, {adi::kVEnd},
-     adi::kVIdentify, "PS1.TMP"},
-    {"TIFF", drv_tiff::install, adi::kRasterInt, {adi::kRStart, 1, 300, 225}, 0, {adi::kREnd},
-     adi::kRIdentify, "TIFF.TMP"},
-    {"PCX", drv_pcx::install, adi::kRasterInt, {adi::kRStart, 1, 300, 225}, 0, {adi::kREnd},
-     adi::kRIdentify, "pcx.tmp"},
+    {"PostScript", drv_ps::install, adi::kVectorInt, {adi::kVStart, 1}, 3, {adi::kVEnd}, adi::kVIdentify, "PS1.TMP"},
+    {"TIFF",
+     drv_tiff::install,
+     adi::kRasterInt,
+     {adi::kRStart, 1, 300, 225},
+     0,
+     {adi::kREnd},
+     adi::kRIdentify,
+     "TIFF.TMP"},
+    {"PCX",
+     drv_pcx::install,
+     adi::kRasterInt,
+     {adi::kRStart, 1, 300, 225},
+     0,
+     {adi::kREnd},
+     adi::kRIdentify,
+     "pcx.tmp"},
 };
 
 void previous_handler(dos::Regs& r) { r.ax = 0xBEEF; }

@@ -77,24 +77,24 @@ std::vector<Line> blank_lines(size_t n) { return std::vector<Line>(n, kBlank); }
 std::string rep(size_t n, char c) { return std::string(n, c); }
 
 // The 186-byte header of a 300 x 225 page, from the directory table.
-const std::string kTiff300x225 = hex(
-    "4949 2A00 08000000 0D00"
-    "FD00 0300 01000000 01000000"
-    "FF00 0300 01000000 01000000"
-    "0001 0300 01000000 2C010000"
-    "0101 0300 01000000 E1000000"
-    "0201 0300 01000000 01000000"
-    "0301 0300 01000000 01000000"
-    "0601 0300 01000000 00000000"
-    "0701 0300 01000000 01000000"
-    "1101 0400 01000000 BA000000"
-    "1501 0300 01000000 01000000"
-    "1A01 0500 01000000 AA000000"
-    "1B01 0500 01000000 B2000000"
-    "1C01 0300 01000000 01000000"
-    "00000000"
-    "2C010000 01000000"
-    "2C010000 01000000");
+const std::string kTiff300x225 =
+    hex("4949 2A00 08000000 0D00"
+        "FD00 0300 01000000 01000000"
+        "FF00 0300 01000000 01000000"
+        "0001 0300 01000000 2C010000"
+        "0101 0300 01000000 E1000000"
+        "0201 0300 01000000 01000000"
+        "0301 0300 01000000 01000000"
+        "0601 0300 01000000 00000000"
+        "0701 0300 01000000 01000000"
+        "1101 0400 01000000 BA000000"
+        "1501 0300 01000000 01000000"
+        "1A01 0500 01000000 AA000000"
+        "1B01 0500 01000000 B2000000"
+        "1C01 0300 01000000 01000000"
+        "00000000"
+        "2C010000 01000000"
+        "2C010000 01000000");
 
 class TiffDriver : public DriverTest {
  protected:
@@ -124,21 +124,23 @@ TEST_F(TiffDriver, SizeAtOffsets42And54) {
 TEST_F(TiffDriver, LineData) {
   const std::string ink2 = hex("8001") + rep(10, '\xAA');  // garbage behind the count
   const std::vector<PageCase> cases = {
-      {"ink bytes, then zeros whatever the buffer holds", {300, 2, {{2, ink2}, {0, "\xFF\xFF"}}},
-       hex("8001") + rep(36, 0) + rep(38, 0), ""},
-      {"a count past the line takes one line", {16, 2, {{100, "\x12\x34\x56"}, kBlank}},
-       hex("1234 0000"), ""},
+      {"ink bytes, then zeros whatever the buffer holds",
+       {300, 2, {{2, ink2}, {0, "\xFF\xFF"}}},
+       hex("8001") + rep(36, 0) + rep(38, 0),
+       ""},
+      {"a count past the line takes one line", {16, 2, {{100, "\x12\x34\x56"}, kBlank}}, hex("1234 0000"), ""},
       {"a last partial byte", {9, 1, {{2, "\x01\x80"}}}, hex("0180"), ""},
       {"fewer lines are padded blank", {300, 225, blank_lines(10)}, rep(225 * 38, 0), ""},
       {"ink then missing lines", {8, 4, {{1, "\xF0"}}}, hex("F0 00 00 00"), ""},
-      {"abort, then the rest blank at raster end", {8, 3, {{1, "\x0F"}}, true}, hex("0F 00 00"),
-       "Druck abgebrochen\n"},
-      {"lines past the height are dropped", {8, 2, {{1, "\x01"}, {1, "\x02"}, {1, "\x03"}}},
-       hex("01 02"), ""},
+      {"abort, then the rest blank at raster end", {8, 3, {{1, "\x0F"}}, true}, hex("0F 00 00"), "Druck abgebrochen\n"},
+      {"lines past the height are dropped", {8, 2, {{1, "\x01"}, {1, "\x02"}, {1, "\x03"}}}, hex("01 02"), ""},
       {"lines left out before a line are blank, so it lands in its place",
-       {8, 4, {{1, "\xF0"}}, false, 3}, hex("00 00 F0 00"), ""},
+       {8, 4, {{1, "\xF0"}}, false, 3},
+       hex("00 00 F0 00"),
+       ""},
   };
-  expect_pages(cases, [] { drv_tiff::reset(), drv_tiff::install(); }, dir.file("TIFF.TMP"), 186);
+  expect_pages(
+      cases, [] { drv_tiff::reset(), drv_tiff::install(); }, dir.file("TIFF.TMP"), 186);
 }
 
 // A buffer address that names no memory counts as a blank line.
@@ -177,10 +179,10 @@ TEST_F(TiffDriver, FreeSpaceOfTheCurrentDrive) {
 }
 
 // The 128-byte header of a 300 x 225 page.
-const std::string kPcx300x225 = hex(
-    "0A 05 01 01 0000 0000 2B01 E000 2C01 E100"
-    "000000 FFFFFF" + rep(42 * 2, '0') +
-    "00 01 2600 0000" + rep(58 * 2, '0'));
+const std::string kPcx300x225 =
+    hex("0A 05 01 01 0000 0000 2B01 E000 2C01 E100"
+        "000000 FFFFFF" +
+        rep(42 * 2, '0') + "00 01 2600 0000" + rep(58 * 2, '0'));
 
 class PcxDriver : public DriverTest {
  protected:
@@ -212,23 +214,23 @@ TEST_F(PcxDriver, RunLengthEncoding) {
       {"one pixel at x = 0", {300, 1, {{1, "\x80"}}}, hex("7F E5FF"), ""},
       {"38 bytes of 0Fh", {300, 1, {{38, rep(38, 0x0F)}}}, hex("E6F0"), ""},
       {"a single byte inverted to C0h or more", {300, 1, {{1, "\x01"}}}, hex("C1FE E5FF"), ""},
-      {"run of 63 then another byte", {800, 1, {{100, rep(63, 0) + rep(37, 1)}}},
-       hex("FFFF E5FE"), ""},
+      {"run of 63 then another byte", {800, 1, {{100, rep(63, 0) + rep(37, 1)}}}, hex("FFFF E5FE"), ""},
       {"exactly 63 ends the line, no count C0h", {504, 1, {kBlank}}, hex("FFFF"), ""},
       {"64 equal bytes: 63 and a single FFh", {512, 1, {kBlank}}, hex("FFFF C1FF"), ""},
       {"126 equal bytes", {1008, 1, {kBlank}}, hex("FFFF FFFF"), ""},
       {"alternating bytes", {32, 1, {{4, hex("00FF00FF")}}}, hex("C1FF 00 C1FF 00"), ""},
       {"bytes behind the count are zero", {300, 1, {{1, "\x80\x55\x55"}}}, hex("7F E5FF"), ""},
-      {"runs stop at the line end", {16, 2, {{2, "\x00\x00"}, {2, "\x00\x00"}}},
-       hex("C2FF C2FF"), ""},
+      {"runs stop at the line end", {16, 2, {{2, "\x00\x00"}, {2, "\x00\x00"}}}, hex("C2FF C2FF"), ""},
       {"missing lines are encoded blank", {300, 3, {{1, "\x80"}}}, hex("7FE5FF E6FF E6FF"), ""},
-      {"abort, then blank lines at raster end", {300, 2, {}, true}, hex("E6FF E6FF"),
-       "Druck abgebrochen\n"},
+      {"abort, then blank lines at raster end", {300, 2, {}, true}, hex("E6FF E6FF"), "Druck abgebrochen\n"},
       {"lines past the height are dropped", {8, 1, {{1, "\x01"}, {1, "\x02"}}}, hex("C1FE"), ""},
-      {"lines left out before a line are encoded blank", {300, 3, {{1, "\x80"}}, false, 2},
-       hex("E6FF 7FE5FF E6FF"), ""},
+      {"lines left out before a line are encoded blank",
+       {300, 3, {{1, "\x80"}}, false, 2},
+       hex("E6FF 7FE5FF E6FF"),
+       ""},
   };
-  expect_pages(cases, [] { drv_pcx::reset(), drv_pcx::install(); }, dir.file("pcx.tmp"), 128);
+  expect_pages(
+      cases, [] { drv_pcx::reset(), drv_pcx::install(); }, dir.file("pcx.tmp"), 128);
 }
 
 // A page larger than the 512-byte buffer: every byte of every block arrives.

@@ -32,7 +32,7 @@ TEST(Calibration, ValuesAndMouseFlag) {
       {"1\r\n2\r\n3\r\n4\r\n01\r\n", 1, 2, 3, 4, false},
       {"1\r\n2\r\n3\r\n4\r\n2\r\n", 1, 2, 3, 4, false},
       {"1\r\n2\r\n3\r\n4", 1, 2, 3, 4, false},  // line 5 missing
-      {"1\n2\n3\n4\n1\n", 1, 2, 3, 4, true},  // lone LF line ends
+      {"1\n2\n3\n4\n1\n", 1, 2, 3, 4, true},    // lone LF line ends
   };
   for (const auto& c : cases) {
     auto t = read_table(c.table);

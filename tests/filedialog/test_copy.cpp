@@ -62,14 +62,14 @@ std::string bytes(size_t n) {
 TEST_F(Copy, EveryWayItEnds) {
   struct Case {
     const char* what;
-    const char* source;        // bytes of prog/quelle.tmp; null: no source
-    size_t source_len;         // when source is ""
-    std::string destination;   // DOS path
-    const char* dest_host;     // the destination's host file below the root
-    const char* old;           // its bytes before; null: none
+    const char* source;       // bytes of prog/quelle.tmp; null: no source
+    size_t source_len;        // when source is ""
+    std::string destination;  // DOS path
+    const char* dest_host;    // the destination's host file below the root
+    const char* old;          // its bytes before; null: none
     Ergebnis result;
-    bool dest_is_new;          // the destination holds the source's bytes afterwards
-    size_t limit = 0;          // a file size limit during the copy
+    bool dest_is_new;  // the destination holds the source's bytes afterwards
+    size_t limit = 0;  // a file size limit during the copy
   };
   const std::string long_dest = "C:\\ZIEL\\" + std::string(240, 'A') + "\\X.HGL";
   const Case cases[] = {
@@ -81,10 +81,9 @@ TEST_F(Copy, EveryWayItEnds) {
       {"an empty source", "", 0, "C:\\ZIEL\\LEER.HGL", "c/ziel/LEER.HGL", nullptr, Ergebnis::kopiert, true},
       {"exactly as long as the free space", "", 1000, "D:\\GLEICH.HGL", "d/GLEICH.HGL", nullptr, Ergebnis::kopiert,
        true},
-      {"one byte more than is free", "", 1001, "D:\\ZUVIEL.HGL", "d/ZUVIEL.HGL", nullptr, Ergebnis::kein_platz,
+      {"one byte more than is free", "", 1001, "D:\\ZUVIEL.HGL", "d/ZUVIEL.HGL", nullptr, Ergebnis::kein_platz, false},
+      {"no room: an existing file keeps its bytes", "", 1001, "D:\\ALT.HGL", "d/ALT.HGL", "alt", Ergebnis::kein_platz,
        false},
-      {"no room: an existing file keeps its bytes", "", 1001, "D:\\ALT.HGL", "d/ALT.HGL", "alt",
-       Ergebnis::kein_platz, false},
       {"a drive that does not exist", "", 10, "Q:\\X.HGL", "q/X.HGL", nullptr, Ergebnis::kein_platz, false},
       {"no drive letter at all", "", 10, "\\ZIEL\\X.HGL", "c/ziel/X.HGL", nullptr, Ergebnis::kein_platz, false},
       // After a no-room answer: a source that cannot be opened is a
@@ -98,8 +97,7 @@ TEST_F(Copy, EveryWayItEnds) {
       {"a read-only destination", "", 10, "C:\\ZIEL\\FEST.HGL", "c/ziel/FEST.HGL", "fest", Ergebnis::fehler, false},
       {"the disk full in the middle", "", 10000, "C:\\ZIEL\\VOLL.HGL", "c/ziel/VOLL.HGL", "alt", Ergebnis::fehler,
        false, 4096},
-      {"a destination longer than a short string", "", 10, long_dest, "c/ziel/never", nullptr, Ergebnis::fehler,
-       false},
+      {"a destination longer than a short string", "", 10, long_dest, "c/ziel/never", nullptr, Ergebnis::fehler, false},
   };
   use_drives("C=" + c + ";D=" + d + ":100000:1000");
   ASSERT_EQ(dos::change_dir("C:\\PROG"), 0);

@@ -79,69 +79,74 @@ const char* const kClickAbbrechen = "click 460 288\n";
 TEST(Dialog, NamesPatternsAndLists) {
   Tree t;
   const std::string zeich = "C:\\ZEICH\\*.HGL";
-  run_cases(t, {
-      {"haus and Enter in save mode", 0, zeich, ".HGL", del(5) + "type haus\nkey Enter\n",
-       result(1, "HAUS.HGL", "C:\\ZEICH")},
-      {"a name leading into a one-letter folder: Enter changes there, a second Enter chooses", 0,
-       "C:\\MITH\\*.HGL", ".HGL", del(5) + "type haus\nkey Enter\nkey Enter\n", result(1, "HAUS.HGL", "C:\\MITH\\H")},
-      {"c:\\zeich\\*.hgl lists the folder; a file chosen from the list, then Enter", 1, "*.HGL", ".HGL",
-       del(5) + "type c:\\zeich\\*.hgl\nkey Enter\nkey Tab\nkey Down\nkey Enter\nkey Enter\n",
-       result(1, "B.HGL", "C:\\ZEICH")},
-      {"\".\" lists every file of the default extension", 1, "C:\\ZEICH\\*.ZEV", ".HGL",
-       del(5) + "type .\nkey Enter\nkey Tab\nkey Enter\nkey Enter\n", result(1, "A.HGL", "C:\\ZEICH")},
-      {"haus. gets the extension and is edited again", 0, zeich, ".HGL",
-       del(5) + "type haus.\nkey Enter\ntype x\nkey Enter\n", result(1, "XHAUS.HGL", "C:\\ZEICH")},
-      {"\"..\" in the directories list, then a file of the root: the root reads C:", 1, zeich, ".HGL",
-       "key Tab\nkey Tab\nkey Enter\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Enter\nkey Enter\n",
-       result(1, "WURZEL.HGL", "C:")},
-      {"drive D from the directories list, then \"a\" for Abbrechen", 1, zeich, ".HGL",
-       "key Tab\nkey Tab\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 100\ntype a\n", result(0, "", "D:")},
-      {"cancelled by a click on Abbrechen, whatever was typed", 0, zeich, ".HGL",
-       "type haus\n" + std::string(kClickAbbrechen), result(0, "", "C:\\ZEICH")},
-      {"open mode: a name that does not exist gets .zev and box 1, the dialog stays", 1, "C:\\ZEICH\\*.zev", ".zev",
-       del(5) + "type haus\nkey Enter\n" + ans("Enter") + "key Esc\n", result(0, "", "C:\\ZEICH", " 1")},
-  });
+  run_cases(
+      t,
+      {
+          {"haus and Enter in save mode", 0, zeich, ".HGL", del(5) + "type haus\nkey Enter\n",
+           result(1, "HAUS.HGL", "C:\\ZEICH")},
+          {"a name leading into a one-letter folder: Enter changes there, a second Enter chooses", 0, "C:\\MITH\\*.HGL",
+           ".HGL", del(5) + "type haus\nkey Enter\nkey Enter\n", result(1, "HAUS.HGL", "C:\\MITH\\H")},
+          {"c:\\zeich\\*.hgl lists the folder; a file chosen from the list, then Enter", 1, "*.HGL", ".HGL",
+           del(5) + "type c:\\zeich\\*.hgl\nkey Enter\nkey Tab\nkey Down\nkey Enter\nkey Enter\n",
+           result(1, "B.HGL", "C:\\ZEICH")},
+          {"\".\" lists every file of the default extension", 1, "C:\\ZEICH\\*.ZEV", ".HGL",
+           del(5) + "type .\nkey Enter\nkey Tab\nkey Enter\nkey Enter\n", result(1, "A.HGL", "C:\\ZEICH")},
+          {"haus. gets the extension and is edited again", 0, zeich, ".HGL",
+           del(5) + "type haus.\nkey Enter\ntype x\nkey Enter\n", result(1, "XHAUS.HGL", "C:\\ZEICH")},
+          {"\"..\" in the directories list, then a file of the root: the root reads C:", 1, zeich, ".HGL",
+           "key Tab\nkey Tab\nkey Enter\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Enter\nkey Enter\n",
+           result(1, "WURZEL.HGL", "C:")},
+          {"drive D from the directories list, then \"a\" for Abbrechen", 1, zeich, ".HGL",
+           "key Tab\nkey Tab\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 100\ntype a\n", result(0, "", "D:")},
+          {"cancelled by a click on Abbrechen, whatever was typed", 0, zeich, ".HGL",
+           "type haus\n" + std::string(kClickAbbrechen), result(0, "", "C:\\ZEICH")},
+          {"open mode: a name that does not exist gets .zev and box 1, the dialog stays", 1, "C:\\ZEICH\\*.zev", ".zev",
+           del(5) + "type haus\nkey Enter\n" + ans("Enter") + "key Esc\n", result(0, "", "C:\\ZEICH", " 1")},
+      });
 }
 
 TEST(Dialog, OverwriteQuestion) {
   Tree t;
   const std::string zeich = "C:\\ZEICH\\*.HGL", a = del(5) + "type a.hgl\nkey Enter\n";
   run_cases(t, {
-      {"Enter answers Nein: the dialog stays", 0, zeich, ".HGL", a + ans("Enter") + "key Esc\n",
-       result(0, "", "C:\\ZEICH", " 2")},
-      {"Esc: the dialog stays", 0, zeich, ".HGL", a + ans("Esc") + "key Esc\n", result(0, "", "C:\\ZEICH", " 2")},
-      {"Ja", 0, zeich, ".HGL", a + ans("j"), result(1, "A.HGL", "C:\\ZEICH", " 2")},
-      {"Abbrechen ends the dialog", 0, zeich, ".HGL", a + ans("a"), result(0, "", "C:\\ZEICH", " 2")},
-  });
+                   {"Enter answers Nein: the dialog stays", 0, zeich, ".HGL", a + ans("Enter") + "key Esc\n",
+                    result(0, "", "C:\\ZEICH", " 2")},
+                   {"Esc: the dialog stays", 0, zeich, ".HGL", a + ans("Esc") + "key Esc\n",
+                    result(0, "", "C:\\ZEICH", " 2")},
+                   {"Ja", 0, zeich, ".HGL", a + ans("j"), result(1, "A.HGL", "C:\\ZEICH", " 2")},
+                   {"Abbrechen ends the dialog", 0, zeich, ".HGL", a + ans("a"), result(0, "", "C:\\ZEICH", " 2")},
+               });
 }
 
 TEST(Dialog, DirectoriesListsCancelNamesAndCase) {
   Tree t;
   const std::string zeich = "C:\\ZEICH\\*.HGL";
-  run_cases(t, {
-      // A directory part that does not exist: box 5, nothing chosen, the
-      // name stays (Enter then meets the name check).
-      {"PLAENE\\HAUS without PLAENE", 0, zeich, ".HGL",
-       del(5) + "type PLAENE\\HAUS\nkey Enter\n" + ans("Enter") + "key Enter\n" + ans("Enter") + "key Esc\n",
-       result(0, "", "C:\\ZEICH", " 5 4")},
-      {"Q:\\HAUS on a drive that does not exist", 0, zeich, ".HGL",
-       del(5) + "type Q:\\HAUS\nkey Enter\n" + ans("Enter") + "key Esc\n", result(0, "", "C:\\ZEICH", " 5")},
-      {"open mode: PLAENE\\C does not open C.ZEV of the folder shown", 1, "C:\\ZEICH\\*.ZEV", ".ZEV",
-       del(5) + "type PLAENE\\C\nkey Enter\n" + ans("Enter") + "key Enter\n" + ans("Enter") + "key Esc\n",
-       result(0, "", "C:\\ZEICH", " 5 1")},
-      // A file taken from the list is not put back when the focus returns.
-      {"the list can be reached again after a file was taken", 1, zeich, ".HGL",
-       "key Tab\nkey Enter\nkey Tab\nkey Down\nkey Enter\nkey Enter\n", result(1, "B.HGL", "C:\\ZEICH")},
-      {"Esc cancels an empty name", 0, zeich, ".HGL", del(5) + "key Esc\n", result(0, "", "C:\\ZEICH")},
-      {"a click on Abbrechen cancels an empty name", 0, zeich, ".HGL", del(5) + kClickAbbrechen,
-       result(0, "", "C:\\ZEICH")},
-      {"Esc cancels the edit again after haus.", 0, zeich, ".HGL", del(5) + "type haus.\nkey Enter\nkey Esc\n",
-       result(0, "", "C:\\ZEICH")},
-      {"nothing before the dot: .HGL is no valid name", 0, zeich, ".HGL",
-       del(5) + "type c:\\zeich\\\nkey Enter\nkey Enter\n" + ans("Enter") + "key Esc\n", result(0, "", "C:\\ZEICH", " 4")},
-      {"café typed, CAFÉ.ZEV listed: found without regard to case", 1, "C:\\ZEICH\\*.ZEV", ".zev",
-       del(5) + "type café\nkey Enter\n", result(1, "CAF\x90.ZEV", "C:\\ZEICH")},
-  });
+  run_cases(
+      t, {
+             // A directory part that does not exist: box 5, nothing chosen, the
+             // name stays (Enter then meets the name check).
+             {"PLAENE\\HAUS without PLAENE", 0, zeich, ".HGL",
+              del(5) + "type PLAENE\\HAUS\nkey Enter\n" + ans("Enter") + "key Enter\n" + ans("Enter") + "key Esc\n",
+              result(0, "", "C:\\ZEICH", " 5 4")},
+             {"Q:\\HAUS on a drive that does not exist", 0, zeich, ".HGL",
+              del(5) + "type Q:\\HAUS\nkey Enter\n" + ans("Enter") + "key Esc\n", result(0, "", "C:\\ZEICH", " 5")},
+             {"open mode: PLAENE\\C does not open C.ZEV of the folder shown", 1, "C:\\ZEICH\\*.ZEV", ".ZEV",
+              del(5) + "type PLAENE\\C\nkey Enter\n" + ans("Enter") + "key Enter\n" + ans("Enter") + "key Esc\n",
+              result(0, "", "C:\\ZEICH", " 5 1")},
+             // A file taken from the list is not put back when the focus returns.
+             {"the list can be reached again after a file was taken", 1, zeich, ".HGL",
+              "key Tab\nkey Enter\nkey Tab\nkey Down\nkey Enter\nkey Enter\n", result(1, "B.HGL", "C:\\ZEICH")},
+             {"Esc cancels an empty name", 0, zeich, ".HGL", del(5) + "key Esc\n", result(0, "", "C:\\ZEICH")},
+             {"a click on Abbrechen cancels an empty name", 0, zeich, ".HGL", del(5) + kClickAbbrechen,
+              result(0, "", "C:\\ZEICH")},
+             {"Esc cancels the edit again after haus.", 0, zeich, ".HGL", del(5) + "type haus.\nkey Enter\nkey Esc\n",
+              result(0, "", "C:\\ZEICH")},
+             {"nothing before the dot: .HGL is no valid name", 0, zeich, ".HGL",
+              del(5) + "type c:\\zeich\\\nkey Enter\nkey Enter\n" + ans("Enter") + "key Esc\n",
+              result(0, "", "C:\\ZEICH", " 4")},
+             {"café typed, CAFÉ.ZEV listed: found without regard to case", 1, "C:\\ZEICH\\*.ZEV", ".zev",
+              del(5) + "type café\nkey Enter\n", result(1, "CAF\x90.ZEV", "C:\\ZEICH")},
+         });
 }
 
 // A folder whose DOS path is 246 characters long: a file name of 8 more
@@ -164,12 +169,14 @@ TEST(Dialog, PathTooLong) {
   ::mkdir((host + "/abcdefgh/x").c_str(), 0777);
   const std::string dos255 = dos + "\\ABCDEFGH";
   run_cases(t, {
-      {"255 characters", 0, dos + "\\*.HGL", ".HGL", del(5) + "type haus\nkey Enter\n", result(1, "HAUS.HGL", dos)},
-      {"259 characters: box 7", 0, dos + "\\*.HGL", ".HGL", del(5) + "type haus1234\nkey Enter\n" + ans("Enter") + "key Esc\n",
-       result(0, "", dos, " 7")},
-      {"a folder too deep chosen in the list: box 7, the dialog stays where it was", 1, dos255 + "\\*.HGL", ".HGL",
-       "key Tab\nkey Tab\nkey Down\nkey Enter\n" + ans("Enter") + "wait 100\ntype a\n", result(0, "", dos255, " 7")},
-  });
+                   {"255 characters", 0, dos + "\\*.HGL", ".HGL", del(5) + "type haus\nkey Enter\n",
+                    result(1, "HAUS.HGL", dos)},
+                   {"259 characters: box 7", 0, dos + "\\*.HGL", ".HGL",
+                    del(5) + "type haus1234\nkey Enter\n" + ans("Enter") + "key Esc\n", result(0, "", dos, " 7")},
+                   {"a folder too deep chosen in the list: box 7, the dialog stays where it was", 1, dos255 + "\\*.HGL",
+                    ".HGL", "key Tab\nkey Tab\nkey Down\nkey Enter\n" + ans("Enter") + "wait 100\ntype a\n",
+                    result(0, "", dos255, " 7")},
+               });
 }
 
 TEST(Dialog, ListFileThatCannotBeWritten) {
@@ -177,11 +184,12 @@ TEST(Dialog, ListFileThatCannotBeWritten) {
   ::mkdir(t.host("c/prog/dat.lst").c_str(), 0777);  // a folder in its place
   // Box 6 once; the dialog stays usable: a new name is saved, and it can
   // still be cancelled.
-  run_cases(t, {
-      {"a new name", 0, "C:\\ZEICH\\*.HGL", ".HGL", ans("Enter") + del(5) + "type neu\nkey Enter\n",
-       result(1, "NEU.HGL", "C:\\ZEICH", " 6")},
-      {"cancelled", 0, "C:\\ZEICH\\*.HGL", ".HGL", ans("Enter") + "key Esc\n", result(0, "", "C:\\ZEICH", " 6")},
-  });
+  run_cases(
+      t, {
+             {"a new name", 0, "C:\\ZEICH\\*.HGL", ".HGL", ans("Enter") + del(5) + "type neu\nkey Enter\n",
+              result(1, "NEU.HGL", "C:\\ZEICH", " 6")},
+             {"cancelled", 0, "C:\\ZEICH\\*.HGL", ".HGL", ans("Enter") + "key Esc\n", result(0, "", "C:\\ZEICH", " 6")},
+         });
   EXPECT_TRUE(zevtest::file_exists(t.host("c/prog/verz.lst")));
 }
 
@@ -202,8 +210,7 @@ TEST(Dialog, ListFilesStayInTheProgramDirectory) {
   auto r = t.run(1, "C:\\ZEICH\\*.HGL", ".HGL", "key Esc\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(zevtest::read_file(t.host("c/prog/dat.lst")), "\xDC\r\n1\r\nA.HGL\r\nB.HGL\r\n\xDC\r\n2\r\n");
-  EXPECT_EQ(zevtest::read_file(t.host("c/prog/verz.lst")),
-            "\xDC\r\n1\r\n..\r\nPLAN\r\n[C:]\r\n[D:]\r\n\xDC\r\n2\r\n");
+  EXPECT_EQ(zevtest::read_file(t.host("c/prog/verz.lst")), "\xDC\r\n1\r\n..\r\nPLAN\r\n[C:]\r\n[D:]\r\n\xDC\r\n2\r\n");
   EXPECT_FALSE(zevtest::file_exists(t.host("c/zeich/dat.lst")));
 }
 
@@ -219,12 +226,29 @@ TEST(Dialog, ProgramDirectoryGone) {
 }
 
 TEST(DialogParts, NameCheck) {
-  struct Case { const char* name; bool valid; };
+  struct Case {
+    const char* name;
+    bool valid;
+  };
   const Case cases[] = {
-      {"HAUS.HGL", true}, {"H", true}, {"HAUSBAU1.HGL", true}, {"A.B", true}, {"X!#$%&()", true},
-      {"-_{}~.ZEV", true}, {"\x84\x94\x81\xE1\x8E\x99\x9A.ZEV", true}, {"HAUS.", true},
-      {"", false}, {".HGL", false}, {"HAUSBAU12.HGL", false}, {"HAUS.HGLX", false}, {"A.B.C", false},
-      {"HA US.HGL", false}, {"C:HAUS", false}, {"ZEICH\\HAUS", false}, {"*.HGL", false}, {"CAF\x82.ZEV", false},
+      {"HAUS.HGL", true},
+      {"H", true},
+      {"HAUSBAU1.HGL", true},
+      {"A.B", true},
+      {"X!#$%&()", true},
+      {"-_{}~.ZEV", true},
+      {"\x84\x94\x81\xE1\x8E\x99\x9A.ZEV", true},
+      {"HAUS.", true},
+      {"", false},
+      {".HGL", false},
+      {"HAUSBAU12.HGL", false},
+      {"HAUS.HGLX", false},
+      {"A.B.C", false},
+      {"HA US.HGL", false},
+      {"C:HAUS", false},
+      {"ZEICH\\HAUS", false},
+      {"*.HGL", false},
+      {"CAF\x82.ZEV", false},
   };
   for (const Case& c : cases) EXPECT_EQ(dialog::name_gueltig(c.name), c.valid) << c.name;
 }
@@ -236,7 +260,10 @@ TEST(DialogParts, JoinAndDirectoryText) {
   EXPECT_EQ(dialog::pfad("", "dat.lst"), "dat.lst");
 
   uitest::start_headless();
-  struct Case { size_t length; bool full; };
+  struct Case {
+    size_t length;
+    bool full;
+  };
   for (const Case& c : {Case{37, true}, Case{38, false}, Case{40, false}, Case{41, false}}) {
     std::string d = "C:\\";
     while (d.size() < c.length) d += static_cast<char>('A' + d.size() % 26);
@@ -254,11 +281,14 @@ TEST(DialogParts, JoinAndDirectoryText) {
 // their callers give them.
 TEST(DialogParts, BoxTextsFit) {
   uitest::start_headless();
-  struct Case { const char* file; const char* number; int blanks; };
+  struct Case {
+    const char* file;
+    const char* number;
+    int blanks;
+  };
   const Case cases[] = {
-      {"datei.box", "5", 40},     {"datei.box", "6", 40},     {"datei.box", "7", 40},
-      {"datei.box", "8", 40},     {"ZEVANORT.box", "23", 43}, {"ZEVANORT.box", "24", 43},
-      {"ZEVANORT.box", "25", 43}, {"ZEVANORT.box", "26", 43},
+      {"datei.box", "5", 40},     {"datei.box", "6", 40},     {"datei.box", "7", 40},     {"datei.box", "8", 40},
+      {"ZEVANORT.box", "23", 43}, {"ZEVANORT.box", "24", 43}, {"ZEVANORT.box", "25", 43}, {"ZEVANORT.box", "26", 43},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.number);

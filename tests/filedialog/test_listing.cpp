@@ -42,7 +42,13 @@ class Listing : public DosTree {
 };
 
 TEST_F(Listing, ListFilesByteForByte) {
-  struct Case { const char* what; Kind kind; int entries; std::vector<std::string> lines; int pages; };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int entries;
+    std::vector<std::string> lines;
+    int pages;
+  };
   std::vector<std::string> l30{M, "1"}, l31{M, "1"};
   for (const std::string& e : numbered(30)) l30.push_back(e), l31.push_back(e);
   l30.insert(l30.end(), {M, "2"});
@@ -73,19 +79,43 @@ TEST_F(Listing, ListFilesByteForByte) {
 }
 
 TEST_F(Listing, SortOrder) {
-  struct Case { const char* what; std::vector<std::string> in, out; };
+  struct Case {
+    const char* what;
+    std::vector<std::string> in, out;
+  };
   const Case cases[] = {
       {"byte order, a prefix first", {"HAUSE", "HAUS", "HAUS.HGL", "HA"}, {"HA", "HAUS", "HAUS.HGL", "HAUSE"}},
       {"numerals before letters, umlauts after Z",
-       {"\x8E" "RGER", "ZAUN", "1990", "\x99L", "ABC", "\x9A" "BER", "2"},  // ÄRGER ÖL ÜBER
-       {"1990", "2", "ABC", "ZAUN", "\x8E" "RGER", "\x99L", "\x9A" "BER"}},
+       {"\x8E"
+        "RGER",
+        "ZAUN", "1990", "\x99L", "ABC",
+        "\x9A"
+        "BER",
+        "2"},  // ÄRGER ÖL ÜBER
+       {"1990", "2", "ABC", "ZAUN",
+        "\x8E"
+        "RGER",
+        "\x99L",
+        "\x9A"
+        "BER"}},
       {"drives after .., numerals and A to Z, before _ and umlauts",
-       {"[A:]", "[C:]", "_ALT", "PLAENE", "..", "\x8E" "LT", "2024", "[D:]"},
-       {"..", "2024", "PLAENE", "[A:]", "[C:]", "[D:]", "_ALT", "\x8E" "LT"}},
+       {"[A:]", "[C:]", "_ALT", "PLAENE", "..",
+        "\x8E"
+        "LT",
+        "2024", "[D:]"},
+       {"..", "2024", "PLAENE", "[A:]", "[C:]", "[D:]", "_ALT",
+        "\x8E"
+        "LT"}},
       {"equal entries keep their order", {"B", "A", "B", "A"}, {"A", "A", "B", "B"}},
       // A name beginning with 0xFF was never taken by a pass that started
       // from twelve 0xFE bytes.
-      {"a name beginning with FFh sorts last", {"\xFF" "A", "Z", "\xFE\xFE", "\xFF"}, {"Z", "\xFE\xFE", "\xFF", "\xFF" "A"}},
+      {"a name beginning with FFh sorts last",
+       {"\xFF"
+        "A",
+        "Z", "\xFE\xFE", "\xFF"},
+       {"Z", "\xFE\xFE", "\xFF",
+        "\xFF"
+        "A"}},
       {"nothing", {}, {}},
   };
   for (const Case& k : cases) {
@@ -115,8 +145,8 @@ TEST_F(Listing, DirectoriesAndDrives) {
 
 TEST_F(Listing, PlainFilesOnly) {
   touch("c/zeich/HAUS.HGL");
-  touch("c/zeich/LESEN.HGL", "", 0444);  // read-only: listed
-  touch("c/zeich/.GEHEIM.HGL");          // hidden
+  touch("c/zeich/LESEN.HGL", "", 0444);                                    // read-only: listed
+  touch("c/zeich/.GEHEIM.HGL");                                            // hidden
   ASSERT_EQ(::symlink("/nowhere", (c + "/zeich/KAPUTT.HGL").c_str()), 0);  // system
   ASSERT_EQ(::mkfifo((c + "/zeich/ROHR.HGL").c_str(), 0644), 0);           // system
   mkdirs("c/zeich/ORDNER.HGL");
@@ -134,16 +164,20 @@ TEST_F(Listing, PlainFilesOnly) {
 }
 
 TEST_F(Listing, PatternFromTheNameField) {
-  struct Case { const char* name; const char* directory; const char* pattern; };
+  struct Case {
+    const char* name;
+    const char* directory;
+    const char* pattern;
+  };
   const Case cases[] = {
       {"c:\\zeich\\*.hgl", "C:\\ZEICH", "*.HGL"},
       {"haus.hgl", "C:\\ZEICH", "HAUS.HGL"},
       {"ZEICH", "C:\\ZEICH", "*.*"},
       {"c:\\plaene\\zeich", "C:\\ZEICH", "*.*"},
-      {"zeich", "C:\\ZEICH", "*.*"},  // upper-cased first, then compared
-      {"Zeich", "C:\\zeich", "ZEICH"},  // the directory keeps its case
+      {"zeich", "C:\\ZEICH", "*.*"},                                  // upper-cased first, then compared
+      {"Zeich", "C:\\zeich", "ZEICH"},                                // the directory keeps its case
       {"\x84rger\x94\x81.zev", "C:\\ZEICH", "\x8ERGER\x99\x9A.ZEV"},  // äö ü become ÄÖÜ
-      {"caf\x82.zev", "C:\\ZEICH", "CAF\x82.ZEV"},  // é stays
+      {"caf\x82.zev", "C:\\ZEICH", "CAF\x82.ZEV"},                    // é stays
       {"", "C:\\ZEICH", ""},
       {"C:", "C:", "*.*"},
   };
@@ -183,7 +217,11 @@ TEST_F(Listing, AListFileThatCannotBeWrittenIsReportedAndLeftOut) {
   touch("c/zeich/HAUS.HGL");
   touch("c/zeich/GARTEN.HGL");
   touch("c/zeich/ZAUN.HGL");
-  struct Case { const char* what; std::string program_dir; int result; };
+  struct Case {
+    const char* what;
+    std::string program_dir;
+    int result;
+  };
   const Case cases[] = {
       {"a disk that fills up", "E:\\", dos::kDiskFull},
       {"a program directory that is gone", "C:\\WEG", dos::kPathNotFound},
@@ -202,7 +240,11 @@ TEST_F(Listing, AListFileThatCannotBeWrittenIsReportedAndLeftOut) {
 }
 
 TEST_F(Listing, ListFileNames) {
-  struct Case { std::string dir; Kind kind; std::string file; };
+  struct Case {
+    std::string dir;
+    Kind kind;
+    std::string file;
+  };
   const Case cases[] = {
       {"C:\\PROG", Kind::Files, "C:\\PROG\\dat.lst"},
       {"C:\\", Kind::Directories, "C:\\verz.lst"},

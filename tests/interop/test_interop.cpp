@@ -30,8 +30,7 @@ struct Tablet {
 // converters with a small page memory so their pages are painted in bands.
 const Tablet kTablets[] = {
     {"mouse 240 x 160", "640\r\n448\r\n240\r\n160\r\n1\r\n", 240, 160, {}},
-    {"tablet 210 x 297, banded", "21000\r\n29700\r\n210\r\n297\r\n0\r\n", 210, 297,
-     {{"ZEVANORT_PAGE_MEMORY", "4000"}}},
+    {"tablet 210 x 297, banded", "21000\r\n29700\r\n210\r\n297\r\n0\r\n", 210, 297, {{"ZEVANORT_PAGE_MEMORY", "4000"}}},
 };
 
 long round_half_away(double v) { return std::lround(v); }
@@ -86,9 +85,15 @@ int expected_segments(const std::vector<Record>& recs) {
   int n = 0;
   for (const auto& r : recs) {
     switch (r.letter) {
-      case 'L': n += 1; break;
-      case 'R': n += 4; break;
-      case 'K': n += 61; break;
+      case 'L':
+        n += 1;
+        break;
+      case 'R':
+        n += 4;
+        break;
+      case 'K':
+        n += 61;
+        break;
       case 'B': {
         long a1 = round_half_away(r.v[2]), a2 = round_half_away(r.v[3]);
         long s = std::labs(a2 - a1);
@@ -237,8 +242,7 @@ TEST(Interop, PostScriptRendersInGhostscript) {
     TempDir dir;
     auto r = convert(dir, t, "kelin");
     ASSERT_EQ(r.exit_code, 0) << t.name << r.out;
-    auto gs = zevtest::run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage",
-                            "PS1.TMP"},
+    auto gs = zevtest::run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "PS1.TMP"},
                            dir.path());
     EXPECT_EQ(gs.exit_code, 0) << t.name << gs.out << gs.err;
     EXPECT_EQ(gs.out + gs.err, "") << t.name;
@@ -246,8 +250,7 @@ TEST(Interop, PostScriptRendersInGhostscript) {
     // from the lower left corner, y upwards.
     const int gw = 1000, gh = 1300;
     auto png = zevtest::run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pbmraw", "-r72",
-                             "-g" + std::to_string(gw) + "x" + std::to_string(gh), "-sOutputFile=page.pbm",
-                             "PS1.TMP"},
+                             "-g" + std::to_string(gw) + "x" + std::to_string(gh), "-sOutputFile=page.pbm", "PS1.TMP"},
                             dir.path());
     ASSERT_EQ(png.exit_code, 0) << t.name << png.err;
     Bitmap bm;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kChildren[] = {"nuvrak", "oeffnen", "tablet", "brelvo", "tamor",
+const char* const kChildren[] = {"nuvrak", "oeffnen", "tablet", "brelvo",  "tamor",
                                  "kelin",  "sordan",  "pivel",  "speicher"};
 const std::vector<std::string> kAll(std::begin(kChildren), std::end(kChildren));
 const std::vector<std::string> kUntilTablet = {"nuvrak", "oeffnen", "tablet"};
@@ -35,7 +35,8 @@ std::string normal_actions(const std::string& sp = "1", const std::string& speic
          "oeffnen write verz.lst x\n"
          "oeffnen write dat.lst x\n"
          "tablet write zev.tmp L\n"
-         "tablet write speich.inf " + speich +
+         "tablet write speich.inf " +
+         speich +
          "\n"
          "brelvo write HPGL.TMP x\n"
          "tamor write DXF.TMP x\n"
@@ -129,17 +130,16 @@ TEST_F(Launcher, RunsTheWholeChainAndCleansUp) {
   auto r = run(start);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(ran(prog), kAll);
-  EXPECT_EQ(out_lines(r.out), (std::vector<std::string>{"[nuvrak]", "[oeffnen]", "[tablet]", "Einen Moment bitte ...",
-                                                          "[brelvo]", "[tamor]", "[kelin]", "[sordan]", "[pivel]",
-                                                          "[speicher]"}));
+  EXPECT_EQ(out_lines(r.out),
+            (std::vector<std::string>{"[nuvrak]", "[oeffnen]", "[tablet]", "Einen Moment bitte ...", "[brelvo]",
+                                      "[tamor]", "[kelin]", "[sordan]", "[pivel]", "[speicher]"}));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(zevtest::read_file(prog + "/verz.keep"), "C:\\START\r\nC:\\PROG\r\n");
   EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
   // Of the run's files only start.inf and zev.tmp stay; the start folder
   // and the other folders on the PATH are untouched.
-  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",  "nuvrak",   "oeffnen",   "pivel",    "sordan",
-                                   "speicher",     "start.inf", "tablet", "tamor",     "verz.keep", "zev.tmp",
-                                   "zevanort",     "brelvo"};
+  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",  "nuvrak", "oeffnen",   "pivel",   "sordan",   "speicher",
+                                   "start.inf",    "tablet", "tamor",  "verz.keep", "zev.tmp", "zevanort", "brelvo"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(files(prog), want);
   EXPECT_TRUE(files(start).empty());
@@ -153,16 +153,15 @@ TEST_F(Launcher, FindsTheProgramDirectory) {
   install(tools);
   struct Case {
     const char* what;
-    std::string path;   // ZEVANORT_PATH; "host" for the host PATH
+    std::string path;  // ZEVANORT_PATH; "host" for the host PATH
     std::string cwd;
-    std::string verz;   // verz.inf as the children saw it
+    std::string verz;  // verz.inf as the children saw it
   } cases[] = {
       {"started in the program directory", "D:\\", prog, "C:\\PROG\r\nC:\\PROG\r\n"},
       {"between other elements", "C:\\DOS;C:\\PROG;D:\\", start, "C:\\START\r\nC:\\PROG\r\n"},
       {"in small letters", "c:\\dos;c:\\prog;d:\\", start, "C:\\START\r\nc:\\prog\r\n"},
       {"with a closing backslash", "C:\\DOS\\;C:\\PROG\\", start, "C:\\START\r\nC:\\PROG\\\r\n"},
-      {"after bad elements", ";;C:\\NOPE;C:\\ACTIONS;Q:\\;C:\\DOS\\\\;\\PROG;D:\\", start,
-       "C:\\START\r\n\\PROG\r\n"},
+      {"after bad elements", ";;C:\\NOPE;C:\\ACTIONS;Q:\\;C:\\DOS\\\\;\\PROG;D:\\", start, "C:\\START\r\n\\PROG\r\n"},
       {"without a drive letter", "PROG", root, "C:\\\r\nPROG\r\n"},
   };
   for (const Case& k : cases) {
@@ -201,8 +200,12 @@ TEST_F(Launcher, TheDiskSpaceAnswerDecides) {
       {"sp.inf 0 stops the run", normal_actions("0"), true, {"nuvrak"}, 0, false},
       {"0 and a blank goes on", normal_actions("0 "), true, kAll, 0, true},
       {"00 goes on", normal_actions("00"), true, kAll, 0, true},
-      {"no disk-space check, no sp.inf", normal_actions(), false,
-       {"oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"}, 2, true},
+      {"no disk-space check, no sp.inf",
+       normal_actions(),
+       false,
+       {"oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"},
+       2,
+       true},
       {"sp.inf a FIFO: refused, not waited on", no_answer, true, kAll, 5, true, true},
   };
   for (const Case& k : cases) {
@@ -216,8 +219,9 @@ TEST_F(Launcher, TheDiskSpaceAnswerDecides) {
     auto r = run(start, "\n");
     EXPECT_EQ(r.exit_code, 0) << k.what;
     EXPECT_EQ(ran(prog), k.ran) << k.what;
-    bool reported = r.out.find("Reset von zu Sp.inf von ZEVANORT meldet Fehler:\nIOResult = " +
-                               std::to_string(k.report) + "\n") != std::string::npos;
+    bool reported =
+        r.out.find("Reset von zu Sp.inf von ZEVANORT meldet Fehler:\nIOResult = " + std::to_string(k.report) + "\n") !=
+        std::string::npos;
     EXPECT_EQ(reported, k.report != 0) << k.what << "\n" << r.out;
     EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n") << k.what;
     EXPECT_EQ(zevtest::file_exists(prog + "/verz.inf"), !k.cleaned) << k.what;
@@ -279,8 +283,8 @@ TEST_F(Launcher, TheSaveAnswerDecides) {
     if (k.converts) want.insert(want.end(), {"brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"});
     EXPECT_EQ(ran(prog), want) << k.what;
     EXPECT_EQ(r.out.find("Einen Moment bitte ...") != std::string::npos, k.converts) << k.what;
-    bool reported = r.out.find("Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:\nIOResult = 2\n") !=
-                    std::string::npos;
+    bool reported =
+        r.out.find("Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:\nIOResult = 2\n") != std::string::npos;
     EXPECT_EQ(reported, k.report) << k.what;
     for (const char* f : kRunFiles) EXPECT_FALSE(zevtest::file_exists(prog + "/" + f)) << k.what << " " << f;
   }
@@ -344,8 +348,8 @@ TEST_F(Launcher, AChainWithTheRealHpglConverter) {
   actions("nuvrak write sp.inf 1\ntablet write speich.inf HAUS\nspeicher copy HPGL.TMP saved.hgl\n");
   auto r = run(start);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(ran(prog), (std::vector<std::string>{"nuvrak", "oeffnen", "tablet", "tamor", "kelin", "sordan", "pivel",
-                                                  "speicher"}));
+  EXPECT_EQ(ran(prog),
+            (std::vector<std::string>{"nuvrak", "oeffnen", "tablet", "tamor", "kelin", "sordan", "pivel", "speicher"}));
   EXPECT_EQ(zevtest::read_file(prog + "/saved.hgl"), "IN;\r\nSP1;\r\nPU400,7200;\r\nPD1200,7200;\r\nSP0;\r\n");
   EXPECT_FALSE(zevtest::file_exists(prog + "/HPGL.TMP"));
   EXPECT_TRUE(zevtest::file_exists(prog + "/zev.tmp"));
@@ -358,7 +362,7 @@ TEST(StartCheck, OnlyAOneAtTheStartOfTheFirstLineAnswersTrue) {
     std::string start_inf;
     bool started;
   } cases[] = {
-      {"1\r\n", true},     {"10\r\n", true},  {"1", true},      {"1 und mehr\r\n0\r\n", true},
+      {"1\r\n", true},      {"10\r\n", true},  {"1", true},      {"1 und mehr\r\n0\r\n", true},
       {"\r\n1\r\n", false}, {" 1\r\n", false}, {"2\r\n", false}, {"0\r\n1\r\n", false},
       {"", false},
   };

@@ -40,7 +40,10 @@ dos::Regs mouse_call(uint16_t fn) {
   return r;
 }
 
-void on_exit() { std::printf("exit chain\n"); std::fflush(stdout); }
+void on_exit() {
+  std::printf("exit chain\n");
+  std::fflush(stdout);
+}
 
 // Blue screen, a grey panel with a red "Ok".
 bool picture() {

@@ -1,7 +1,6 @@
 // The backends as a program sees them: graphprobe run as a child process
 // under the headless script, without graphics, without a mouse driver.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,13 +21,12 @@ using zevtest::TempDir;
 const std::string kProbe = GRAPHPROBE;
 
 std::map<std::string, std::string> headless(const std::string& script = "") {
-  return {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", script}, {"ZEVANORT_MOUSE", ""},
-          {"ZEVANORT_GRAPHICS", ""}};
+  return {
+      {"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", script}, {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_GRAPHICS", ""}};
 }
 
 // Runs the probe's echo loop on a script and answers its standard output.
-zevtest::RunResult echo(const TempDir& dir, const std::string& script,
-                        std::map<std::string, std::string> extra = {}) {
+zevtest::RunResult echo(const TempDir& dir, const std::string& script, std::map<std::string, std::string> extra = {}) {
   dir.write("script.txt", script);
   auto env = headless(dir.file("script.txt"));
   for (auto& [k, v] : extra) env[k] = v;
@@ -41,7 +39,8 @@ TEST(Headless, KeysAndMouseArriveAsTheProgramPolls) {
                 "# keys by name, by character and typed\n"
                 "key Enter\nkey Tab\nkey Backspace\nkey CtrlC\nkey Up\nkey PgDn\nkey Del\n"
                 "key a\nkey \xC3\xA4\n"
-                "type Gr\xC3\xB6\xC3\x9F" "e\n"
+                "type Gr\xC3\xB6\xC3\x9F"
+                "e\n"
                 "click 50 30\n"
                 "move 639 0\n"
                 "press left right\n"

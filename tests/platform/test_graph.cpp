@@ -83,7 +83,8 @@ TEST_F(Graph, LinesFollowBresenhamInBothDirectionsAndThickness) {
     graph::set_color(15);
     graph::set_line_thickness(c.thickness);
     graph::line(c.x1, c.y1, c.x2, c.y2);
-    EXPECT_EQ(lit(), picture(10, 10, c.rows)) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " t" << c.thickness;
+    EXPECT_EQ(lit(), picture(10, 10, c.rows))
+        << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " t" << c.thickness;
   }
 }
 
@@ -123,7 +124,8 @@ TEST_F(Graph, RectangleCircleAndBar) {
   graph::set_fill_style_solid(9);
   graph::bar(2, 1, -5, -5);
   graph::bar(638, 478, 700, 700);
-  EXPECT_EQ(lit(), (Pixels{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {638, 478}, {639, 478}, {638, 479}, {639, 479}}));
+  EXPECT_EQ(lit(),
+            (Pixels{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {638, 478}, {639, 478}, {638, 479}, {639, 479}}));
   EXPECT_EQ(graph::get_pixel(639, 479), 9);
 }
 
@@ -155,7 +157,8 @@ TEST_F(Graph, OffScreenFiguresDrawNothingAndCostNothing) {
       {"circle above, huge", [] { graph::circle(320, -kFar, kFar - 1000); }},
       {"text right", [] { graph::out_text_xy(700, 10, "Ok"); }},
       {"text far left", [] { graph::out_text_xy(-kFar, 10, "Ok"); }},
-      {"image right", [] {
+      {"image right",
+       [] {
          static uint8_t img[10] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
          graph::put_image(kFar, 10, img, graph::kCopyPut);
        }},
@@ -194,8 +197,11 @@ TEST_F(Graph, PartlyVisibleFiguresKeepThePixelsOfTheWholeWalk) {
     }
     return p;
   };
-  const int lines[][4] = {{-5000, -300, 5000, 700}, {7000, 900, -3000, -20}, {300, -9000, 310, 9000},
-                          {-20000, 479, 20000, 0}, {639, -1, -1, 479}};
+  const int lines[][4] = {{-5000, -300, 5000, 700},
+                          {7000, 900, -3000, -20},
+                          {300, -9000, 310, 9000},
+                          {-20000, 479, 20000, 0},
+                          {639, -1, -1, 479}};
   for (auto& l : lines) {
     start();
     graph::set_color(15);
@@ -248,14 +254,12 @@ TEST_F(Graph, ImageSizeKeepsTheClassicLayoutAndItsLimit) {
     uint32_t size;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 10},             // 6 + 1 row x 4 planes x 1 byte
-      {0, 0, 7, 0, 10},
-      {0, 0, 8, 0, 14},
-      {9, 3, 0, 0, 6 + 4 * 4 * 2},  // corners in any order
-      {0, 0, 639, 0, 326},          // one screen row
-      {0, 0, 639, 203, 65286},      // the largest full-width image under 64 KB
-      {0, 0, 639, 204, 0},          // 65606 bytes: too large
-      {0, 0, 639, 479, 0},          // the whole screen
+      {0, 0, 0, 0, 10},                                                        // 6 + 1 row x 4 planes x 1 byte
+      {0, 0, 7, 0, 10},        {0, 0, 8, 0, 14}, {9, 3, 0, 0, 6 + 4 * 4 * 2},  // corners in any order
+      {0, 0, 639, 0, 326},                                                     // one screen row
+      {0, 0, 639, 203, 65286},  // the largest full-width image under 64 KB
+      {0, 0, 639, 204, 0},      // 65606 bytes: too large
+      {0, 0, 639, 479, 0},      // the whole screen
   };
   for (const Case& c : cases)
     EXPECT_EQ(graph::image_size(c.x1, c.y1, c.x2, c.y2), c.size) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
@@ -323,10 +327,10 @@ TEST_F(Graph, BitmapFontComesFromTheConsoleFontInCp437) {
     graph::out_text_xy(0, 0, c);
     return lit();
   };
-  EXPECT_NE(glyph("\x84"), glyph("a"));   // ä
+  EXPECT_NE(glyph("\x84"), glyph("a"));  // ä
   EXPECT_NE(glyph("\x84"), glyph("?"));
-  EXPECT_NE(glyph("\xE1"), glyph("?"));   // ß
-  EXPECT_NE(glyph("\x01"), glyph("?"));   // smiling face
+  EXPECT_NE(glyph("\xE1"), glyph("?"));  // ß
+  EXPECT_NE(glyph("\x01"), glyph("?"));  // smiling face
   EXPECT_NE(glyph("\x01"), Pixels{});
   EXPECT_EQ(glyph("\x9A").size() > 8, true);  // Ü
 }
@@ -370,8 +374,11 @@ TEST_F(Graph, ModesAndResultCodes) {
     const char* mode;
     int result, max_y;
   };
-  const Case cases[] = {{"vga", graph::grOk, 479}, {"ega", graph::grOk, 349}, {"cga", graph::grOk, 199},
-                        {"CGA", graph::grOk, 199}, {"xga", graph::grInvalidMode, -1}};
+  const Case cases[] = {{"vga", graph::grOk, 479},
+                        {"ega", graph::grOk, 349},
+                        {"cga", graph::grOk, 199},
+                        {"CGA", graph::grOk, 199},
+                        {"xga", graph::grInvalidMode, -1}};
   for (const Case& c : cases) {
     setenv("ZEVANORT_GRAPHICS", c.mode, 1);
     graph::init_graph();

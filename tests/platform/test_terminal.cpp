@@ -36,7 +36,11 @@ TEST(Terminal, KeysArriveAsThePcGivesThem) {
       {"F1 to F3 of the Linux console", "\x1b[[A\x1b[[C", "0 59 0 61 "},
       {"Ctrl-Left, Ctrl-End", "\x1b[1;5D\x1b[1;5F", "0 115 0 117 "},
       {"Shift-Tab", "\x1b[Z", "0 15 "},
-      {"Alt-x, Alt-A, Alt-1", "\x1bx\x1b" "A\x1b" "1", "0 45 0 30 0 120 "},
+      {"Alt-x, Alt-A, Alt-1",
+       "\x1bx\x1b"
+       "A\x1b"
+       "1",
+       "0 45 0 30 0 120 "},
       {"umlauts and sharp s", "\xc3\xa4\xc3\x96\xc3\x9f", "132 153 225 "},
       {"characters CP437 lacks", "\xe2\x82\xac\xf0\x9f\x98\x80x", "120 "},
       {"unknown sequences", "\x1b[99~\x1b[1;3A\x1bOx\x1b\x1b[A", ""},

@@ -1,12 +1,11 @@
 // The window backend under Xvfb, driven with xdotool: keys arrive as PC
 // codes, the pointer in framebuffer pixels, an idle program waits without
 // spinning, and closing the window ends the program with exit code 0.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,7 +26,8 @@ const std::string kProbe = GRAPHPROBE;
 bool read_until(int fd, std::string* got, const std::string& want, int ms = 5000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (got->find(want) == std::string::npos) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
     if (left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, left) <= 0) continue;
@@ -64,7 +64,7 @@ class Window : public ::testing::Test {
     how.out = o[1];
     how.err = e[1];
     how.quiet = true;
-    how.env = {{"DISPLAY", display_},      {"ZEVANORT_VIDEO", ""},  {"ZEVANORT_MOUSE", ""},
+    how.env = {{"DISPLAY", display_},     {"ZEVANORT_VIDEO", ""},  {"ZEVANORT_MOUSE", ""},
                {"ZEVANORT_GRAPHICS", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", audio}};
     probe_ = zevtest::start({kProbe, mode}, how);
     close(o[1]);

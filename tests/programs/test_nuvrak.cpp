@@ -45,8 +45,7 @@ TEST(Nuvrak, AnswersAndExplainsAStop) {
       {"a small disk as D", "C=/;D=%D" + floppy, true, "0", {"nuvrak_box6.png"}},
       {"a large but full disk in A", "C=/;A=%D:10000000:1000000", true, "0", {"nuvrak_box6.png"}},
       {"no mouse, ample room", "C=/;D=%D:100000000:50000000", false, "0", {"nuvrak_box14.png"}},
-      {"no mouse and a diskette in A", "C=/;A=%D" + floppy, false, "0",
-       {"nuvrak_box14.png", "nuvrak_box5.png"}},
+      {"no mouse and a diskette in A", "C=/;A=%D" + floppy, false, "0", {"nuvrak_box14.png", "nuvrak_box5.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,8 +79,7 @@ TEST(Nuvrak, ARefusedStartLeavesSpInfAlone) {
     TempDir dir;  // never started by the launcher: no start.inf at all
     auto r = run_nuvrak(dir, "C=/;D=%D:100000000:50000000", true, "\n");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.out.find("Reset von start.inf von Starten meldet Fehler:\nIOResult = 2\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("Reset von start.inf von Starten meldet Fehler:\nIOResult = 2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Bitte starten Sie das Programm mit ZEVANORT\n"), std::string::npos);
     EXPECT_FALSE(dir.exists("sp.inf"));
   }

@@ -29,7 +29,10 @@ class Open : public zevtest::ProgTree {
 };
 
 TEST(Oeffnen, TheLineOfOefInf) {
-  struct Case { const char* what; std::string start, script, line; };
+  struct Case {
+    const char* what;
+    std::string start, script, line;
+  };
   const Case cases[] = {
       {"Neu", "C:\\ZIEL", then_type("n"), ""},
       {"Esc in the first box", "C:\\ZIEL", then("Esc"), ""},
@@ -85,7 +88,9 @@ TEST(Oeffnen, MissingBoxFiles) {
     ASSERT_EQ(::unlink(o.host("prog/ZEVANORT.box").c_str()), 0);
     auto r = o.run(kOeffnen + then("Esc"));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "Datei konnte nicht ge\xC3\xB6" "ffnet werden\n");
+    EXPECT_EQ(r.out,
+              "Datei konnte nicht ge\xC3\xB6"
+              "ffnet werden\n");
     EXPECT_EQ(o.get("prog/oef.inf"), "\r\n");
   }
   {
@@ -93,7 +98,9 @@ TEST(Oeffnen, MissingBoxFiles) {
     ASSERT_EQ(::unlink(o.host("prog/datei.box").c_str()), 0);
     auto r = o.run(kOeffnen + "wait 1500\n" + del(5) + "type fehlt\nkey Enter\n" + then("Enter") + then("Esc"));
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "Datei konnte nicht ge\xC3\xB6" "ffnet werden\n");
+    EXPECT_EQ(r.out,
+              "Datei konnte nicht ge\xC3\xB6"
+              "ffnet werden\n");
     EXPECT_EQ(o.get("prog/oef.inf"), "\r\n");
   }
 }

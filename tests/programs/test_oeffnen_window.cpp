@@ -28,8 +28,8 @@ TEST(OeffnenWindow, OpenDialogIdlesAndTakesTheWindowsKeys) {
 
   zevtest::Start how;
   how.cwd = root + "/prog";
-  how.env = {{"DISPLAY", display}, {"ZEVANORT_VIDEO", ""}, {"ZEVANORT_SCRIPT", ""}, {"ZEVANORT_MOUSE", ""},
-             {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=" + root}};
+  how.env = {{"DISPLAY", display},   {"ZEVANORT_VIDEO", ""},    {"ZEVANORT_SCRIPT", ""},
+             {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=" + root}};
   pid_t prog = zevtest::start({root + "/prog/oeffnen"}, how);
   auto x = [&](const std::string& args) { zevtest::xdotool(display, args); };
   std::string window = zevtest::find_window(display, "oeffnen", 20);

@@ -28,7 +28,8 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
   dir.write("start.inf", "1\r\n");
   zevtest::Start how;
   how.cwd = dir.path();
-  how.env = {{"DISPLAY", display}, {"ZEVANORT_MOUSE", "off"}, {"ZEVANORT_VIDEO", ""}, {"ZEVANORT_SCRIPT", ""},
+  how.env = {{"DISPLAY", display},      {"ZEVANORT_MOUSE", "off"},
+             {"ZEVANORT_VIDEO", ""},    {"ZEVANORT_SCRIPT", ""},
              {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=/;D=" + dir.path() + ":100000000:50000000"}};
   pid_t nuvrak = zevtest::start({dir.file("nuvrak")}, how);
   std::string window = zevtest::find_window(display, "nuvrak", 20);
@@ -37,8 +38,7 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
 
   // The box waits for a key: measure what the waiting costs.
   std::this_thread::sleep_for(1s);
-  double percent =
-      zevtest::idle_cpu_percent(nuvrak, 4s, zevtest::CpuTime::schedstat, "idle CPU of the waiting window");
+  double percent = zevtest::idle_cpu_percent(nuvrak, 4s, zevtest::CpuTime::schedstat, "idle CPU of the waiting window");
   EXPECT_LT(percent, 1.0) << "the waiting window spins";
   EXPECT_TRUE(zevtest::running(nuvrak)) << "nuvrak ended without a key";
 

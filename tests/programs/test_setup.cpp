@@ -125,25 +125,22 @@ TEST(Setup, DigitizerValuesAreCheckedAgainstTheirLimits) {
   };
   const Case cases[] = {
       {"limits on both sides",
-       {"type K", "type D", "=box10", "type W",
-        "type 2", "key Enter", "=box11", "key Enter",          // steps X 2: refused
-        "type 30001", "key Enter", "=box11", "key Enter",      // 30001: refused
-        "type 3", "=value_panel", "key Enter",                 // 3: accepted
-        "type 30000", "key Enter",                             // steps Y 30000
-        "type 1.99", "key Enter", "=box12", "key Enter",       // width 1.99: refused
-        "type 810,01", "key Enter", "=box12", "key Enter",     // 810.01: refused
-        "type 2", "key Enter", "type 810", "key Enter",        // width 2, height 810
-        "=box13", "type J", "key Enter"},
+       {"type K",      "type D",       "=box10",    "type W",
+        "type 2",      "key Enter",    "=box11",    "key Enter",  // steps X 2: refused
+        "type 30001",  "key Enter",    "=box11",    "key Enter",  // 30001: refused
+        "type 3",      "=value_panel", "key Enter",               // 3: accepted
+        "type 30000",  "key Enter",                               // steps Y 30000
+        "type 1.99",   "key Enter",    "=box12",    "key Enter",  // width 1.99: refused
+        "type 810,01", "key Enter",    "=box12",    "key Enter",  // 810.01: refused
+        "type 2",      "key Enter",    "type 810",  "key Enter",  // width 2, height 810
+        "=box13",      "type J",       "key Enter"},
        lines({"3", "30000", "2", "810", "0"})},
       {"commas, long entries and other number forms",
-       {"type K", "type D", "type W",
-        "type 0000000000030", "key Enter",                     // 13 characters: cut to ...03
-        "type 1000000000000", "key Enter", "key Enter",        // cut, still too large
-        "type 2,5", "key Enter", "key Enter",                  // no comma in steps
-        "type $1F4", "key Enter",
-        "type 2,5", "key Enter",                               // width 2,5 is 2.5
-        "type 1.5E2", "key Enter",
-        "type J", "key Enter"},
+       {"type K", "type D", "type W", "type 0000000000030", "key Enter",  // 13 characters: cut to ...03
+        "type 1000000000000", "key Enter", "key Enter",                   // cut, still too large
+        "type 2,5", "key Enter", "key Enter",                             // no comma in steps
+        "type $1F4", "key Enter", "type 2,5", "key Enter",                // width 2,5 is 2.5
+        "type 1.5E2", "key Enter", "type J", "key Enter"},
        lines({"000000000003", "$1F4", "2.5", "1.5E2", "0"})},
   };
   for (const Case& c : cases) {
@@ -160,8 +157,8 @@ TEST(Setup, PresetsAreOfferedAndRewrittenUnchanged) {
   {
     TempDir dir;
     dir.write("table.inf", lines({"300", "200", "297.5", "210", "1"}));
-    auto o = run_setup(dir, {"type K", "type D", "type W", "key Enter", "key Enter",
-                             "key Enter", "key Enter", "type J", "key Enter"});
+    auto o = run_setup(
+        dir, {"type K", "type D", "type W", "key Enter", "key Enter", "key Enter", "key Enter", "type J", "key Enter"});
     EXPECT_EQ(o.run.exit_code, 0) << o.run.err;
     EXPECT_EQ(dir.read("table.inf"), lines({"300", "200", "297.5", "210", "0"}));
     expect_shots(dir, o);
@@ -183,10 +180,10 @@ TEST(Setup, EscInTheBoxes) {
   // Esc in box 8 configures, in box 9 takes the digitizer, in box 13 asks
   // the four values again with empty fields.
   TempDir dir;
-  auto o = run_setup(dir, {"key Esc", "=box9", "key Esc", "=box10", "type W", "type 4", "key Enter", "type 4",
-                           "key Enter", "type 3", "key Enter", "type 3", "key Enter", "key Esc",
-                           "type 5", "key Enter", "type 6", "key Enter", "type 7", "key Enter",
-                           "type 8", "key Enter", "type J", "=box21", "key Enter"});
+  auto o = run_setup(
+      dir, {"key Esc", "=box9",     "key Esc", "=box10",    "type W",  "type 4", "key Enter", "type 4", "key Enter",
+            "type 3",  "key Enter", "type 3",  "key Enter", "key Esc", "type 5", "key Enter", "type 6", "key Enter",
+            "type 7",  "key Enter", "type 8",  "key Enter", "type J",  "=box21", "key Enter"});
   EXPECT_EQ(o.run.exit_code, 0) << o.run.err;
   EXPECT_EQ(dir.read("table.inf"), lines({"5", "6", "7", "8", "0"}));
   EXPECT_FALSE(dir.exists("i.bat"));
@@ -203,8 +200,7 @@ TEST(Setup, AbbrechenEverywhereEndsWithBox17) {
       {"box 8", {"type A"}, false},
       {"box 9", {"type K", "type A"}, false},
       {"box 10", {"type K", "type D", "type A"}, false},
-      {"box 13", {"type K", "type D", "type W", "key Enter", "key Enter", "key Enter", "key Enter", "type A"},
-       false},
+      {"box 13", {"type K", "type D", "type W", "key Enter", "key Enter", "key Enter", "key Enter", "type A"}, false},
       {"box 22", join({{"type I"}, target("E:\\ZEV"), {"=box22", "type A"}}), false},
       {"box 16", {"type I", "key Enter", "type M", "=box16", "type A"}, true},
   };
@@ -232,8 +228,7 @@ TEST(Setup, InstallBatchByteForByte) {
   // The fixture for another target: T and its directory name in their places.
   auto for_target = [&](const std::string& t) {
     std::string s = fixture;
-    for (size_t p = 0; (p = s.find("C:\\ZEVANORT", p)) != std::string::npos; p += t.size())
-      s.replace(p, 11, t);
+    for (size_t p = 0; (p = s.find("C:\\ZEVANORT", p)) != std::string::npos; p += t.size()) s.replace(p, 11, t);
     size_t cd = s.find("\r\ncd ZEVANORT\r\n");
     s.replace(cd, 15, "\r\ncd " + t.substr(3) + "\r\n");
     size_t drive = s.find("\r\nC:\r\n");
@@ -270,8 +265,8 @@ TEST(Setup, RefusedTargetsAskAgain) {
   // drive at all) then box 22 as well; a drive with too little room box 22
   // alone. The last entry is accepted.
   std::vector<std::string> steps{"type I"};
-  for (const char* t : {"D:\\ZEVANORT2", "C:\\A.B", "C:\\A\\B", "C:", "C;\\X", "C:\\50%", "C:\\%A%",
-                        "C:\\A B", "C:\\ZEV*"}) {
+  for (const char* t :
+       {"D:\\ZEVANORT2", "C:\\A.B", "C:\\A\\B", "C:", "C;\\X", "C:\\50%", "C:\\%A%", "C:\\A B", "C:\\ZEV*"}) {
     steps = join({steps, target(t), {"=box15", "key Enter"}});
   }
   for (const char* t : {"Q:\\ZEV", "", "1:\\X"})

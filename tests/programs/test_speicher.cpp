@@ -74,11 +74,14 @@ TEST(Speicher, SavesByteForByteInSeveralFormats) {
 // the format choice (where the own format is saved, so that leaving asks
 // nothing more), "Beenden" and Esc end.
 TEST(Speicher, WarningBoxWhenTheOwnFormatWasNotSaved) {
-  struct Case { const char* what; std::string script; bool zev; };
+  struct Case {
+    const char* what;
+    std::string script;
+    bool zev;
+  };
   const Case cases[] = {
-      {"Zurück, then the own format", format(2) + then("Enter") + then_type("b") + then_type("z") + format(1) +
-                                          then("Enter") + kQuit,
-       true},
+      {"Zurück, then the own format",
+       format(2) + then("Enter") + then_type("b") + then_type("z") + format(1) + then("Enter") + kQuit, true},
       {"Beenden in the box", format(2) + then("Enter") + then_type("b") + then_type("b"), false},
       {"nothing saved, Esc in the box", kQuitWarned, false},
   };
@@ -135,8 +138,8 @@ TEST(Speicher, DiskFullInTheMiddleKeepsTheOldFile) {
 TEST(Speicher, MissingWorkFile) {
   Save s;
   ASSERT_EQ(::unlink(s.host("prog/dxf.tmp").c_str()), 0);
-  auto r = s.run(format(3) + then("Enter") + shot("report.png") + then("Enter") + shot("box24.png") +
-                 then("Enter") + format(2) + then("Enter") + kQuitWarned);
+  auto r = s.run(format(3) + then("Enter") + shot("report.png") + then("Enter") + shot("box24.png") + then("Enter") +
+                 format(2) + then("Enter") + kQuitWarned);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("Reset von Quelldatei von Verknuepf meldet Fehler:\nIOResult = 2\n"), std::string::npos)
       << r.out;
@@ -153,8 +156,8 @@ TEST(Speicher, MissingHandOverFiles) {
   {
     Save s;
     ASSERT_EQ(::unlink(s.host("prog/speich.inf").c_str()), 0);
-    auto r = s.run(shot("report.png") + then("Enter") + format(2) + "wait 1500\n" +
-                   del(5) + "type neu\nkey Enter\n" + kQuitWarned);
+    auto r = s.run(shot("report.png") + then("Enter") + format(2) + "wait 1500\n" + del(5) + "type neu\nkey Enter\n" +
+                   kQuitWarned);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Reset von speich.inf von Speicher meldet Fehler:\nIOResult = 2\n", 0), 0u) << r.out;
     EXPECT_TRUE(s.get("ziel/NEU.HGL") == s.get("prog/hpgl.tmp"));
@@ -186,14 +189,14 @@ TEST(Speicher, GoldenPictures) {
   Save s;
   const std::string deep = "ziel/zeichnun/projekte/2024/hausbau/erdgesch";
   std::string p = s.host("ziel");
-  for (const char* d : {"zeichnun", "projekte", "2024", "hausbau", "erdgesch"}) ::mkdir((p += "/" + std::string(d)).c_str(), 0777);
+  for (const char* d : {"zeichnun", "projekte", "2024", "hausbau", "erdgesch"})
+    ::mkdir((p += "/" + std::string(d)).c_str(), 0777);
   for (int i = 1; i <= 40; ++i) s.put(deep + "/PLAN" + std::to_string(100 + i) + ".HGL", "x");
   s.put(deep + "/HAUS.HGL", "x");
   s.put("prog/verz.inf", "C:\\ZIEL\\ZEICHNUN\\PROJEKTE\\2024\\HAUSBAU\\ERDGESCH\r\nC:\\PROG\r\n");
   s.put("prog/speich.inf", "\r\n");
-  auto r = s.run(shot("format.png") + format(2) + shot("dialog.png") +
-                 del(5) + "type haus\nkey Enter\n" + shot("overwrite.png") +
-                 then("Esc") + then("Esc") + kQuitWarned);
+  auto r = s.run(shot("format.png") + format(2) + shot("dialog.png") + del(5) + "type haus\nkey Enter\n" +
+                 shot("overwrite.png") + then("Esc") + then("Esc") + kQuitWarned);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(uitest::compare_golden(s.shot_file("format.png"), "programs", "speicher_format.png"), "");
   EXPECT_EQ(uitest::compare_golden(s.shot_file("dialog.png"), "programs", "speicher_dialog.png"), "");
@@ -203,7 +206,11 @@ TEST(Speicher, GoldenPictures) {
 // The preset name: the start directory and the previous name joined by
 // exactly one backslash; an absolute directory part stands as it is.
 TEST(Speicher, PresetName) {
-  struct Case { const char* previous; const char* start; const char* out; };
+  struct Case {
+    const char* previous;
+    const char* start;
+    const char* out;
+  };
   const Case cases[] = {
       {"HAUS", "D:\\PLAENE", "D:\\PLAENE\\HAUS.HGL"},
       {"HAUS", "C:\\", "C:\\HAUS.HGL"},

@@ -107,8 +107,7 @@ TEST(Tablet, SavesUnderTheNameGiven) {
                "type PLAN\nkey Enter\n",
        "PLAN"},
       {"the opened drawing's name replaced", true,
-       trace + "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype VILLA\nkey Enter\n",
-       "VILLA"},
+       trace + "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype VILLA\nkey Enter\n", "VILLA"},
       {"Esc goes back, the button saves", false,
        trace + "type ALT\nkey Esc\nwait 800\nkey s\nwait 100\ntype NEU\nwait 700\nshot field.png\n"
                "click 229 287\n",
@@ -126,7 +125,8 @@ TEST(Tablet, SavesUnderTheNameGiven) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(d.read("speich.inf"), c.speich + "\r\n");
     EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "35.71", "75.00", "35.71"}));
-    for (const auto& [shot, golden] : {std::pair{"refused.png", "tablet_box33.png"}, {"field.png", "tablet_name.png"}}) {
+    for (const auto& [shot, golden] :
+         {std::pair{"refused.png", "tablet_box33.png"}, {"field.png", "tablet_name.png"}}) {
       if (d.dir.exists(shot)) {
         EXPECT_EQ(d.golden(shot, golden), "");
       }
@@ -164,7 +164,8 @@ TEST(Tablet, LeavingWithoutSaving) {
       {"nothing traced: Ende leaves at once", "", "wait 100\nkey e\n", "", 0},
       {"a line, Ende, Ja", "", one_line + "key E\nwait 100\nkey j\n", a_line, 0},
       {"a line, Ende, Nein, a second line, Ende, Ja", "",
-       one_line + "key e\nwait 100\nkey n\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\nkey e\nwait 100\nkey Enter\n",
+       one_line +
+           "key e\nwait 100\nkey n\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\nkey e\nwait 100\nkey Enter\n",
        a_line + crlf({"L", "37.50", "71.43", "75.00", "71.43"}), 0},
       {"a line, Ende, Esc goes back", "", one_line + "key e\nwait 100\nkey Esc\nwait 100\nkey e\nwait 100\nkey j\n",
        a_line, 0},
@@ -191,7 +192,8 @@ TEST(Tablet, LeavingWithoutSaving) {
 TEST(Tablet, OpensADrawingAndSavesItUnchanged) {
   // LF line ends, a record of another letter, an arc with its angles the
   // other way round and no line end at the end: all of it comes back.
-  const std::string bytes = "L\n10\n20\n30\n20\nQ\r\na\r\nb\r\nc\r\nd\r\nB\r\n50\r\n50\r\n90\r\n0\r\n20\r\n50\r\n30\r\n0\r\n0";
+  const std::string bytes =
+      "L\n10\n20\n30\n20\nQ\r\na\r\nb\r\nc\r\nd\r\nB\r\n50\r\n50\r\n90\r\n0\r\n20\r\n50\r\n30\r\n0\r\n0";
   TempDir drives;
   ASSERT_EQ(mkdir(drives.file("PLAENE").c_str(), 0755), 0);
   drives.write("PLAENE/HAUS.ZEV", bytes);
@@ -221,8 +223,10 @@ TEST(Tablet, UndoAgainAndAgain) {
   TempDir drawings;
   drawings.write("ALT.ZEV", crlf({"L", "1", "2", "3", "4", "K", "50", "50", "10", "0", "0"}));
   Dir l(drawings.file("ALT.ZEV"));
-  r = l.run("wait 100\nclick 100 100\nclick 200 100\nkey Esc\nkey Backspace\nkey Backspace\nkey Backspace\n"
-            "key Backspace\n" + std::string(kSaveAsPreset));
+  r = l.run(
+      "wait 100\nclick 100 100\nclick 200 100\nkey Esc\nkey Backspace\nkey Backspace\nkey Backspace\n"
+      "key Backspace\n" +
+      std::string(kSaveAsPreset));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(l.read("zev.tmp"), "");
   EXPECT_EQ(r.out, "\a");  // the fourth undo finds nothing
@@ -272,7 +276,8 @@ TEST(Tablet, ADrawingThatCannotBeReadGivesANewOne) {
     if (folder) {
       ASSERT_EQ(mkdir(d.dir.file("FEHLT.ZEV").c_str(), 0755), 0);
     }
-    auto r = d.run("wait 100\nshot box.png\nkey Enter\nwait 100\nclick 100 100\nclick 200 100\n" + std::string(kSaveAsPreset));
+    auto r = d.run("wait 100\nshot box.png\nkey Enter\nwait 100\nclick 100 100\nclick 200 100\n" +
+                   std::string(kSaveAsPreset));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "35.71", "75.00", "35.71"}));
     EXPECT_EQ(d.read("speich.inf"), "\r\n");  // nothing was opened: no name, no folder

@@ -37,15 +37,13 @@ TEST(TabletModel, PointerPointsMakeRecords) {
   } cases[] = {
       {"line over the whole area", zeichnung::linie(at(0, 0), at(639, 447)),
        lines({"L", "0.00", "0.00", "239.63", "159.64"})},
-      {"rectangle", zeichnung::rechteck(at(100, 100), at(200, 200)),
-       lines({"R", "37.50", "35.71", "75.00", "71.43"})},
+      {"rectangle", zeichnung::rechteck(at(100, 100), at(200, 200)), lines({"R", "37.50", "35.71", "75.00", "71.43"})},
       {"rectangle from its lower right corner", zeichnung::rechteck(at(200, 200), at(100, 100)),
        lines({"R", "75.00", "71.43", "37.50", "35.71"})},
       {"circle", zeichnung::kreis(at(320, 224), at(400, 224)), lines({"K", "120.00", "80.00", "30.00", "0", "0"})},
       {"arc, a quarter from 0 degrees", zeichnung::bogen(at(320, 224), at(400, 224), at(320, 100)),
        lines({"B", "120.00", "80.00", "0", "90", "30.00", "150.00", "80.00", "0", "0"})},
-      {"arc across 0 degrees: 300 to 390",
-       zeichnung::bogen({10000, 10000}, {12500, 14330}, {14330, 7500}),
+      {"arc across 0 degrees: 300 to 390", zeichnung::bogen({10000, 10000}, {12500, 14330}, {14330, 7500}),
        lines({"B", "100.00", "100.00", "300", "390", "50.00", "125.00", "143.30", "0", "0"})},
       {"arc with angles in hundredths", zeichnung::bogen({10000, 10000}, {13000, 6000}, {7000, 10000}),
        lines({"B", "100.00", "100.00", "53.13", "180", "50.00", "130.00", "60.00", "0", "0"})},
@@ -53,8 +51,7 @@ TEST(TabletModel, PointerPointsMakeRecords) {
        lines({"B", "100.00", "100.00", "0", "359.99", "50.00", "150.00", "100.00", "0", "0"})},
       {"line of two equal points", zeichnung::linie(at(5, 5), at(5, 5)), ""},
       {"circle of radius 0", zeichnung::kreis(at(5, 5), at(5, 5)), ""},
-      {"arc whose end lies on its start ray", zeichnung::bogen({10000, 10000}, {15000, 10000}, {20000, 10000}),
-       ""},
+      {"arc whose end lies on its start ray", zeichnung::bogen({10000, 10000}, {15000, 10000}, {20000, 10000}), ""},
       {"arc ending in its centre", zeichnung::bogen({10000, 10000}, {15000, 10000}, {10000, 10000}), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.record, c.want) << c.what;
@@ -86,9 +83,9 @@ TEST(TabletModel, SnapToTheNearestGridPointOnTheArea) {
   struct Case {
     double w_mm, v, want;
   } cases[] = {
-      {240, 0, 0},          {240, 249, 0},         {240, 250, 500},      {240, 1249, 1000},
-      {240, 23963, 24000},  // the last pixel column snaps onto the far edge
-      {242, 24163, 24000},  // a width off the grid ends at the last grid point
+      {240, 0, 0},         {240, 249, 0},       {240, 250, 500},
+      {240, 1249, 1000},   {240, 23963, 24000},  // the last pixel column snaps onto the far edge
+      {242, 24163, 24000},                       // a width off the grid ends at the last grid point
       {240, -300, 0},
   };
   for (const Case& c : cases) {
@@ -106,11 +103,13 @@ TEST(TabletModel, SnapToTheNearestGridPointOnTheArea) {
 TEST(TabletModel, ALoadedDrawingIsWrittenBackAsItWasRead) {
   const std::string cases[] = {
       lines({"L", "10", "20", "30", "20", "K", "50.5", "60", "5", "0", "0"}),
-      "L\n10\n20\n30\n20\n",                            // LF line ends
-      "L\r\n10\r\n20\r\n30\r\n20",                      // no line end at the end
-      "L\r\n10\r\n20\r\n",                              // a record cut short
+      "L\n10\n20\n30\n20\n",                                               // LF line ends
+      "L\r\n10\r\n20\r\n30\r\n20",                                         // no line end at the end
+      "L\r\n10\r\n20\r\n",                                                 // a record cut short
       lines({"X", "1", "2", "3", "4", "L", "1", "2", "3", "4"}) + "\r\n",  // a stranger and an empty line
-      lines({"B", "5", "5", "90", "0", "2", "5", "3", "7", "7"}) + "\x1A" "junk\r\n",  // Ctrl-Z and after
+      lines({"B", "5", "5", "90", "0", "2", "5", "3", "7", "7"}) +
+          "\x1A"
+          "junk\r\n",  // Ctrl-Z and after
       lines({"L", "  12.5", "12,5", std::string(300, '7').c_str(), "1e2"}),
       "",
   };
@@ -122,8 +121,8 @@ TEST(TabletModel, ALoadedDrawingIsWrittenBackAsItWasRead) {
 }
 
 TEST(TabletModel, RecordsAsTheConvertersReadThem) {
-  zeichnung::laden_text(lines({"L", "  12.5", "12,5", "3", "4 ", "X", "1", "2", "3", "4", "K", "1", "2", "3", "9",
-                               "9", "B", "1", "2", "90", "0", "7", "0", "0", "0", "0", "l", "1", "1", "1", "1"}) +
+  zeichnung::laden_text(lines({"L", "  12.5", "12,5", "3",  "4 ", "X", "1", "2", "3", "4", "K", "1", "2", "3", "9", "9",
+                               "B", "1",      "2",    "90", "0",  "7", "0", "0", "0", "0", "l", "1", "1", "1", "1"}) +
                         "R\r\n1\r\n2");
   const auto& f = zeichnung::figuren;
   ASSERT_EQ(f.size(), 6u);
@@ -156,8 +155,7 @@ TEST(TabletModel, NewRecordsAfterACutShortOneKeepTheirPlaces) {
   // New records go before a Ctrl-Z, where the readers still see them.
   zeichnung::laden_text(lines({"R", "1", "2", "3", "4"}) + "\x1A");
   zeichnung::anfuegen(zeichnung::linie({0, 0}, {100, 100}));
-  EXPECT_EQ(zeichnung::datei_text(),
-            lines({"R", "1", "2", "3", "4", "L", "0.00", "0.00", "1.00", "1.00"}) + "\x1A");
+  EXPECT_EQ(zeichnung::datei_text(), lines({"R", "1", "2", "3", "4", "L", "0.00", "0.00", "1.00", "1.00"}) + "\x1A");
 }
 
 TEST(TabletModel, UndoGoesBelowTheLoadedDrawing) {

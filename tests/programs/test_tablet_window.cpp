@@ -35,8 +35,8 @@ class TabletWindow : public ::testing::Test {
     zevtest::tablet::prepare(dir);
     zevtest::Start how;
     how.cwd = dir.path();
-    how.env = {{"DISPLAY", display_}, {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_VIDEO", ""}, {"ZEVANORT_SCRIPT", ""},
-               {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=/"}};
+    how.env = {{"DISPLAY", display_},   {"ZEVANORT_MOUSE", ""},    {"ZEVANORT_VIDEO", ""},
+               {"ZEVANORT_SCRIPT", ""}, {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=/"}};
     pid_t pid = zevtest::start({dir.file("tablet")}, how);
     *window = zevtest::find_window(display_, "tablet", 20);
     return pid;

@@ -43,8 +43,8 @@ TEST(TitleScreen, PanelsAndTextsAt640x480) {
     EXPECT_GE(name.args[0], 21);
     EXPECT_LE(name.args[0] + name_w, 340);
     EXPECT_EQ(version.text, "Version 1.0");
-    EXPECT_EQ(version.args, (Args{static_cast<int>(181.05 - version_w / 2.0), static_cast<int>(119.75 - h3),
-                                  0, 1, 3, 0, 2}));
+    EXPECT_EQ(version.args,
+              (Args{static_cast<int>(181.05 - version_w / 2.0), static_cast<int>(119.75 - h3), 0, 1, 3, 0, 2}));
     EXPECT_LE(11 + name_h, version.args[1] + 8) << "the name runs into the version line";
     EXPECT_LE(version.args[1] + h3, 159);
 
@@ -86,9 +86,9 @@ TEST(TitleScreen, GoldenPictures) {
   for (const char* setup : {"0", "1"}) {
     zevtest::TempDir dir;
     dir.write("s.txt", "shot t.png\nkey Esc\n");
-    auto r = zevtest::run({UIDRIVE, "title", setup}, dir.path(), "",
-                          {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")},
-                           {"ZEVANORT_GRAPHICS", "vga"}});
+    auto r = zevtest::run(
+        {UIDRIVE, "title", setup}, dir.path(), "",
+        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", dir.file("s.txt")}, {"ZEVANORT_GRAPHICS", "vga"}});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::string golden = std::string(setup) == "1" ? "title_setup.png" : "title.png";
     EXPECT_EQ(uitest::compare_golden(dir.file("t.png"), "programs", golden), "");

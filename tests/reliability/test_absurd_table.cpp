@@ -24,12 +24,12 @@ struct Value {
   bool raster;  // the raster page (300 pixels across) is refused: TIFF, PCX
 };
 const Value kValues[] = {
-    {"1e308", false, true, true}, {"NaN", false, true, true},  {"nan", false, true, true},
-    {"-Infinity", false, true, true}, {"0", true, true, true}, {"-0", true, true, true},
-    {"-240", true, true, true},   {"9.9E63", true, true, true}, {"1E-63", true, true, true},
-    {"0.01", true, true, true},
-    {"820", true, true, false},   // 32800 units, but a raster page of 300 pixels across
-    {"810", true, false, false},  // setup's largest size: converted
+    {"1e308", false, true, true},     {"NaN", false, true, true},   {"nan", false, true, true},
+    {"-Infinity", false, true, true}, {"0", true, true, true},      {"-0", true, true, true},
+    {"-240", true, true, true},       {"9.9E63", true, true, true}, {"1E-63", true, true, true},
+    {"0.01", true, true, true},       {"820", true, true, false},  // 32800 units, but a raster page of 300 pixels
+                                                                   // across
+    {"810", true, false, false},                                   // setup's largest size: converted
 };
 
 const char* const kConverters[][2] = {
@@ -87,7 +87,8 @@ TEST(AbsurdTable, EveryConverterZevconvAndTablet) {
         TempDir dir;
         zevtest::tablet::prepare(dir, "", table.c_str());
         dir.write("s.txt", v.vector ? "wait 100\nshot " + dir.file("box.png") + "\nkey Enter\n" : "wait 100\nkey e\n");
-        auto r = zevtest::run({dir.file("tablet")}, dir.path(), "", zevtest::headless_env(dir.file("s.txt"), "C=/"), 20);
+        auto r =
+            zevtest::run({dir.file("tablet")}, dir.path(), "", zevtest::headless_env(dir.file("s.txt"), "C=/"), 20);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(dir.read("speich.inf"), "?\r\n");
         if (v.vector) {

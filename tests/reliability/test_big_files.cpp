@@ -115,7 +115,9 @@ TEST_F(BigFiles, BoxAndListFilesOfAGigabyte) {
       {"a box beyond the first mebibyte", {{0, M + "1\r\neins\r\n" + M}, {2 * kMiB, M + "8\r\nacht\r\n" + M}}, "8", {}},
       {"lines of 100 MB, the box at the end", long_lines, "9", {}},
       {"lines of 100 MB, a box before them", long_lines, "1", {"erste Zeile"}},
-      {"page 2 of a list file", {{0, M + "1\r\n" + page1 + M + "2\r\n" + page2 + M + "3\r\n"}}, "2",
+      {"page 2 of a list file",
+       {{0, M + "1\r\n" + page1 + M + "2\r\n" + page2 + M + "3\r\n"}},
+       "2",
        {"DATEI31.ZEV", "DATEI32.ZEV", "DATEI33.ZEV", "DATEI34.ZEV", "DATEI35.ZEV"}},
       {"a page past the end of a list file", {{0, M + "1\r\n" + page1 + M + "2\r\n"}}, "40", {}},
   };

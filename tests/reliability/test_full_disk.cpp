@@ -57,10 +57,10 @@ struct Row {
   std::vector<std::string> args;             // command line (host tools)
   std::string script;                        // headless input; "shot box.png" is compared
   int exit_code;
-  std::string said;  // a line on standard output or error
+  std::string said;                         // a line on standard output or error
   std::map<std::string, std::string> kept;  // files that hold these bytes afterwards
-  std::set<std::string> made;  // files the run may add (besides those named in kept)
-  std::string golden;          // picture of the box the program shows (tests/<folder>/golden)
+  std::set<std::string> made;               // files the run may add (besides those named in kept)
+  std::string golden;                       // picture of the box the program shows (tests/<folder>/golden)
 };
 
 // Runs a row in a fresh temporary root and checks what it left.
@@ -111,12 +111,9 @@ TEST(FullDisk, NothingIsReportedAsDone) {
   const std::string old_hgl = "die alten Bytes\r\n";
   const std::string hgl(3000, 'H');
   auto save_files = [&](const std::string& program_dir) {
-    return std::map<std::string, std::string>{{"p/start.inf", "1\r\n"},
-                                              {"p/speich.inf", "HAUS\r\n"},
-                                              {"p/verz.inf", "D:\\\r\n" + program_dir + "\r\n"},
-                                              {"p/hpgl.tmp", hgl},
-                                              {"p/zev.tmp", big},
-                                              {"d/HAUS.HGL", old_hgl}};
+    return std::map<std::string, std::string>{
+        {"p/start.inf", "1\r\n"}, {"p/speich.inf", "HAUS\r\n"}, {"p/verz.inf", "D:\\\r\n" + program_dir + "\r\n"},
+        {"p/hpgl.tmp", hgl},      {"p/zev.tmp", big},           {"d/HAUS.HGL", old_hgl}};
   };
   // HPGL, OK; the dialog's HAUS.HGL; "Ja" to replace it; the box; then
   // "Beenden" with the warning left by Esc.
@@ -133,42 +130,125 @@ TEST(FullDisk, NothingIsReportedAsDone) {
       {"pivel", "pivel", "p", "C=%R;E=%R/p:1457664:300", chain, {}, "", 101, runtime_101, {}, {}, ""},
       // Less than 3,000,000 bytes free: "0", of which the disk takes the
       // first byte only; the run stops either way.
-      {"nuvrak", "nuvrak", "p", "C=%R;E=%R/p:1457664:1", {{"p/start.inf", "1\r\n"}}, {}, "", 101, runtime_101,
-       {}, {"p/sp.inf"}, ""},
-      {"oeffnen, a new drawing", "oeffnen", "p", "C=%R;E=%R/p:1457664:1", {{"p/start.inf", "1\r\n"}}, {},
-       "wait 1500\ntype n\n", 101, runtime_101, {}, {"p/oef.inf"}, ""},
+      {"nuvrak",
+       "nuvrak",
+       "p",
+       "C=%R;E=%R/p:1457664:1",
+       {{"p/start.inf", "1\r\n"}},
+       {},
+       "",
+       101,
+       runtime_101,
+       {},
+       {"p/sp.inf"},
+       ""},
+      {"oeffnen, a new drawing",
+       "oeffnen",
+       "p",
+       "C=%R;E=%R/p:1457664:1",
+       {{"p/start.inf", "1\r\n"}},
+       {},
+       "wait 1500\ntype n\n",
+       101,
+       runtime_101,
+       {},
+       {"p/oef.inf"},
+       ""},
       // The drawing opened fills the disk when it is saved as zev.tmp;
       // speich.inf keeps the "?" written first, so nothing is converted.
-      {"tablet, saving", "tablet", "p", "C=%R;E=%R/p:1457664:2000",
+      {"tablet, saving",
+       "tablet",
+       "p",
+       "C=%R;E=%R/p:1457664:2000",
        {{"p/start.inf", "1\r\n"}, {"p/table.inf", kMouseTable}, {"p/oef.inf", "C:\\PLAN.ZEV\r\n"}, {"PLAN.ZEV", big}},
-       {}, "wait 100\nkey s\nwait 100\nkey Enter\n", 101, runtime_101, {{"p/speich.inf", "?\r\n"}}, {"p/zev.tmp"},
+       {},
+       "wait 100\nkey s\nwait 100\nkey Enter\n",
+       101,
+       runtime_101,
+       {{"p/speich.inf", "?\r\n"}},
+       {"p/zev.tmp"},
        ""},
-      {"speicher, the user's drive full", "speicher", "p", "C=%R;D=%R/d:1457664:2000", save_files("C:\\P"), {}, save_hpgl, 0,
-       "", {{"d/HAUS.HGL", old_hgl}}, {"p/dat.lst", "p/verz.lst"}, "programs/speicher_box7.png"},
+      {"speicher, the user's drive full",
+       "speicher",
+       "p",
+       "C=%R;D=%R/d:1457664:2000",
+       save_files("C:\\P"),
+       {},
+       save_hpgl,
+       0,
+       "",
+       {{"d/HAUS.HGL", old_hgl}},
+       {"p/dat.lst", "p/verz.lst"},
+       "programs/speicher_box7.png"},
       // The program directory full: the dialog's lists cannot be written
       // (box 6 of datei.box); the save itself goes on to another drive.
-      {"speicher, the lists' drive full", "speicher", "p", "C=%R;E=%R/p:1457664:10;D=%R/d", save_files("E:\\"), {},
+      {"speicher, the lists' drive full",
+       "speicher",
+       "p",
+       "C=%R;E=%R/p:1457664:10;D=%R/d",
+       save_files("E:\\"),
+       {},
        "wait 1500\nclick 154 207\nwait 300\ntype o\nwait 1500\nshot box.png\nwait 100\nkey Enter\n"
        "wait 1500\nkey Enter\nwait 1500\ntype j\nwait 1500\ntype b\nwait 1500\nkey Esc\n",
-       0, "", {{"d/HAUS.HGL", hgl}}, {}, "reliability/speicher_lists_full.png"},
-      {"setup, table.inf", "setup", "p", "C=%R/p:100000000:10",
-       {{"p/table.inf", "100\r\n100\r\n100\r\n100\r\n0\r\n"}}, {}, "wait 1000\ntype K\nwait 1000\ntype M\n", 101,
-       "Runtime error 101 at table.inf", {{"p/table.inf", "100\r\n100\r\n100\r\n100\r\n0\r\n"}}, {}, ""},
+       0,
+       "",
+       {{"d/HAUS.HGL", hgl}},
+       {},
+       "reliability/speicher_lists_full.png"},
+      {"setup, table.inf",
+       "setup",
+       "p",
+       "C=%R/p:100000000:10",
+       {{"p/table.inf", "100\r\n100\r\n100\r\n100\r\n0\r\n"}},
+       {},
+       "wait 1000\ntype K\nwait 1000\ntype M\n",
+       101,
+       "Runtime error 101 at table.inf",
+       {{"p/table.inf", "100\r\n100\r\n100\r\n100\r\n0\r\n"}},
+       {},
+       ""},
       // The launcher's hand-over files: verz.inf (E:\ twice) fits, start.inf
       // does not, and the run stops before any program is started.
-      {"the launcher", "zevanort", "p", "C=%R;E=%R/p:1457664:10",
-       {{"p/VERKNUPF.RZB", zevtest::read_file(zevtest::progdir() + "/VERKNUPF.RZB")}}, {}, "", 101, runtime_101,
-       {{"p/verz.inf", "E:\\\r\nE:\\\r\n"}}, {"p/start.inf"}, ""},
-      {"zevconv", "zevconv", "p", "C=/;E=%R/out:1457664:20000", {{"p/plan.zev", drawing(4000)}, {"out/x", ""}},
-       {"-f", "dxf", "-t", zevtest::progdir() + "/table.inf", "-o", "../out", "plan.zev"}, "", 1,
-       "plan.zev: DXF nicht geschrieben: Schreibfehler, DOS-Fehler 39", {}, {}, ""},
+      {"the launcher",
+       "zevanort",
+       "p",
+       "C=%R;E=%R/p:1457664:10",
+       {{"p/VERKNUPF.RZB", zevtest::read_file(zevtest::progdir() + "/VERKNUPF.RZB")}},
+       {},
+       "",
+       101,
+       runtime_101,
+       {{"p/verz.inf", "E:\\\r\nE:\\\r\n"}},
+       {"p/start.inf"},
+       ""},
+      {"zevconv",
+       "zevconv",
+       "p",
+       "C=/;E=%R/out:1457664:20000",
+       {{"p/plan.zev", drawing(4000)}, {"out/x", ""}},
+       {"-f", "dxf", "-t", zevtest::progdir() + "/table.inf", "-o", "../out", "plan.zev"},
+       "",
+       1,
+       "plan.zev: DXF nicht geschrieben: Schreibfehler, DOS-Fehler 39",
+       {},
+       {},
+       ""},
       // zevbat says so and goes on with the next line; the old file stays.
-      {"zevbat", "zevbat", "p", "C=%R;E=%R/e:1457664:100",
+      {"zevbat",
+       "zevbat",
+       "p",
+       "C=%R;E=%R/e:1457664:100",
        {{"p/I.BAT", "@echo off\r\ncopy C:\\P\\GROSS.DAT E:\\\r\necho weiter\r\n"},
-        {"p/GROSS.DAT", std::string(5000, 'G')}, {"e/GROSS.DAT", "alt"}},
-       {"I.BAT"}, "", 0, "Nicht genug Speicherplatz auf dem Datenträger - E:\\GROSS.DAT\n"
-                         "        0 Datei(en) kopiert\nweiter\n",
-       {{"e/GROSS.DAT", "alt"}}, {}, ""},
+        {"p/GROSS.DAT", std::string(5000, 'G')},
+        {"e/GROSS.DAT", "alt"}},
+       {"I.BAT"},
+       "",
+       0,
+       "Nicht genug Speicherplatz auf dem Datenträger - E:\\GROSS.DAT\n"
+       "        0 Datei(en) kopiert\nweiter\n",
+       {{"e/GROSS.DAT", "alt"}},
+       {},
+       ""},
   };
   for (const Row& row : rows) check(row);
 }

@@ -65,8 +65,7 @@ bool group_runs(pid_t pgid) {
     if (close == std::string::npos) continue;
     char state = 0;
     int ppid = 0, pgrp = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 && pgrp == pgid &&
-        state != 'Z')
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 && pgrp == pgid && state != 'Z')
       runs = true;
   }
   ::closedir(d);
@@ -264,7 +263,8 @@ TEST(Killed, ZevconvOutputsKeepTheUsersFiles) {
   // Files of the folder that are not zevconv's: other names, one of its form
   // whose process runs (this one), one whose number no process can have.
   std::string mine = "00000";
-  for (long id = ::getpid(), i = 4; i >= 0; --i, id /= 36) mine[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[id % 36];
+  for (long id = ::getpid(), i = 4; i >= 0; --i, id /= 36)
+    mine[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[id % 36];
   const std::set<std::string> decoys = {"ZV001234.DXF", "ZV$12.DXF", "ZVPLAN.HGL", "ZV$" + mine + ".001",
                                         "ZV$ZZZZZ.001"};
   for (const std::string& d : decoys) zevtest::write_file(out + "/" + d, "nicht anfassen");

@@ -1,8 +1,7 @@
 #include "support/progtest.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -49,8 +48,7 @@ std::string TempDir::read(const std::string& name) const { return read_file(file
 bool TempDir::exists(const std::string& name) const { return file_exists(file(name)); }
 
 void TempDir::copy_from_progdir(const std::string& name) const {
-  std::filesystem::copy_file(progdir() + "/" + name, file(name),
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(progdir() + "/" + name, file(name), std::filesystem::copy_options::overwrite_existing);
 }
 
 ProgTree::ProgTree(const std::vector<std::string>& installed) : root_(real_path(tmp_.path())) {

@@ -88,8 +88,7 @@ struct RunResult {
 
 // Runs a program with the given working directory, standard input and extra
 // environment (an empty value removes a variable). Times out after timeout_s.
-RunResult run(const std::vector<std::string>& argv, const std::string& cwd,
-              const std::string& stdin_text = "",
+RunResult run(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdin_text = "",
               const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
 // The same with standard input a pipe that stays open and never gives a
 // byte, as a desktop may start a program: not a terminal, and no end.

@@ -32,9 +32,9 @@ inline const std::string kEveryFigure =
     "key k\nclick 500 300\nclick 560 300\n"
     "key b\nclick 150 350\nclick 250 350\nclick 150 250\n";
 inline const std::string kEveryFigureRecords =
-    crlf({"L", "37.50", "35.71", "75.00", "35.71", "L", "75.00", "35.71", "75.00", "71.43",
-          "R", "112.50", "17.86", "150.00", "53.57", "K", "187.50", "107.14", "22.50", "0", "0",
-          "B", "56.25", "125.00", "0", "90", "37.50", "93.75", "125.00", "0", "0"});
+    crlf({"L",      "37.50",  "35.71",  "75.00", "35.71", "L",      "75.00",  "35.71", "75.00", "71.43", "R",
+          "112.50", "17.86",  "150.00", "53.57", "K",     "187.50", "107.14", "22.50", "0",     "0",     "B",
+          "56.25",  "125.00", "0",      "90",    "37.50", "93.75",  "125.00", "0",     "0"});
 
 // "Speichern" by its hot key, then the name field's preset taken with Enter.
 inline const std::string kSaveAsPreset = "key s\nwait 100\nkey Enter\n";

@@ -1,12 +1,11 @@
 #include "support/xdisplay.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +17,7 @@
 
 namespace zevtest {
 
-bool have(const char* tool) {
-  return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool have(const char* tool) { return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string capture(const std::string& command) {
   std::string out;
@@ -133,15 +130,14 @@ Geometry window_geometry(const std::string& display, const std::string& window) 
   return g;
 }
 
-bool grab(const std::string& display, const Geometry& area, const std::string& png, int factor,
-          std::string* errors) {
+bool grab(const std::string& display, const Geometry& area, const std::string& png, int factor, std::string* errors) {
   std::remove(png.c_str());
   const std::string f = std::to_string(factor);
   std::string said = capture("/usr/bin/python3 -c \"from PIL import Image, ImageGrab; im = ImageGrab.grab(xdisplay='" +
                              display + "').crop((" + std::to_string(area.x) + "," + std::to_string(area.y) + "," +
                              std::to_string(area.x + area.w) + "," + std::to_string(area.y + area.h) +
-                             ")); im.resize((im.size[0] // " + f + ", im.size[1] // " + f +
-                             "), Image.NEAREST).save('" + png + "')\" 2>&1");
+                             ")); im.resize((im.size[0] // " + f + ", im.size[1] // " + f + "), Image.NEAREST).save('" +
+                             png + "')\" 2>&1");
   if (errors) *errors = said;
   return file_exists(png);
 }

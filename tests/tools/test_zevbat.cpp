@@ -48,10 +48,26 @@ TEST(Zevbat, EachCommand) {
   zevtest::write_file(t.c + "/a.txt", "Hallo\r\n");
   zevtest::write_file(t.c + "/prog", "#!/bin/sh\necho prog\n");
   ::chmod((t.c + "/prog").c_str(), 0755);
-  auto r = t.zevbat(bat({"echo Ich beginne", "md D:\\ZIEL", "copy a.txt D:\\ZIEL", "copy a.txt D:\\ZIEL\\B.TXT",
-                         "copy prog.exe D:\\ZIEL", "echo", "echo off", "echo", "D:", "cd \\", "cd ZIEL", "cd",
-                         "echo on", "rem nichts", ":marke", "@echo still", "cd C:", "echo  zwei  Blanks ",
-                         "ECHO OFF", "echo Ende"}));
+  auto r = t.zevbat(bat({"echo Ich beginne",
+                         "md D:\\ZIEL",
+                         "copy a.txt D:\\ZIEL",
+                         "copy a.txt D:\\ZIEL\\B.TXT",
+                         "copy prog.exe D:\\ZIEL",
+                         "echo",
+                         "echo off",
+                         "echo",
+                         "D:",
+                         "cd \\",
+                         "cd ZIEL",
+                         "cd",
+                         "echo on",
+                         "rem nichts",
+                         ":marke",
+                         "@echo still",
+                         "cd C:",
+                         "echo  zwei  Blanks ",
+                         "ECHO OFF",
+                         "echo Ende"}));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
             "\nC:\\>echo Ich beginne\nIch beginne\n"
@@ -102,7 +118,8 @@ TEST(Zevbat, AFailedCommandIsReportedAndTheRunGoesOn) {
        "Datei kann nicht auf sich selbst kopiert werden\n        0 Datei(en) kopiert\n"},
       {"a disk too small", "C=%C;D=%D:1457664:50", "copy a.txt D:\\",
        "Nicht genug Speicherplatz auf dem Datenträger - D:\\a.txt\n        0 Datei(en) kopiert\n"},
-      {"a read-only target", "", "copy a.txt SUB\\RO.TXT", "Zugriff verweigert - SUB\\RO.TXT\n        0 Datei(en) kopiert\n"},
+      {"a read-only target", "", "copy a.txt SUB\\RO.TXT",
+       "Zugriff verweigert - SUB\\RO.TXT\n        0 Datei(en) kopiert\n"},
       {"a target folder that does not exist", "", "copy a.txt D:\\NIRGENDS\\A.TXT",
        "Fehler beim Anlegen der Datei - D:\\NIRGENDS\\A.TXT\n        0 Datei(en) kopiert\n"},
   };
@@ -139,17 +156,11 @@ TEST(Zevbat, ABatchFileStaysOnTheDrives) {
   outside.write("geheim.txt", "geheim");
   ASSERT_EQ(::symlink(outside.path().c_str(), (t.c + "/RAUS").c_str()), 0);
   const std::string out = outside.path();
-  auto r = t.zevbat(bat({"echo off",
-                         ("copy " + out + "/geheim.txt C:\\").c_str(),
-                         "copy ..\\..\\..\\..\\..\\..\\etc\\hostname C:\\",
-                         "copy RAUS\\geheim.txt C:\\",
-                         ("copy t.bat " + out).c_str(),
-                         "copy t.bat RAUS\\T.BAT",
-                         "cd ..\\..\\..\\..",
-                         "md ..\\..\\HOCH",
-                         "echo %PATH% $(touch x) `touch y`",
-                         ("sh -c \"touch " + out + "/z\"").c_str(),
-                         "echo weiter"}));
+  auto r =
+      t.zevbat(bat({"echo off", ("copy " + out + "/geheim.txt C:\\").c_str(),
+                    "copy ..\\..\\..\\..\\..\\..\\etc\\hostname C:\\", "copy RAUS\\geheim.txt C:\\",
+                    ("copy t.bat " + out).c_str(), "copy t.bat RAUS\\T.BAT", "cd ..\\..\\..\\..", "md ..\\..\\HOCH",
+                    "echo %PATH% $(touch x) `touch y`", ("sh -c \"touch " + out + "/z\"").c_str(), "echo weiter"}));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("%PATH% $(touch x) `touch y`\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("weiter\n"), std::string::npos);
@@ -181,10 +192,11 @@ TEST(Zevbat, InstallsWhatSetupWrote) {
 
   auto r = zevtest::run({t.c + "/zevbat", "i.bat"}, t.c, "", {{"ZEVANORT_DRIVES", t.drives}});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("\nC:\\>echo off\nIch erstelle Unterverzeichnis\nIch kopiere jetzt alle notwendigen Dateien in das "
-                        "Zielverzeichnis\n\nC:\\>copy ZEVANORT.txt D:\\ZEVANORT\n        1 Datei(en) kopiert\n",
-                        0),
-            0u)
+  EXPECT_EQ(
+      r.out.rfind("\nC:\\>echo off\nIch erstelle Unterverzeichnis\nIch kopiere jetzt alle notwendigen Dateien in das "
+                  "Zielverzeichnis\n\nC:\\>copy ZEVANORT.txt D:\\ZEVANORT\n        1 Datei(en) kopiert\n",
+                  0),
+      0u)
       << r.out;
   // Files only the DOS build had are reported and passed over.
   for (const char* missing : {"herc.bgi", "egavga.bgi", "trip.chr", "menu.rzb"})
@@ -209,8 +221,11 @@ TEST(Zevbat, InstallsWhatSetupWrote) {
   TempDir scripts;
   scripts.write("nuvrak.txt", "wait 500\nshot " + scripts.file("nuvrak.png") + "\nkey Enter\n");
   auto l = zevtest::run({p + "/zevanort"}, p, "",
-                        {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_SCRIPT", scripts.file("nuvrak.txt")},
-                         {"ZEVANORT_GRAPHICS", "vga"}, {"ZEVANORT_DRIVES", t.drives}, {"ZEVANORT_MOUSE", "off"},
+                        {{"ZEVANORT_VIDEO", "headless"},
+                         {"ZEVANORT_SCRIPT", scripts.file("nuvrak.txt")},
+                         {"ZEVANORT_GRAPHICS", "vga"},
+                         {"ZEVANORT_DRIVES", t.drives},
+                         {"ZEVANORT_MOUSE", "off"},
                          {"ZEVANORT_PATH", ""}});
   EXPECT_EQ(l.exit_code, 0) << l.err;
   EXPECT_EQ(zevtest::read_file(p + "/verz.inf"), "D:\\ZEVANORT\r\nD:\\ZEVANORT\r\n");
@@ -227,8 +242,9 @@ TEST(Zevbat, InstallIntoTheSourceFolderEmptiesNothing) {
   const std::string p = t.c + "/ZEVANORT";
   ::mkdir(p.c_str(), 0755);
   ASSERT_EQ(zevtest::run({"/bin/cp", "-a", zevtest::progdir() + "/.", p}, t.c).exit_code, 0);
-  zevtest::write_file(t.tmp.file("setup.txt"), "wait 1000\ntype I\nwait 1000\nkey Enter\nwait 1000\ntype M\n"
-                                               "wait 1000\ntype O\n");
+  zevtest::write_file(t.tmp.file("setup.txt"),
+                      "wait 1000\ntype I\nwait 1000\nkey Enter\nwait 1000\ntype M\n"
+                      "wait 1000\ntype O\n");
   auto s = zevtest::run({p + "/setup"}, p, "", zevtest::headless_env(t.tmp.file("setup.txt"), t.drives));
   ASSERT_EQ(s.exit_code, 0) << s.err;
   const std::string batch = zevtest::read_file(p + "/i.bat");

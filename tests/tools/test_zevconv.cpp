@@ -1,9 +1,9 @@
 // zevconv as a program: real runs on drawings in temporary folders. Every
 // output is compared byte for byte with the file the suite's converter for
 // that format writes for the same drawing and table.inf, run beside it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,8 +59,8 @@ std::string random_drawing(int n, double w, double h, unsigned seed) {
       s += "K\r\n" + v(u(0, w)) + v(u(0, h)) + v(u(0.5, 20)) + "0\r\n0\r\n";
     } else {
       int a1 = static_cast<int>(u(0, 360)), a2 = static_cast<int>(u(0, 400));
-      s += "B\r\n" + v(u(0, w)) + v(u(0, h)) + std::to_string(a1) + "\r\n" + std::to_string(a2) + "\r\n" +
-           v(u(1, 30)) + v(u(0, w)) + v(u(0, h)) + "0\r\n0\r\n";
+      s += "B\r\n" + v(u(0, w)) + v(u(0, h)) + std::to_string(a1) + "\r\n" + std::to_string(a2) + "\r\n" + v(u(1, 30)) +
+           v(u(0, w)) + v(u(0, h)) + "0\r\n0\r\n";
     }
   }
   return s;
@@ -77,9 +77,9 @@ std::vector<Drawing> drawings() {
   return {
       {"empty", ""},
       {"figures of every kind",
-       crlf({"L", "0", "0", "8", "0", "L", "8", "0", "8", "8", "R", "40", "40", "80", "60", "K", "120", "80",
-             "40", "0", "0", "B", "120", "80", "90", "0", "40", "120", "40", "0", "0", "B", "60", "60", "30", "30",
-             "5", "0", "0", "0", "0"})},
+       crlf({"L",  "0", "0",   "8",  "0",  "L",  "8",  "0",  "8",   "8",  "R",  "40", "40", "80",
+             "60", "K", "120", "80", "40", "0",  "0",  "B",  "120", "80", "90", "0",  "40", "120",
+             "40", "0", "0",   "B",  "60", "60", "30", "30", "5",   "0",  "0",  "0",  "0"})},
       {"long lines, lone LF, stray letters, Ctrl-Z",
        crlf({"L", "                    12.5", "10.000000000000000000001", "1234567890123456789012345",
              "0.0000000000000000000012345", "l", "1", "2", "3", "4", "L ", "1", "2", "3", "4"}) +
@@ -92,8 +92,7 @@ std::vector<Drawing> drawings() {
 // The five work files the converters write for a drawing, in a folder laid
 // out as the launcher leaves it.
 std::vector<std::string> converter_outputs(const std::string& drawing, const std::string& table,
-                                           const std::map<std::string, std::string>& env,
-                                           bool refused = false) {
+                                           const std::map<std::string, std::string>& env, bool refused = false) {
   TempDir dir;
   dir.write("start.inf", "1\r\n");
   dir.write("table.inf", table);
@@ -159,7 +158,8 @@ TEST_F(Zevconv, OutputsAreTheConvertersBytes) {
           ASSERT_EQ(r.exit_code, 0) << r.err;
           EXPECT_EQ(r.out + r.err, "");
           for (int i = 0; i < 5; ++i) {
-            std::string got = work.exists(std::string("plan.") + kExts[i]) ? work.read(std::string("plan.") + kExts[i]) : "(none)";
+            std::string got =
+                work.exists(std::string("plan.") + kExts[i]) ? work.read(std::string("plan.") + kExts[i]) : "(none)";
             EXPECT_TRUE(got == want[i]) << kExts[i] << ": " << got.size() << " bytes, the converter wrote "
                                         << want[i].size();
           }
@@ -174,8 +174,8 @@ TEST_F(Zevconv, OutputsAreTheConvertersBytes) {
 // PostScript, TIFF or PCX, while brelvo's HPGL is written as brelvo writes
 // it; the next drawing is converted all the same.
 TEST_F(Zevconv, RefusedDrawingGoesOnWithTheNext) {
-  const std::string bad = random_drawing(300, 240, 160, 3) +
-                          crlf({"B", "50", "50", "-10", "90", "20", "0", "0", "0", "0"});
+  const std::string bad =
+      random_drawing(300, 240, 160, 3) + crlf({"B", "50", "50", "-10", "90", "20", "0", "0", "0", "0"});
   dir.write("bad.zev", bad);
   dir.write("good.zev", random_drawing(300, 240, 160, 4));
   for (const char* jobs : {"1", "8"}) {
@@ -187,10 +187,12 @@ TEST_F(Zevconv, RefusedDrawingGoesOnWithTheNext) {
     auto r = conv({"-j", jobs, "-t", "table.inf", "bad.zev", "good.zev"});
     EXPECT_EQ(r.exit_code, 1);
     for (const char* f : {"DXF", "PostScript", "TIFF", "PCX"})
-      EXPECT_NE(r.err.find(std::string("bad.zev: ") + f + " nicht geschrieben: Gerätefehler -11: Nicht näher "
+      EXPECT_NE(r.err.find(std::string("bad.zev: ") + f +
+                           " nicht geschrieben: Gerätefehler -11: Nicht näher "
                            "klassifizierbarer Fehler (ein Bogen mit negativem Winkel)"),
                 std::string::npos)
-          << f << "\n" << r.err;
+          << f << "\n"
+          << r.err;
     EXPECT_EQ(r.err.find("good.zev"), std::string::npos) << r.err;
     EXPECT_EQ(dir.read("bad.hgl"), converter_outputs(bad, kMouse, {}, true)[0]);
     for (const char* e : {"dxf", "ps", "tif", "pcx"}) EXPECT_FALSE(dir.exists(std::string("bad.") + e)) << e;
@@ -224,8 +226,7 @@ TEST_F(Zevconv, InputsThatCannotBeRead) {
   TempDir drive;
   drive.write("ok.zev", dir.read("ok.zev"));
   drive.write("table.inf", kMouse);
-  r = conv({"-t", drive.file("table.inf"), "ok.zev", drive.file("ok.zev")},
-           {{"ZEVANORT_DRIVES", "D=" + drive.path()}});
+  r = conv({"-t", drive.file("table.inf"), "ok.zev", drive.file("ok.zev")}, {{"ZEVANORT_DRIVES", "D=" + drive.path()}});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "zevconv: ok.zev: liegt auf keinem Laufwerk (ZEVANORT_DRIVES)\n");
   for (const char* e : kExts) EXPECT_TRUE(drive.exists(std::string("ok.") + e)) << e;
@@ -282,10 +283,10 @@ TEST_F(Zevconv, OutputNames) {
       {"PLAN2.ZEV", {"PLAN2.HGL", "PLAN2.DXF", "PLAN2.PS", "PLAN2.TIF", "PLAN2.PCX"}},
       {"Mixed.Zev", {"Mixed.HGL", "Mixed.DXF", "Mixed.PS", "Mixed.TIF", "Mixed.PCX"}},
       {"noext", {"noext.HGL", "noext.DXF", "noext.PS", "noext.TIF", "noext.PCX"}},
-      {"drawing-house.zev", {"drawing-house.hgl", "drawing-house.dxf", "drawing-house.ps", "drawing-house.tif",
-                             "drawing-house.pcx"}},
-      {"mein Plan.v2.zev", {"mein Plan.v2.hgl", "mein Plan.v2.dxf", "mein Plan.v2.ps", "mein Plan.v2.tif",
-                            "mein Plan.v2.pcx"}},
+      {"drawing-house.zev",
+       {"drawing-house.hgl", "drawing-house.dxf", "drawing-house.ps", "drawing-house.tif", "drawing-house.pcx"}},
+      {"mein Plan.v2.zev",
+       {"mein Plan.v2.hgl", "mein Plan.v2.dxf", "mein Plan.v2.ps", "mein Plan.v2.tif", "mein Plan.v2.pcx"}},
   };
   const std::string drawing = crlf({"K", "100", "80", "20", "0", "0"});
   dir.write("drawing-.dxf", "an unrelated file that DOS would cut the long name to");
@@ -401,10 +402,10 @@ TEST_F(Zevconv, FailedWritesLeaveNoPartFiles) {
   for (const char* jobs : {"1", "8"}) {
     SCOPED_TRACE(std::string("-j ") + jobs);
     for (const char* e : kExts) std::remove(dir.file(std::string("plan.") + e).c_str());
-    auto r = zevtest::run({"/bin/sh", "-c",
-                           "trap '' XFSZ; exec prlimit --fsize=90000 " + zevconv() + " -j " + jobs +
-                               " -t table.inf plan.zev"},
-                          dir.path());
+    auto r = zevtest::run(
+        {"/bin/sh", "-c",
+         "trap '' XFSZ; exec prlimit --fsize=90000 " + zevconv() + " -j " + jobs + " -t table.inf plan.zev"},
+        dir.path());
     EXPECT_EQ(r.exit_code, 1) << r.err;
     for (const char* f : {"DXF", "PostScript"})
       EXPECT_NE(r.err.find(std::string("plan.zev: ") + f + " nicht geschrieben: Schreibfehler, DOS-Fehler 29"),

@@ -29,9 +29,7 @@ struct Boxles : ::testing::Test {
     dos::reset();
     boxen::boxen_reset();
   }
-  void TearDown() override {
-    dos::reset();
-  }
+  void TearDown() override { dos::reset(); }
 };
 
 TEST_F(Boxles, FindsTheBoxAndReadsItsLines) {
@@ -54,21 +52,19 @@ TEST_F(Boxles, FindsTheBoxAndReadsItsLines) {
   const Case cases[] = {
       {"a plain box", M + crlf({"4", "eins", "", "drei"}) + M, "4", {"eins", "", "drei"}},
       {"no blank or leading zero in the number",
-       M + crlf({"04", "falsch"}) + M + crlf({"4 ", "auch falsch"}) + M + crlf({"4", "richtig"}) + M, "4",
+       M + crlf({"04", "falsch"}) + M + crlf({"4 ", "auch falsch"}) + M + crlf({"4", "richtig"}) + M,
+       "4",
        {"richtig"}},
       {"text lines are no number lines", M + crlf({"1", "4", "x"}) + M + crlf({"4", "ja"}) + M, "4", {"ja"}},
-      {"lines before the first marker are ignored", crlf({"4", "vorher"}) + M + crlf({"4", "ja"}) + M, "4",
-       {"ja"}},
+      {"lines before the first marker are ignored", crlf({"4", "vorher"}) + M + crlf({"4", "ja"}) + M, "4", {"ja"}},
       {"a line that begins with DCh ends the box", M + crlf({"4", "a", "\xDCmehr", "b"}) + M, "4", {"a"}},
-      {"the first box of a number counts", M + crlf({"4", "erste"}) + M + crlf({"4", "zweite"}) + M, "4",
-       {"erste"}},
+      {"the first box of a number counts", M + crlf({"4", "erste"}) + M + crlf({"4", "zweite"}) + M, "4", {"erste"}},
       {"an empty box", M + crlf({"4"}) + M, "4", {}},
       {"30 lines and a 31st", M + "4\r\n" + thirty_one + M, "4", lines30},
       {"exactly 30 lines", M + "4\r\n" + thirty + M, "4", lines30},
       {"the last box without its closing marker loses a line", M + crlf({"4", "a", "b"}), "4", {"a"}},
       {"a number the file does not hold", M + crlf({"4", "a"}) + M, "5", {}},
-      {"a line cut to 60 characters", M + crlf({"4", std::string(70, 'x')}) + M, "4",
-       {std::string(60, 'x')}},
+      {"a line cut to 60 characters", M + crlf({"4", std::string(70, 'x')}) + M, "4", {std::string(60, 'x')}},
       {"a file without line ends at the end", M + "4\r\na\r\n\xDC", "4", {"a"}},
   };
   for (const Case& c : cases) {
@@ -87,12 +83,10 @@ TEST_F(Boxles, MissingFileGivesTheFileErrorText) {
   boxen::boxles("1", long_name);
   con::flush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Datei konnte nicht geöffnet werden\n");
-  EXPECT_EQ(text_of_box(),
-            (std::vector<std::string>{"", "Fehler !", "",
-                                      ("Ich kann die Datei " + long_name + " nicht finden").substr(0, 60),
-                                      "oder mit ihr stimmt etwas nicht !", "",
-                                      "Bitte kopieren sie die Datei aus ihren ",
-                                      "Originaldisketten neu in ihr Arbeitsverzeichnis"}));
+  EXPECT_EQ(text_of_box(), (std::vector<std::string>{
+                               "", "Fehler !", "", ("Ich kann die Datei " + long_name + " nicht finden").substr(0, 60),
+                               "oder mit ihr stimmt etwas nicht !", "", "Bitte kopieren sie die Datei aus ihren ",
+                               "Originaldisketten neu in ihr Arbeitsverzeichnis"}));
   EXPECT_EQ(boxen::box_text.lines[4].size(), 60u);
 }
 
@@ -100,19 +94,20 @@ TEST_F(Boxles, MissingFileGivesTheFileErrorText) {
 // blanks (0: two thirds of the screen, -1: half of it) and whether lines 4
 // to 8 must stay free for what the caller draws into the box.
 TEST(BoxFiles, EveryBoxFitsItsBox) {
-  struct Case { const char* file; const char* number; int blanks; bool room_for_values; };
+  struct Case {
+    const char* file;
+    const char* number;
+    int blanks;
+    bool room_for_values;
+  };
   const Case cases[] = {
-      {"datei.box", "1", 40, false},    {"datei.box", "2", 40, false},
-      {"datei.box", "3", 40, false},    {"datei.box", "4", 40, false},
-      {"ZEVANORT.box", "1", -1, false}, {"ZEVANORT.box", "3", 43, false},
-      {"ZEVANORT.box", "5", 0, false},  {"ZEVANORT.box", "6", 0, false},
-      {"ZEVANORT.box", "7", 43, false}, {"ZEVANORT.box", "8", 60, false},
-      {"ZEVANORT.box", "9", 50, false}, {"ZEVANORT.box", "10", 64, false},
-      {"ZEVANORT.box", "11", 50, false}, {"ZEVANORT.box", "12", 50, false},
-      {"ZEVANORT.box", "13", 45, true}, {"ZEVANORT.box", "14", 0, false},
-      {"ZEVANORT.box", "15", 50, false}, {"ZEVANORT.box", "16", 50, false},
-      {"ZEVANORT.box", "17", 45, false}, {"ZEVANORT.box", "21", 40, false},
-      {"ZEVANORT.box", "22", 60, false},
+      {"datei.box", "1", 40, false},     {"datei.box", "2", 40, false},     {"datei.box", "3", 40, false},
+      {"datei.box", "4", 40, false},     {"ZEVANORT.box", "1", -1, false},  {"ZEVANORT.box", "3", 43, false},
+      {"ZEVANORT.box", "5", 0, false},   {"ZEVANORT.box", "6", 0, false},   {"ZEVANORT.box", "7", 43, false},
+      {"ZEVANORT.box", "8", 60, false},  {"ZEVANORT.box", "9", 50, false},  {"ZEVANORT.box", "10", 64, false},
+      {"ZEVANORT.box", "11", 50, false}, {"ZEVANORT.box", "12", 50, false}, {"ZEVANORT.box", "13", 45, true},
+      {"ZEVANORT.box", "14", 0, false},  {"ZEVANORT.box", "15", 50, false}, {"ZEVANORT.box", "16", 50, false},
+      {"ZEVANORT.box", "17", 45, false}, {"ZEVANORT.box", "21", 40, false}, {"ZEVANORT.box", "22", 60, false},
   };
   for (const char* mode : {"vga", "cga"}) {
     uitest::start_headless(mode);

@@ -15,9 +15,12 @@ namespace {
 // Keys as text, with <R> <L> <Home> <End> <Del> for the extended keys and
 // <BS> <Tab> <Enter> <Esc> for the control characters.
 std::vector<uint8_t> keys(const std::string& s) {
-  static const struct { const char* name; uint8_t a, b; } kNames[] = {
-      {"<R>", 0, 77},   {"<L>", 0, 75},   {"<Home>", 0, 71}, {"<End>", 0, 79}, {"<Del>", 0, 83},
-      {"<Up>", 0, 72},  {"<BS>", 8, 0},   {"<Tab>", 9, 0},   {"<Enter>", 13, 0}, {"<Esc>", 27, 0},
+  static const struct {
+    const char* name;
+    uint8_t a, b;
+  } kNames[] = {
+      {"<R>", 0, 77},  {"<L>", 0, 75}, {"<Home>", 0, 71}, {"<End>", 0, 79},   {"<Del>", 0, 83},
+      {"<Up>", 0, 72}, {"<BS>", 8, 0}, {"<Tab>", 9, 0},   {"<Enter>", 13, 0}, {"<Esc>", 27, 0},
   };
   std::vector<uint8_t> out;
   for (size_t i = 0; i < s.size();) {
@@ -90,7 +93,11 @@ TEST(EditLine, KeySequences) {
       {"Tab ends with the text", "abc", 10, 0, "x<Tab>", {"xabc", 9, 0, "xabc", 2}},
       {"Esc gives back the initial text after edits", "abc", 10, 0, "<End>xyz<BS><Esc>", {"abc", 27, 0, "abcxy", 6}},
       {"a long text shows its first chars characters", ten, 5, 0, "<Enter>", {ten, 13, 0, "abcde", 1}},
-      {"typing at the window's end scrolls one character a key", "", 5, 0, "abcdefg<Enter>",
+      {"typing at the window's end scrolls one character a key",
+       "",
+       5,
+       0,
+       "abcdefg<Enter>",
        {"abcdefg", 13, 0, "defg", 5}},
       {"End on a long text: its last chars - 1 characters", ten, 5, 0, "<End><Enter>", {ten, 13, 0, "ghij", 5}},
       {"Home after End shows the beginning", ten, 5, 0, "<End><Home>X<Enter>", {"X" + ten, 13, 0, "Xabcd", 2}},
@@ -98,9 +105,17 @@ TEST(EditLine, KeySequences) {
       {"Right stops after the last character", "ab", 5, 0, "<R><R><R><R>c<Enter>", {"abc", 13, 0, "abc", 4}},
       {"Left at the window's start scrolls back", ten, 5, 0, "<End><L><L><L><L><L><Enter>", {ten, 13, 0, "fghij", 1}},
       {"Backspace in a long text", ten, 5, 0, "<End><BS><Enter>", {"abcdefghi", 13, 0, "ghi", 4}},
-      {"Backspace in the first column of a scrolled text", ten, 5, 0, "<End><L><L><L><L><BS><Enter>",
+      {"Backspace in the first column of a scrolled text",
+       ten,
+       5,
+       0,
+       "<End><L><L><L><L><BS><Enter>",
        {"abcdeghij", 13, 0, "ghij", 1}},
-      {"Backspace in a short scrolled text shows it from the start", "abcdef", 5, 0, "<End><BS><BS><Enter>",
+      {"Backspace in a short scrolled text shows it from the start",
+       "abcdef",
+       5,
+       0,
+       "<End><BS><BS><Enter>",
        {"abcd", 13, 0, "abcd", 5}},
       {"Backspace at the start rings", "abc", 5, 0, "<BS><Enter>", {"abc", 13, 1, "abc", 1}},
       {"Delete at the cursor", "abc", 5, 0, "<Del><Enter>", {"bc", 13, 0, "bc", 1}},
@@ -110,13 +125,25 @@ TEST(EditLine, KeySequences) {
       {"keep_length 1 still edits inside", "abc", 4, 1, "<Del>x<Enter>", {"xbc", 13, 0, "xbc", 2}},
       // Insertion at o + c, then the scroll (in the last column the
       // character went one place after the cursor).
-      {"insert in the last column of a full window", "3000000", 7, 0, "<R><R><R><R><R><R>5<Enter>",
+      {"insert in the last column of a full window",
+       "3000000",
+       7,
+       0,
+       "<R><R><R><R><R><R>5<Enter>",
        {"30000050", 13, 0, "0000050", 7}},
       // After Delete shortened a scrolled text the character went to c.
-      {"insert after Delete shortened a scrolled text", ten, 8, 0, "<End><L><L><L><Del><Del><Del><L><Del>X<Enter>",
+      {"insert after Delete shortened a scrolled text",
+       ten,
+       8,
+       0,
+       "<End><L><L><L><Del><Del><Del><L><Del>X<Enter>",
        {"abcdefX", 13, 0, "defX", 5}},
-      {"End shows a shortened scrolled text from its start", ten, 8, 0,
-       "<End><L><L><L><Del><Del><Del><L><Del><End><Enter>", {"abcdef", 13, 0, "abcdef", 7}},
+      {"End shows a shortened scrolled text from its start",
+       ten,
+       8,
+       0,
+       "<End><L><L><L><Del><Del><Del><L><Del><End><Enter>",
+       {"abcdef", 13, 0, "abcdef", 7}},
       // At 255 characters the last one was dropped silently.
       {"a full text rings instead of losing its end", full, 10, 0, "b<Enter>", {full, 13, 1, rep("a", 10), 1}},
       {"Enter typed ahead of more keys still ends the entry", "", 10, 0, "ab<Enter>cd", {"ab", 13, 0, "ab", 3}},
@@ -171,8 +198,12 @@ TEST(EditLine, DrawingAndBlink) {
   std::vector<std::vector<int>> lines;
   for (const graph::Op& op : uitest::ops("line")) lines.push_back({op.args[0], op.args[2], op.args[1], op.args[4]});
   // On and off in column 1, 2 and 3.
-  EXPECT_EQ(lines, (std::vector<std::vector<int>>{{100, 108, 58, 0}, {100, 108, 58, 7}, {108, 116, 58, 0},
-                                                   {108, 116, 58, 7}, {116, 124, 58, 0}, {116, 124, 58, 7}}));
+  EXPECT_EQ(lines, (std::vector<std::vector<int>>{{100, 108, 58, 0},
+                                                  {100, 108, 58, 7},
+                                                  {108, 116, 58, 0},
+                                                  {108, 116, 58, 7},
+                                                  {116, 124, 58, 0},
+                                                  {116, 124, 58, 7}}));
   // Typing costs nothing; the idle cycle waits 300 ms, then the press is
   // seen without a wait.
   EXPECT_EQ(uitest::delays(), (std::vector<uint32_t>{300}));
@@ -181,7 +212,12 @@ TEST(EditLine, DrawingAndBlink) {
 }
 
 TEST(EditLine, HotRectangles) {
-  struct Case { const char* what; std::vector<uitest::MouseState> mouse; bool stale_flag; int exit_code; };
+  struct Case {
+    const char* what;
+    std::vector<uitest::MouseState> mouse;
+    bool stale_flag;
+    int exit_code;
+  };
   // Rectangle 1 (300, 100, 100 wide, 32 high) and 2 overlapping its right half.
   const Case cases[] = {
       {"a press strictly inside", {{}, {350, 116, 1}, {350, 116, 1}}, false, 101},

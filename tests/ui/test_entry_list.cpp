@@ -31,7 +31,12 @@ std::string list_of(const TempDir& dir, int n) {
 }
 
 TEST(EntryField, EndsOnKeysAndClicks) {
-  struct Case { const char* what; const char* initial; std::string script; std::string out; };
+  struct Case {
+    const char* what;
+    const char* initial;
+    std::string script;
+    std::string out;
+  };
   const Case cases[] = {
       {"Enter", "", "type haus\nkey Enter\n", "exit 13\ntext haus\n"},
       {"a click into the hot rectangle", "", "type ab\nclick 350 116\n", "exit 101\ntext ab\n"},
@@ -54,7 +59,11 @@ TEST(EntryField, EndsOnKeysAndClicks) {
 TEST(EntryAndList, FieldThenListByKeysAndClicks) {
   // The list's rows from y 140, 16 high; its entry column to x 282, the
   // scroll column to x 298. A click into the list ends the field (102).
-  struct Case { const char* what; std::string script; std::string out; };
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string out;
+  };
   const Case cases[] = {
       {"Tab, moves, Enter", "type haus.hgl\nkey Tab\nkey Down\nkey Down\nkey Enter\n",
        "exit 9\nname haus.hgl\nchosen E03\n"},

@@ -132,8 +132,8 @@ TEST_F(Fenster, HeapTooSmallForOneRowSavesNothing) {
   const auto drawn = screen_copy();
   fenster::area_result = 7;
   fenster::restore_area(a, 1);
-  EXPECT_TRUE(screen_copy() == drawn);     // nothing put back
-  EXPECT_EQ(fenster::area_result, 7);      // and the result left alone
+  EXPECT_TRUE(screen_copy() == drawn);  // nothing put back
+  EXPECT_EQ(fenster::area_result, 7);   // and the result left alone
   EXPECT_FALSE(screen_copy() == before);
 }
 
@@ -185,7 +185,10 @@ TEST_F(Fenster, AnExistingNameIsNeverReused) {
 
 TEST_F(Fenster, NamesOfTheTemplateForm) {
   fs::create_directory(dir.file("SUB"));
-  struct Case { const char* templ; std::string prefix, suffix; };
+  struct Case {
+    const char* templ;
+    std::string prefix, suffix;
+  };
   const Case cases[] = {{"fen*.tmp", "fen", ".tmp"}, {"SUB\\listen.x", "SUB\\lis", ".x"}, {"ab", "ab", ""}};
   for (const Case& c : cases) {
     std::string n = fenster::temp_name(c.templ);

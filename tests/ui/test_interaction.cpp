@@ -13,8 +13,7 @@ using zevtest::TempDir;
 // Each command is followed by half a second of nothing, a user's pace: a click
 // that came while a button was being drawn would be taken by that button's
 // wait for the release.
-zevtest::RunResult drive(const TempDir& dir, const std::vector<std::string>& args,
-                         const std::string& script) {
+zevtest::RunResult drive(const TempDir& dir, const std::vector<std::string>& args, const std::string& script) {
   return uitest::drive(UIDRIVE, dir, args, script, 500);
 }
 
@@ -35,32 +34,57 @@ TEST(Buttons, ChosenByMouseKeysAndFocus) {
   const std::string quit = "chosen 2 on 1000 pause 1";
   const DialogCase cases[] = {
       {"a click strictly inside", "0", "0", "click 140 116\n", {"chosen 1 on 1000 pause 0"}},
-      {"clicks on the outline do nothing", "0", "0",
-       "click 100 116\nclick 180 116\nclick 140 100\nclick 140 132\n" + end, {"focus 2", quit}},
+      {"clicks on the outline do nothing",
+       "0",
+       "0",
+       "click 100 116\nclick 180 116\nclick 140 100\nclick 140 132\n" + end,
+       {"focus 2", quit}},
       {"hot key in lower case", "0", "0", "key o\n", {"chosen 1 on 1000 pause 1"}},
       {"hot key in upper case", "0", "0", "key O\n", {"chosen 1 on 1000 pause 1"}},
       {"Enter on the focus", "0", "0", "key Enter\n", {"chosen 1 on 1000 pause 1"}},
-      {"Tab wraps from the last to the first", "0", "0",
+      {"Tab wraps from the last to the first",
+       "0",
+       "0",
        "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\n"
        "key Enter\n",
-       {"focus 2", "focus 3", "focus 4", "focus 5", "focus 6", "focus 7", "focus 8", "focus 9", "focus 10",
-        "focus 11", "focus 1", "chosen 1 on 1000 pause 1"}},
-      {"up and down, not sideways", "0", "0", "key Up\nkey Right\nkey Left\nkey Down\n" + end,
+       {"focus 2", "focus 3", "focus 4", "focus 5", "focus 6", "focus 7", "focus 8", "focus 9", "focus 10", "focus 11",
+        "focus 1", "chosen 1 on 1000 pause 1"}},
+      {"up and down, not sideways",
+       "0",
+       "0",
+       "key Up\nkey Right\nkey Left\nkey Down\n" + end,
        {"focus 11", "focus 1", "focus 2", quit}},
-      {"sideways, not up and down", "1", "0", "key Down\nkey Right\nkey Left\nkey Left\nkey Up\n" + end,
+      {"sideways, not up and down",
+       "1",
+       "0",
+       "key Down\nkey Right\nkey Left\nkey Left\nkey Up\n" + end,
        {"focus 2", "focus 1", "focus 11", "focus 2", quit}},
-      {"all arrows", "0", "1", "key Right\nkey Down\nkey Up\nkey Left\nkey Left\n" + end,
+      {"all arrows",
+       "0",
+       "1",
+       "key Right\nkey Down\nkey Up\nkey Left\nkey Left\n" + end,
        {"focus 2", "focus 3", "focus 2", "focus 1", "focus 11", "focus 2", quit}},
-      {"a radio group keeps one ticked", "0", "0", "click 148 208\nclick 148 208\nclick 188 208\nclick 108 208\n" + end,
-       {"focus 4", "chosen 4 on 0100 pause 0", "chosen 4 on 0100 pause 0", "focus 5",
-        "chosen 5 on 0010 pause 0", "focus 3", "chosen 3 on 1000 pause 0", "focus 2", quit}},
-      {"a check box toggles", "0", "0", "key r\nkey R\n" + end,
+      {"a radio group keeps one ticked",
+       "0",
+       "0",
+       "click 148 208\nclick 148 208\nclick 188 208\nclick 108 208\n" + end,
+       {"focus 4", "chosen 4 on 0100 pause 0", "chosen 4 on 0100 pause 0", "focus 5", "chosen 5 on 0010 pause 0",
+        "focus 3", "chosen 3 on 1000 pause 0", "focus 2", quit}},
+      {"a check box toggles",
+       "0",
+       "0",
+       "key r\nkey R\n" + end,
        {"focus 6", "chosen 6 on 1001 pause 1", "chosen 6 on 1000 pause 1", "focus 2", quit}},
-      {"both mouse buttons, or the right one, choose nothing", "0", "0",
+      {"both mouse buttons, or the right one, choose nothing",
+       "0",
+       "0",
        "move 140 116\npress left right\nrelease\npress right\nrelease\n" + end,
        {"focus 2", quit}},
       // The pass waits for the release, so it lasts as long as the hold.
-      {"a push button held down chooses once", "0", "0", "move 140 116\npress left\nwait 500\nrelease\n",
+      {"a push button held down chooses once",
+       "0",
+       "0",
+       "move 140 116\npress left\nwait 500\nrelease\n",
        {"chosen 1 on 1000 pause 1"}},
   };
   for (const DialogCase& c : cases) {
@@ -103,7 +127,11 @@ TEST(MessageBox, EndsOnAButtonOrEsc) {
 
 TEST(MessageBox, MissingBoxFileShowsTheErrorWithWorkingButtons) {
   TempDir dir;
-  auto r = drive(dir, {"box", "1", "2", "1", "ZEVANORT.box", "Neu", "\x99" "ffnen"}, "key n\n");
+  auto r = drive(dir,
+                 {"box", "1", "2", "1", "ZEVANORT.box", "Neu",
+                  "\x99"
+                  "ffnen"},
+                 "key n\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   auto lines = lf_lines(r.out);
   ASSERT_EQ(lines.size(), 12u) << r.out;
@@ -124,8 +152,8 @@ namespace {
 // a screenshot while OK is held down, against the golden picture.
 TEST(Golden, ButtonStates) {
   TempDir dir;
-  auto r = drive(dir, {"dialog", "0", "0"},
-                 "click 188 208\nkey r\nmove 140 116\npress left\nshot states.png\nrelease\n");
+  auto r =
+      drive(dir, {"dialog", "0", "0"}, "click 188 208\nkey r\nmove 140 116\npress left\nshot states.png\nrelease\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(uitest::compare_golden(dir.file("states.png"), "ui", "button_states.png"), "");
 }

@@ -23,7 +23,10 @@ std::vector<Args> args_of(const std::vector<Op>& ops) {
 }
 
 TEST(Layout, ModeSizesAndRowHeight) {
-  struct Case { const char* mode; int max_x, max_y, row_height; };
+  struct Case {
+    const char* mode;
+    int max_x, max_y, row_height;
+  };
   for (const Case& c : {Case{"vga", 639, 479, 16}, Case{"ega", 639, 349, 12}, Case{"cga", 639, 199, 7}}) {
     uitest::start_headless(c.mode);
     EXPECT_EQ(screen::graph_message, "") << c.mode;
@@ -88,7 +91,7 @@ TEST_F(BoxFixture, MessageBoxCornersAndButtonSlots) {
     const char* mode;
     const char* number;
     uint8_t first, last;
-    Args box;                 // the grey box: x1, y1, x2, y2
+    Args box;  // the grey box: x1, y1, x2, y2
     int button_y, button_h;
     std::vector<int> button_x;
   };
@@ -118,7 +121,7 @@ TEST_F(BoxFixture, MessageBoxCornersAndButtonSlots) {
     }
     EXPECT_EQ(xs, c.button_x);
     EXPECT_EQ(uitest::ops("put_image").size(), 1u);  // and put back
-    EXPECT_EQ(buttons::button_chosen, 0);           // Esc chose nothing
+    EXPECT_EQ(buttons::button_chosen, 0);            // Esc chose nothing
   }
 }
 
@@ -150,15 +153,30 @@ TEST(Layout, Box3dLinePlacementAndBell) {
   std::vector<std::string> twelve;
   for (int i = 1; i <= 12; ++i) twelve.push_back("L" + std::to_string(i));  // 16 pixels each
   const Box3dCase cases[] = {
-      {"only line 1 fits a box of top + 3 pitches", 100, 100, 300, 140, 0, 10, 10, twelve,
-       {{192, 110}}, false},
-      {"line 2 needs top + 3 pitches", 100, 100, 300, 141, 0, 10, 10, twelve,
-       {{192, 110}, {192, 120}}, false},
-      {"left aligned one letter in", 100, 100, 300, 141, 1, 10, 10, twelve,
-       {{108, 110}, {108, 120}}, false},
-      {"empty lines are written too", 0, 0, 200, 300, 0, 16, 16, {"a", "", "b"},
-       {{96, 16}, {100, 32}, {96, 48}, {100, 64}, {100, 80}, {100, 96}, {100, 112}, {100, 128},
-        {100, 144}, {100, 160}, {100, 176}, {100, 192}},
+      {"only line 1 fits a box of top + 3 pitches", 100, 100, 300, 140, 0, 10, 10, twelve, {{192, 110}}, false},
+      {"line 2 needs top + 3 pitches", 100, 100, 300, 141, 0, 10, 10, twelve, {{192, 110}, {192, 120}}, false},
+      {"left aligned one letter in", 100, 100, 300, 141, 1, 10, 10, twelve, {{108, 110}, {108, 120}}, false},
+      {"empty lines are written too",
+       0,
+       0,
+       200,
+       300,
+       0,
+       16,
+       16,
+       {"a", "", "b"},
+       {{96, 16},
+        {100, 32},
+        {96, 48},
+        {100, 64},
+        {100, 80},
+        {100, 96},
+        {100, 112},
+        {100, 128},
+        {100, 144},
+        {100, 160},
+        {100, 176},
+        {100, 192}},
        false},
       {"a line exactly as wide as the box", 100, 100, 180, 140, 0, 10, 10, {ten}, {}, true},
       {"a line one pixel narrower", 100, 100, 181, 140, 0, 10, 10, {ten}, {{100, 110}}, false},
@@ -183,11 +201,10 @@ TEST(Layout, Box3dLinePlacementAndBell) {
     auto bars = uitest::ops("bar");
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].args, (Args{c.x1, c.y1, c.x2, c.y2, 7}));
-    EXPECT_EQ(args_of(uitest::ops("line")),
-              (std::vector<Args>{{c.x1 + 1, c.y2 - 1, c.x1 + 1, c.y1 + 1, 15, 1},
-                                 {c.x1 + 1, c.y1 + 1, c.x2 - 1, c.y1 + 1, 15, 1},
-                                 {c.x2 - 1, c.y1 + 1, c.x2 - 1, c.y2 - 1, 0, 1},
-                                 {c.x2 - 1, c.y2 - 1, c.x1 + 1, c.y2 - 1, 0, 1}}));
+    EXPECT_EQ(args_of(uitest::ops("line")), (std::vector<Args>{{c.x1 + 1, c.y2 - 1, c.x1 + 1, c.y1 + 1, 15, 1},
+                                                               {c.x1 + 1, c.y1 + 1, c.x2 - 1, c.y1 + 1, 15, 1},
+                                                               {c.x2 - 1, c.y1 + 1, c.x2 - 1, c.y2 - 1, 0, 1},
+                                                               {c.x2 - 1, c.y2 - 1, c.x1 + 1, c.y2 - 1, 0, 1}}));
   }
 }
 

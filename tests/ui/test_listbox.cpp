@@ -23,9 +23,7 @@ using screen::list_top;
 
 constexpr int X = 100, Y = 100;  // rows from y 100, 16 high; entry column to x 212, scroll column to 228
 
-std::string name_of(int i) {
-  return (i < 10 ? "E0" : "E") + std::to_string(i);
-}
+std::string name_of(int i) { return (i < 10 ? "E0" : "E") + std::to_string(i); }
 
 // A list file of n entries E01, E02, ... in pages of 30; answers the pages.
 int write_list(const zevtest::TempDir& dir, const std::string& file, int n) {
@@ -103,7 +101,11 @@ int row_y(int r) { return Y + 16 * (r - 1) + 8; }
 constexpr int kEntryX = 150;
 
 TEST_F(ListUnit, KeysAcrossPages) {
-  struct Case { const char* keys; const char* entry; int top, row, page; };
+  struct Case {
+    const char* keys;
+    const char* entry;
+    int top, row, page;
+  };
   // 65 entries: pages of 30, 30 and 5.
   const Case cases[] = {
       {"", "E01", 0, 1, 0},
@@ -111,20 +113,20 @@ TEST_F(ListUnit, KeysAcrossPages) {
       {"D*9", "E10", 1, 9, 0},
       {"D*12 U*9", "E04", 3, 1, 0},
       {"D*29", "E30", 21, 9, 0},
-      {"D*30", "E31", 0, 1, 1},         // down on the last row of a full page
-      {"D*30 U", "E30", 21, 9, 0},      // up on the first row of a page
-      {"D*27 PD", "E34", 0, 4, 1},      // page down from entry 28
+      {"D*30", "E31", 0, 1, 1},     // down on the last row of a full page
+      {"D*30 U", "E30", 21, 9, 0},  // up on the first row of a page
+      {"D*27 PD", "E34", 0, 4, 1},  // page down from entry 28
       {"PD*5", "E31", 0, 1, 1},
       {"D*35 PU", "E30", 21, 9, 0},
       {"D*31 PU", "E26", 21, 5, 0},
-      {"U", "E01", 0, 1, 0},            // the first entry stays
+      {"U", "E01", 0, 1, 0},  // the first entry stays
       {"PU", "E01", 0, 1, 0},
       {"D*3 PU", "E01", 0, 1, 0},
       {"D*64", "E65", 0, 5, 2},
-      {"D*64 D", "E65", 0, 5, 2},       // the last entry stays
+      {"D*64 D", "E65", 0, 5, 2},  // the last entry stays
       {"D*64 PD", "E65", 0, 5, 2},
-      {"D*60 D*9", "E65", 0, 5, 2},     // the short last page holds the cursor on rows 1 to 5
-      {"D*59 PD", "E65", 0, 5, 2},      // a page down onto the short page stops on its last entry
+      {"D*60 D*9", "E65", 0, 5, 2},  // the short last page holds the cursor on rows 1 to 5
+      {"D*59 PD", "E65", 0, 5, 2},   // a page down onto the short page stops on its last entry
       {"D*64 U*5", "E60", 21, 9, 1},
   };
   for (const Case& c : cases) {
@@ -162,9 +164,11 @@ TEST_F(ListUnit, LayoutAndWhatAPassDraws) {
     if (op.args[5] == 3) ++thick;
     else if (op.args[4] == 0 && op.args[0] == 212) thin.push_back({op.args[0], op.args[1], op.args[2], op.args[3]});
   }
-  EXPECT_EQ(thin, (std::vector<std::vector<int>>{
-                      {212, 100, 212, 244}, {212, 116, 228, 116}, {212, 228, 228, 228},
-                      {212, 132, 228, 132}, {212, 212, 228, 212}}));
+  EXPECT_EQ(thin, (std::vector<std::vector<int>>{{212, 100, 212, 244},
+                                                 {212, 116, 228, 116},
+                                                 {212, 228, 228, 228},
+                                                 {212, 132, 228, 132},
+                                                 {212, 212, 228, 212}}));
   EXPECT_EQ(thick, 12);
   std::vector<graph::Op> texts;
   for (const graph::Op& op : uitest::ops("text"))
@@ -229,7 +233,13 @@ TEST_F(ListUnit, OneEntryKeepsTheThumbAtTheTop) {
 }
 
 TEST_F(ListUnit, ClicksOnRows) {
-  struct Case { const char* what; int entries; int px, py, rx, ry; int row; const char* chosen; };
+  struct Case {
+    const char* what;
+    int entries;
+    int px, py, rx, ry;
+    int row;
+    const char* chosen;
+  };
   const Case cases[] = {
       {"a row moves the cursor there", 65, kEntryX, row_y(3), kEntryX, row_y(3), 3, ""},
       {"the cursor row chooses", 65, kEntryX, row_y(1), kEntryX, row_y(1), 1, "E01"},
@@ -262,7 +272,10 @@ TEST_F(ListUnit, ClicksOnRows) {
 }
 
 TEST_F(ListUnit, ScrollColumnRepeatsWhileHeld) {
-  struct Case { int y; const char* entry; };
+  struct Case {
+    int y;
+    const char* entry;
+  };
   // From entry 40 (page 2, window top 1, row 9): each cell's key.
   const Case cases[] = {
       {Y + 4, "E39"},    // up arrow
@@ -336,7 +349,13 @@ TEST_F(ListUnit, AListWithoutPagesShowsNothingAndReadsNothing) {
 // or missing before the last one the list knows of. Paging through them
 // keeps the cursor on a row of the list.
 TEST_F(ListUnit, DamagedListFileKeepsTheCursorInTheList) {
-  struct Case { const char* what; std::string file; int pages; const char* keys; std::string later = ""; };
+  struct Case {
+    const char* what;
+    std::string file;
+    int pages;
+    const char* keys;
+    std::string later = "";
+  };
   auto page = [](int n, int entries) {
     std::string s = "\xDC\r\n" + std::to_string(n) + "\r\n";
     for (int i = 1; i <= entries; ++i) s += name_of(i) + "\r\n";

@@ -13,7 +13,12 @@
 namespace {
 
 TEST(Screen, MausHitIsStrictAndNeedsExactlyOneButton) {
-  struct Case { int x, y; uint16_t buttons; uint8_t left; bool hit; };
+  struct Case {
+    int x, y;
+    uint16_t buttons;
+    uint8_t left;
+    bool hit;
+  };
   // The rectangle x 10..40, y 20..60.
   const Case cases[] = {
       {11, 21, 1, 1, true},  {39, 59, 1, 1, true},  {10, 30, 1, 1, false}, {40, 30, 1, 1, false},
@@ -26,8 +31,7 @@ TEST(Screen, MausHitIsStrictAndNeedsExactlyOneButton) {
     screen::maus_y = static_cast<int16_t>(c.y);
     screen::maus_buttons = c.buttons;
     screen::maus_hit(10, 20, 30, 40, c.left);
-    EXPECT_EQ(screen::maus_hit_flag, c.hit) << c.x << "," << c.y << " buttons " << c.buttons
-                                            << " left " << int(c.left);
+    EXPECT_EQ(screen::maus_hit_flag, c.hit) << c.x << "," << c.y << " buttons " << c.buttons << " left " << int(c.left);
   }
   screen::maus_hit_flag = true;  // a miss never clears it
   screen::maus_buttons = 0;
@@ -56,7 +60,11 @@ TEST(Screen, WithoutMouseDriverEveryMouseCallDoesNothing) {
 }
 
 TEST(Screen, GraphicsStartFailureTexts) {
-  struct Case { const char* video; const char* mode; std::string message; };
+  struct Case {
+    const char* video;
+    const char* mode;
+    std::string message;
+  };
   const Case cases[] = {
       {"nothing", "vga", T("Kein graphikfähiger Adapter vorhanden.")},
       {"headless", "mda", "Invalid graphics mode for selected driver"},

@@ -59,8 +59,8 @@ int dialog(uint8_t sideways, uint8_t all_arrows) {
       last_focus = button_focus;
     }
     if (button_chosen != 0) {
-      std::printf("chosen %d on %d%d%d%d pause %d\n", button_chosen, button_on[3], button_on[4],
-                  button_on[5], button_on[6], paused ? 1 : 0);
+      std::printf("chosen %d on %d%d%d%d pause %d\n", button_chosen, button_on[3], button_on[4], button_on[5],
+                  button_on[6], paused ? 1 : 0);
       std::fflush(stdout);
       if (button_chosen <= 2) break;
       button_chosen = 0;

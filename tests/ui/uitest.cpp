@@ -67,8 +67,7 @@ bool read_png(const std::string& path, Image* img) {
   return ok;
 }
 
-std::string compare_golden(const std::string& shot, const std::string& folder,
-                           const std::string& golden_name) {
+std::string compare_golden(const std::string& shot, const std::string& folder, const std::string& golden_name) {
   std::string golden = zevtest::source_dir() + "/tests/" + folder + "/golden/" + golden_name;
   const char* update = std::getenv("ZEV_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
@@ -79,8 +78,8 @@ std::string compare_golden(const std::string& shot, const std::string& folder,
   if (!read_png(shot, &a)) return "no screenshot " + shot;
   if (!read_png(golden, &b)) return "no golden file " + golden;
   if (a.w != b.w || a.h != b.h)
-    return "size " + std::to_string(a.w) + "x" + std::to_string(a.h) + " against " +
-           std::to_string(b.w) + "x" + std::to_string(b.h);
+    return "size " + std::to_string(a.w) + "x" + std::to_string(a.h) + " against " + std::to_string(b.w) + "x" +
+           std::to_string(b.h);
   size_t differ = 0, first = 0;
   for (size_t i = 0; i < a.rgb.size(); i += 3) {
     if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) {
@@ -91,12 +90,12 @@ std::string compare_golden(const std::string& shot, const std::string& folder,
   // Keep the new shot beside the build for a look.
   std::string keep = std::filesystem::current_path().string() + "/new_" + golden_name;
   std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
-  return std::to_string(differ) + " pixels differ from " + golden + ", the first at (" +
-         std::to_string(first % a.w) + ", " + std::to_string(first / a.w) + "); new shot in " + keep;
+  return std::to_string(differ) + " pixels differ from " + golden + ", the first at (" + std::to_string(first % a.w) +
+         ", " + std::to_string(first / a.w) + "); new shot in " + keep;
 }
 
-zevtest::RunResult drive(const std::string& program, const zevtest::TempDir& dir,
-                         const std::vector<std::string>& args, const std::string& script, int pause_ms) {
+zevtest::RunResult drive(const std::string& program, const zevtest::TempDir& dir, const std::vector<std::string>& args,
+                         const std::string& script, int pause_ms) {
   const std::string pause = "wait " + std::to_string(pause_ms) + "\n";
   std::string paced = pause;
   for (size_t p = 0; p < script.size();) {

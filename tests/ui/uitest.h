@@ -34,12 +34,11 @@ bool read_png(const std::string& path, Image* img);
 // Compares a new screenshot with the golden file of that name in
 // tests/<folder>/golden/; with ZEV_UPDATE_GOLDEN=1 the golden is replaced.
 // Answers an empty string when they match, else what differs.
-std::string compare_golden(const std::string& shot, const std::string& folder,
-                           const std::string& golden_name);
+std::string compare_golden(const std::string& shot, const std::string& folder, const std::string& golden_name);
 
 // Runs a driver program (uidrive) in dir with args under a headless
 // script, each command followed by pause_ms of nothing, a user's pace.
-zevtest::RunResult drive(const std::string& program, const zevtest::TempDir& dir,
-                         const std::vector<std::string>& args, const std::string& script, int pause_ms);
+zevtest::RunResult drive(const std::string& program, const zevtest::TempDir& dir, const std::vector<std::string>& args,
+                         const std::string& script, int pause_ms);
 
 }  // namespace uitest

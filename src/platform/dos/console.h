@@ -27,8 +27,8 @@ void flush();
 // What the graphics layer does with console output while graphics are on.
 struct ScreenHook {
   void (*write)(std::string_view cp437_text);  // shows the text (bells included)
-  void (*wait_enter)();                         // the whole wait for Enter
-  void (*bell)();                               // sounds the bell
+  void (*wait_enter)();                        // the whole wait for Enter
+  void (*bell)();                              // sounds the bell
 };
 // null: no graphics.
 void set_screen_hook(const ScreenHook* hook);

@@ -30,9 +30,7 @@ uint8_t attributes(const host::Entry& e, const std::string& host_name) {
 
 // Hidden, system and directory entries come only when the mask asks for
 // them; read-only and archive entries always come, as DOS has it.
-bool wanted(uint8_t attr, uint8_t mask) {
-  return (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
-}
+bool wanted(uint8_t attr, uint8_t mask) { return (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0; }
 
 }  // namespace
 

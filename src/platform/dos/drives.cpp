@@ -199,8 +199,8 @@ const Folder* folder(const std::string& host_dir) {
   std::sort(f.by_dos.begin(), f.by_dos.end(), [&](uint32_t a, uint32_t b) { return f.dos[a] < f.dos[b]; });
   host::Stamp after;
   f.stamp = st;
-  f.trusted = host::dir_stamp(host_dir, &after) && after == st && st.mtime_ns < t0 - kSettleNs &&
-              st.ctime_ns < t0 - kSettleNs;
+  f.trusted =
+      host::dir_stamp(host_dir, &after) && after == st && st.mtime_ns < t0 - kSettleNs && st.ctime_ns < t0 - kSettleNs;
   f.used = ++g_tick;
   if (g_folders.size() >= kFolders && g_folders.find(host_dir) == g_folders.end()) {
     auto oldest = std::min_element(g_folders.begin(), g_folders.end(),

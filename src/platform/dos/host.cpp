@@ -26,16 +26,25 @@ namespace {
 
 int errno_to_dos(int e, int not_found = kFileNotFound) {
   switch (e) {
-    case ENOENT: return not_found;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT:
+      return not_found;
+    case ENOTDIR:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case EBADF: return kInvalidHandle;
-    case ENOSPC: return kDiskFull;
-    case ENOMEM: return kInsufficientMemory;
-    case ENOEXEC: return kInvalidFormat;
-    case ENAMETOOLONG: return kPathNotFound;
-    default: return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS, ELOOP, ENXIO, ...
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EBADF:
+      return kInvalidHandle;
+    case ENOSPC:
+      return kDiskFull;
+    case ENOMEM:
+      return kInsufficientMemory;
+    case ENOEXEC:
+      return kInvalidFormat;
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    default:
+      return kAccessDenied;  // EACCES, EPERM, EISDIR, EROFS, ELOOP, ENXIO, ...
   }
 }
 
@@ -50,7 +59,6 @@ int regular_only(int r, int* fd) {
   *fd = r;
   return kOk;
 }
-
 
 // A path as the host's *at calls take it: a short one as it stands, a
 // longer one as the folder that holds its last name, opened a piece at a
@@ -410,7 +418,8 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   argv.push_back(nullptr);
   // Ctrl-C while a child runs ends the child, not the program waiting for
   // it, as a break in a DOS child returns to its parent.
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);

@@ -13,15 +13,24 @@ char upcase(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
   switch (u) {
-    case 0x81: return static_cast<char>(0x9A);  // ü
-    case 0x82: return static_cast<char>(0x90);  // é
-    case 0x84: return static_cast<char>(0x8E);  // ä
-    case 0x86: return static_cast<char>(0x8F);  // å
-    case 0x87: return static_cast<char>(0x80);  // ç
-    case 0x91: return static_cast<char>(0x92);  // æ
-    case 0x94: return static_cast<char>(0x99);  // ö
-    case 0xA4: return static_cast<char>(0xA5);  // ñ
-    default: return c;
+    case 0x81:
+      return static_cast<char>(0x9A);  // ü
+    case 0x82:
+      return static_cast<char>(0x90);  // é
+    case 0x84:
+      return static_cast<char>(0x8E);  // ä
+    case 0x86:
+      return static_cast<char>(0x8F);  // å
+    case 0x87:
+      return static_cast<char>(0x80);  // ç
+    case 0x91:
+      return static_cast<char>(0x92);  // æ
+    case 0x94:
+      return static_cast<char>(0x99);  // ö
+    case 0xA4:
+      return static_cast<char>(0xA5);  // ñ
+    default:
+      return c;
   }
 }
 
@@ -62,8 +71,7 @@ bool shorten(std::string_view given, std::string* out, bool wildcards) {
   size_t dot = given.find('.');
   std::string_view base = given.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : given.substr(dot + 1);
-  if (base.empty() || !part_ok(base, base.size(), wildcards) || !part_ok(ext, ext.size(), wildcards))
-    return false;
+  if (base.empty() || !part_ok(base, base.size(), wildcards) || !part_ok(ext, ext.size(), wildcards)) return false;
   std::string r(base.substr(0, 8));
   if (!ext.empty()) r += "." + std::string(ext.substr(0, 3));
   *out = r;

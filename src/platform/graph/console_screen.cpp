@@ -69,9 +69,14 @@ void console_text(std::string_view text) {
   const int cols = g.w / kCell;
   for (unsigned char ch : text) {
     switch (ch) {
-      case 7: continue;  // the bell sounds, it is not drawn
-      case '\r': c.col = 0; continue;
-      case '\n': new_line(); continue;
+      case 7:
+        continue;  // the bell sounds, it is not drawn
+      case '\r':
+        c.col = 0;
+        continue;
+      case '\n':
+        new_line();
+        continue;
       case 8:
         if (c.col > 0) --c.col;
         continue;
@@ -81,7 +86,8 @@ void console_text(std::string_view text) {
           put_cell(' ');
         } while (++c.col % 8 != 0);
         continue;
-      default: break;
+      default:
+        break;
     }
     if (c.col >= cols) new_line();
     put_cell(ch);
@@ -119,8 +125,6 @@ void console_restore() {
   c.under.clear();
 }
 
-void console_reset() {
-  c = ConsoleScreen{};
-}
+void console_reset() { c = ConsoleScreen{}; }
 
 }  // namespace graph::detail

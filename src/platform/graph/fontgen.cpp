@@ -36,10 +36,10 @@ std::vector<uint8_t> read_gz(const char* path) {
 // Unicode of what a CP437 byte shows on screen: the control range 01h-1Fh
 // and 7Fh are pictures in the PC's character set.
 uint32_t cp437_picture(uint8_t c) {
-  static const uint16_t kLow[32] = {
-      0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-      0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-      0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+  static const uint16_t kLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+                                    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+                                    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+                                    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
   if (c < 32) return kLow[c];
   if (c == 0x7F) return 0x2302;
   return cp437::to_unicode(c);
@@ -93,8 +93,15 @@ Psf parse_psf(const std::vector<uint8_t>& d) {
     } else {
       while (pos < d.size()) {
         uint8_t b = d[pos];
-        if (b == 0xFF) { ++pos; break; }
-        if (b == 0xFE) { in_sequence = true; ++pos; continue; }
+        if (b == 0xFF) {
+          ++pos;
+          break;
+        }
+        if (b == 0xFE) {
+          in_sequence = true;
+          ++pos;
+          continue;
+        }
         int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         uint32_t u = len == 1 ? b : b & (0x7F >> len);
         for (int k = 1; k < len && pos + k < d.size(); ++k) u = u << 6 | (d[pos + k] & 0x3F);
@@ -197,8 +204,7 @@ int main(int argc, char** argv) {
       it = psf.by_unicode.find('?');
     }
     o << "  {";
-    for (int r = 0; r < 8; ++r)
-      o << (r ? "," : "") << int(psf.glyphs[size_t(it->second) * psf.bytes_per_glyph + r]);
+    for (int r = 0; r < 8; ++r) o << (r ? "," : "") << int(psf.glyphs[size_t(it->second) * psf.bytes_per_glyph + r]);
     o << "},\n";
   }
   o << "};\n\n";
@@ -212,9 +218,12 @@ int main(int argc, char** argv) {
   std::vector<Stroke> glyph(256);
   std::vector<bool> have(256, false);
   for (int c = 32; c < 127; ++c) glyph[c] = hershey[c - 32], have[c] = true;
-  const struct { uint8_t code; char base; bool capital; } kUmlauts[] = {
-      {0x84, 'a', false}, {0x94, 'o', false}, {0x81, 'u', false},
-      {0x8E, 'A', true}, {0x99, 'O', true}, {0x9A, 'U', true}};
+  const struct {
+    uint8_t code;
+    char base;
+    bool capital;
+  } kUmlauts[] = {{0x84, 'a', false}, {0x94, 'o', false}, {0x81, 'u', false},
+                  {0x8E, 'A', true},  {0x99, 'O', true},  {0x9A, 'U', true}};
   for (auto& u : kUmlauts) glyph[u.code] = with_dots(hershey[u.base - 32], u.capital), have[u.code] = true;
   glyph[0xE1] = joined(hershey['s' - 32], hershey['s' - 32]);  // sharp s written as "ss"
   have[0xE1] = true;

@@ -66,22 +66,38 @@ int graph_result() {
 
 std::string grapherror_msg(int code) {
   switch (code) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "(BGI) graphics not installed";
-    case grNotDetected: return "Graphics hardware not detected";
-    case grFileNotFound: return "Device driver file not found";
-    case grInvalidDriver: return "Invalid device driver file";
-    case grNoLoadMem: return "Not enough memory to load driver";
-    case grNoScanMem: return "Out of memory in scan fill";
-    case grNoFloodMem: return "Out of memory in flood fill";
-    case grFontNotFound: return "Font file not found";
-    case grNoFontMem: return "Not enough memory to load font";
-    case grInvalidMode: return "Invalid graphics mode for selected driver";
-    case grError: return "Graphics error";
-    case grIOerror: return "Graphics I/O error";
-    case grInvalidFont: return "Invalid font file";
-    case grInvalidFontNum: return "Invalid font number";
-    default: return "Graphics error #" + std::to_string(code);
+    case grOk:
+      return "No error";
+    case grNoInitGraph:
+      return "(BGI) graphics not installed";
+    case grNotDetected:
+      return "Graphics hardware not detected";
+    case grFileNotFound:
+      return "Device driver file not found";
+    case grInvalidDriver:
+      return "Invalid device driver file";
+    case grNoLoadMem:
+      return "Not enough memory to load driver";
+    case grNoScanMem:
+      return "Out of memory in scan fill";
+    case grNoFloodMem:
+      return "Out of memory in flood fill";
+    case grFontNotFound:
+      return "Font file not found";
+    case grNoFontMem:
+      return "Not enough memory to load font";
+    case grInvalidMode:
+      return "Invalid graphics mode for selected driver";
+    case grError:
+      return "Graphics error";
+    case grIOerror:
+      return "Graphics I/O error";
+    case grInvalidFont:
+      return "Invalid font file";
+    case grInvalidFontNum:
+      return "Invalid font number";
+    default:
+      return "Graphics error #" + std::to_string(code);
   }
 }
 
@@ -208,10 +224,10 @@ void thin_circle(int64_t cx, int64_t cy, int64_t r) {
   const int64_t x_end = lo;
   // Each of the eight mirrors, with the screen range its x may take.
   struct Mirror {
-    int sx, sy;   // signs of the x and y offsets
-    bool swap;    // x offset on the vertical axis
+    int sx, sy;  // signs of the x and y offsets
+    bool swap;   // x offset on the vertical axis
   };
-  static const Mirror kMirrors[8] = {{1, 1, false}, {1, 1, true},   {-1, 1, false}, {-1, 1, true},
+  static const Mirror kMirrors[8] = {{1, 1, false},  {1, 1, true},  {-1, 1, false},  {-1, 1, true},
                                      {1, -1, false}, {1, -1, true}, {-1, -1, false}, {-1, -1, true}};
   for (const Mirror& m : kMirrors) {
     // The coordinate that carries x: c + s x must lie in [0, size - 1].
@@ -336,11 +352,21 @@ void put_image(int x, int y, const void* buffer, int op) {
         if (row[plane * bpr + ix / 8] & (0x80 >> (ix % 8))) c |= 1 << plane;
       uint8_t& d = g.fb[static_cast<size_t>(y + iy) * g.w + x + ix];
       switch (op) {
-        case 1: d ^= c; break;                             // XOR
-        case 2: d |= c; break;                             // OR
-        case 3: d &= c; break;                             // AND
-        case 4: d = static_cast<uint8_t>(~c & 15); break;  // NOT
-        default: d = static_cast<uint8_t>(c); break;       // copy
+        case 1:
+          d ^= c;
+          break;  // XOR
+        case 2:
+          d |= c;
+          break;  // OR
+        case 3:
+          d &= c;
+          break;  // AND
+        case 4:
+          d = static_cast<uint8_t>(~c & 15);
+          break;  // NOT
+        default:
+          d = static_cast<uint8_t>(c);
+          break;  // copy
       }
     }
   }
@@ -349,8 +375,7 @@ void put_image(int x, int y, const void* buffer, int op) {
 void put_image(int x, int y, const void* buffer, uint32_t buffer_size, int op) {
   require_open();
   auto* p = static_cast<const uint8_t*>(buffer);
-  if (!p || buffer_size < 6 ||
-      image_bytes((p[0] | p[1] << 8) + 1, (p[2] | p[3] << 8) + 1) > buffer_size) {
+  if (!p || buffer_size < 6 || image_bytes((p[0] | p[1] << 8) + 1, (p[2] | p[3] << 8) + 1) > buffer_size) {
     g.result = grError;
     return;
   }
@@ -362,9 +387,8 @@ int screen_width() { return g.w; }
 int screen_height() { return g.h; }
 
 uint32_t palette_rgb(int color) {
-  static const uint32_t kPalette[16] = {
-      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  static const uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   return kPalette[color & 15];
 }
 

@@ -24,8 +24,7 @@ int stroke_units(std::string_view text) {
 }
 
 int width_of(std::string_view text) {
-  if (g.font == kTriplexFont)
-    return static_cast<int>(std::lround(stroke_units(text) * stroke_scale(g.char_size)));
+  if (g.font == kTriplexFont) return static_cast<int>(std::lround(stroke_units(text) * stroke_scale(g.char_size)));
   return static_cast<int>(text.size()) * 8 * g.char_size;
 }
 
@@ -63,8 +62,14 @@ void stroke(int x1, int y1, int x2, int y2) {
     plot(x1, y1, g.color);
     if (x1 == x2 && y1 == y2) return;
     int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x1 += sx; }
-    if (e2 <= dx) { err += dx; y1 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
   }
 }
 

@@ -2,10 +2,9 @@
 // its own (the headless backend's virtual time).
 #include "platform/input/clock.h"
 
-#include <ctime>
-
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "platform/dos/exitproc.h"
@@ -58,8 +57,7 @@ uint64_t now_ms() {
 
 // DOS's time of day has hundredths of a second.
 void get_time(uint16_t* hour, uint16_t* minute, uint16_t* second, uint16_t* hundredths) {
-  uint32_t t = g_source && g_source->time_of_day_ms ? g_source->time_of_day_ms()
-                                                     : host_time_of_day_ms();
+  uint32_t t = g_source && g_source->time_of_day_ms ? g_source->time_of_day_ms() : host_time_of_day_ms();
   t %= 24u * 3600u * 1000u;
   if (hour) *hour = static_cast<uint16_t>(t / 3600000u);
   if (minute) *minute = static_cast<uint16_t>(t / 60000u % 60u);

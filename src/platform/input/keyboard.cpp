@@ -1,3 +1,5 @@
+#include "platform/input/keyboard.h"
+
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
@@ -11,7 +13,6 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/exitproc.h"
 #include "platform/dos/host.h"
-#include "platform/input/keyboard.h"
 #include "platform/input/keysource.h"
 
 namespace kbd {
@@ -101,15 +102,24 @@ int alt_key(int c) {
 // The scan code with Ctrl held, for the keys that have one.
 int ctrl_key(int scan) {
   switch (scan) {
-    case kLeft: return 115;
-    case kRight: return 116;
-    case kHome: return 119;
-    case kEnd: return 117;
-    case kPgUp: return 132;
-    case kPgDn: return 118;
-    case kUp: return 141;
-    case kDown: return 145;
-    default: return -1;
+    case kLeft:
+      return 115;
+    case kRight:
+      return 116;
+    case kHome:
+      return 119;
+    case kEnd:
+      return 117;
+    case kPgUp:
+      return 132;
+    case kPgDn:
+      return 118;
+    case kUp:
+      return 141;
+    case kDown:
+      return 145;
+    default:
+      return -1;
   }
 }
 
@@ -136,14 +146,32 @@ int csi_key() {
   if (semi != std::string::npos) mod = std::atoi(params.c_str() + semi + 1);
   int scan = -1;
   switch (c) {
-    case 'A': scan = kUp; break;
-    case 'B': scan = kDown; break;
-    case 'C': scan = kRight; break;
-    case 'D': scan = kLeft; break;
-    case 'H': scan = kHome; break;
-    case 'F': scan = kEnd; break;
-    case 'P': case 'Q': case 'R': case 'S': scan = kF1 + (c - 'P'); break;
-    case 'Z': return mod == 1 ? kExt + 15 : -1;  // Shift-Tab
+    case 'A':
+      scan = kUp;
+      break;
+    case 'B':
+      scan = kDown;
+      break;
+    case 'C':
+      scan = kRight;
+      break;
+    case 'D':
+      scan = kLeft;
+      break;
+    case 'H':
+      scan = kHome;
+      break;
+    case 'F':
+      scan = kEnd;
+      break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      scan = kF1 + (c - 'P');
+      break;
+    case 'Z':
+      return mod == 1 ? kExt + 15 : -1;  // Shift-Tab
     case '~':
       if (n == 1 || n == 7) scan = kHome;
       else if (n == 2) scan = kIns;
@@ -156,7 +184,8 @@ int csi_key() {
       else if (n == 23) scan = kF11;
       else if (n == 24) scan = kF12;
       break;
-    default: break;
+    default:
+      break;
   }
   if (scan < 0) return -1;
   if (mod == 1 || mod == 2) return kExt + scan;  // plain, or with Shift
@@ -169,16 +198,29 @@ int csi_key() {
 int ss3_key() {
   int c = read_byte(kSequenceMs);
   switch (c) {
-    case -1: return alt_key('o');
-    case 'A': return kExt + kUp;
-    case 'B': return kExt + kDown;
-    case 'C': return kExt + kRight;
-    case 'D': return kExt + kLeft;
-    case 'H': return kExt + kHome;
-    case 'F': return kExt + kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kExt + kF1 + (c - 'P');
-    case 'M': return 13;
-    default: return -1;
+    case -1:
+      return alt_key('o');
+    case 'A':
+      return kExt + kUp;
+    case 'B':
+      return kExt + kDown;
+    case 'C':
+      return kExt + kRight;
+    case 'D':
+      return kExt + kLeft;
+    case 'H':
+      return kExt + kHome;
+    case 'F':
+      return kExt + kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return kExt + kF1 + (c - 'P');
+    case 'M':
+      return 13;
+    default:
+      return -1;
   }
 }
 

@@ -17,8 +17,19 @@ namespace kbd {
 
 // Scan codes of the extended keys the suite uses.
 enum : uint8_t {
-  kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kPgUp = 73, kPgDn = 81,
-  kHome = 71, kEnd = 79, kDel = 83, kIns = 82, kF1 = 59, kF11 = 133, kF12 = 134,
+  kUp = 72,
+  kDown = 80,
+  kLeft = 75,
+  kRight = 77,
+  kPgUp = 73,
+  kPgDn = 81,
+  kHome = 71,
+  kEnd = 79,
+  kDel = 83,
+  kIns = 82,
+  kF1 = 59,
+  kF11 = 133,
+  kF12 = 134,
 };
 
 bool key_pressed();

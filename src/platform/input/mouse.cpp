@@ -3,9 +3,10 @@
 // count; the pointer itself comes from the backend's source.
 #include "platform/input/mouse.h"
 
+#include <strings.h>
+
 #include <atomic>
 #include <cstdlib>
-#include <strings.h>
 
 #include "platform/dos/exitproc.h"
 #include "platform/dos/vectors.h"

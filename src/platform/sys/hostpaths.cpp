@@ -118,8 +118,7 @@ int program_folder(std::string* dos_path) {
   return host_to_dos_path(dir, dos_path);
 }
 
-int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names,
-                     std::vector<bool>* found) {
+int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names, std::vector<bool>* found) {
   found->assign(host_names.size(), false);
   Place f;
   if (int e = folder_of(dir, &f)) return e;

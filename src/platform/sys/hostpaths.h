@@ -30,8 +30,7 @@ int program_folder(std::string* dos_path);
 // name the entry of that DOS name without regard to case, as DOS finds it.
 // One look at the folder for all of them. Answers the error of resolving
 // the folder (3 when it is none).
-int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names,
-                     std::vector<bool>* found);
+int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names, std::vector<bool>* found);
 
 // INT 21h 56h with replacement, into a folder under host names: each file
 // `from` (a DOS name in the folder `dir`) takes the place of the entry that

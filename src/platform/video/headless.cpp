@@ -78,8 +78,7 @@ void give_up_if_idle() {
   if (!why) return;
   if (h.next > 0 && h.next <= h.lines.size())
     std::fprintf(stderr, "%s (zuletzt Zeile %zu: %s)\n", why, h.next, h.lines[h.next - 1].c_str());
-  else
-    std::fprintf(stderr, "%s\n", why);
+  else std::fprintf(stderr, "%s\n", why);
   std::fflush(stderr);
   dos::halt(124);
 }
@@ -104,12 +103,14 @@ void set_pointer(int x, int y) {
 }
 
 bool key_by_name(const std::string& name, std::vector<uint8_t>* out) {
-  static const struct { const char* name; uint8_t a, b; } kNames[] = {
-      {"Enter", 13, 0}, {"Esc", 27, 0}, {"Tab", 9, 0}, {"Backspace", 8, 0},
-      {"Space", 32, 0}, {"CtrlC", 3, 0}, {"Up", 0, kbd::kUp}, {"Down", 0, kbd::kDown},
-      {"Left", 0, kbd::kLeft}, {"Right", 0, kbd::kRight}, {"PgUp", 0, kbd::kPgUp},
-      {"PgDn", 0, kbd::kPgDn}, {"Home", 0, kbd::kHome}, {"End", 0, kbd::kEnd},
-      {"Del", 0, kbd::kDel}};
+  static const struct {
+    const char* name;
+    uint8_t a, b;
+  } kNames[] = {{"Enter", 13, 0},          {"Esc", 27, 0},          {"Tab", 9, 0},
+                {"Backspace", 8, 0},       {"Space", 32, 0},        {"CtrlC", 3, 0},
+                {"Up", 0, kbd::kUp},       {"Down", 0, kbd::kDown}, {"Left", 0, kbd::kLeft},
+                {"Right", 0, kbd::kRight}, {"PgUp", 0, kbd::kPgUp}, {"PgDn", 0, kbd::kPgDn},
+                {"Home", 0, kbd::kHome},   {"End", 0, kbd::kEnd},   {"Del", 0, kbd::kDel}};
   for (auto& k : kNames) {
     if (strcasecmp(name.c_str(), k.name) == 0) {
       out->push_back(k.a);

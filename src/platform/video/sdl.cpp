@@ -55,7 +55,7 @@ constexpr int kIdleWaitMs = 20;    // what a poll that finds nothing waits at mo
 // a program's hide pointer, draw, show pointer lands in one frame and the
 // pointer does not blink.
 constexpr uint64_t kSettleMs = 4;
-constexpr int kQuietMs = 250;      // the window thread's wait with nothing due
+constexpr int kQuietMs = 250;  // the window thread's wait with nothing due
 constexpr size_t kMaxChanges = 64;
 
 // Input, from the window thread to the program's polls.
@@ -66,7 +66,7 @@ struct Input {
   struct Change {
     int x, y, buttons;  // where a button went down or up, and the buttons after
   };
-  std::deque<Change> changes;  // not reported yet, oldest first
+  std::deque<Change> changes;       // not reported yet, oldest first
   int mx = 0, my = 0, buttons = 0;  // the pointer now
 } in;
 
@@ -110,10 +110,9 @@ struct Window {
 // ---- the window thread --------------------------------------------------
 
 // The pointer: an arrow of our own, X outline, o filling, blank transparent.
-const char* const kArrow[] = {
-    "X",          "XX",         "XoX",        "XooX",       "XoooX",      "XooooX",
-    "XoooooX",    "XooooooX",   "XoooooooX",  "XooooooooX", "XoooooXXXXX", "XooXooX",
-    "XoX XooX",   "XX  XooX",   "X    XooX",  "     XooX",  "      XX"};
+const char* const kArrow[] = {"X",        "XX",       "XoX",       "XooX",       "XoooX",       "XooooX",
+                              "XoooooX",  "XooooooX", "XoooooooX", "XooooooooX", "XoooooXXXXX", "XooXooX",
+                              "XoX XooX", "XX  XooX", "X    XooX", "     XooX",  "      XX"};
 
 bool needs_present() {
   bool pointer = s.pointer_visible.load();
@@ -245,24 +244,52 @@ void key_down(const SDL_KeyboardEvent& k) {
     return;
   }
   switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: push_key(13); return;
-    case SDLK_ESCAPE: push_key(27); return;
-    case SDLK_BACKSPACE: push_key(8); return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      push_key(13);
+      return;
+    case SDLK_ESCAPE:
+      push_key(27);
+      return;
+    case SDLK_BACKSPACE:
+      push_key(8);
+      return;
     case SDLK_TAB:
       if (mod & KMOD_SHIFT) push_ext(15);
       else push_key(9);
       return;
-    case SDLK_UP: push_ext(kbd::kUp); return;
-    case SDLK_DOWN: push_ext(kbd::kDown); return;
-    case SDLK_LEFT: push_ext(kbd::kLeft); return;
-    case SDLK_RIGHT: push_ext(kbd::kRight); return;
-    case SDLK_PAGEUP: push_ext(kbd::kPgUp); return;
-    case SDLK_PAGEDOWN: push_ext(kbd::kPgDn); return;
-    case SDLK_HOME: push_ext(kbd::kHome); return;
-    case SDLK_END: push_ext(kbd::kEnd); return;
-    case SDLK_DELETE: push_ext(kbd::kDel); return;
-    case SDLK_INSERT: push_ext(kbd::kIns); return;
-    default: break;
+    case SDLK_UP:
+      push_ext(kbd::kUp);
+      return;
+    case SDLK_DOWN:
+      push_ext(kbd::kDown);
+      return;
+    case SDLK_LEFT:
+      push_ext(kbd::kLeft);
+      return;
+    case SDLK_RIGHT:
+      push_ext(kbd::kRight);
+      return;
+    case SDLK_PAGEUP:
+      push_ext(kbd::kPgUp);
+      return;
+    case SDLK_PAGEDOWN:
+      push_ext(kbd::kPgDn);
+      return;
+    case SDLK_HOME:
+      push_ext(kbd::kHome);
+      return;
+    case SDLK_END:
+      push_ext(kbd::kEnd);
+      return;
+    case SDLK_DELETE:
+      push_ext(kbd::kDel);
+      return;
+    case SDLK_INSERT:
+      push_ext(kbd::kIns);
+      return;
+    default:
+      break;
   }
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {
     push_ext(static_cast<uint8_t>(kbd::kF1 + (sym - SDLK_F1)));
@@ -274,16 +301,35 @@ void key_down(const SDL_KeyboardEvent& k) {
   }
   if (!num) {  // the keypad without Num Lock moves the cursor
     switch (sym) {
-      case SDLK_KP_8: push_ext(kbd::kUp); return;
-      case SDLK_KP_2: push_ext(kbd::kDown); return;
-      case SDLK_KP_4: push_ext(kbd::kLeft); return;
-      case SDLK_KP_6: push_ext(kbd::kRight); return;
-      case SDLK_KP_9: push_ext(kbd::kPgUp); return;
-      case SDLK_KP_3: push_ext(kbd::kPgDn); return;
-      case SDLK_KP_7: push_ext(kbd::kHome); return;
-      case SDLK_KP_1: push_ext(kbd::kEnd); return;
-      case SDLK_KP_PERIOD: push_ext(kbd::kDel); return;
-      default: break;
+      case SDLK_KP_8:
+        push_ext(kbd::kUp);
+        return;
+      case SDLK_KP_2:
+        push_ext(kbd::kDown);
+        return;
+      case SDLK_KP_4:
+        push_ext(kbd::kLeft);
+        return;
+      case SDLK_KP_6:
+        push_ext(kbd::kRight);
+        return;
+      case SDLK_KP_9:
+        push_ext(kbd::kPgUp);
+        return;
+      case SDLK_KP_3:
+        push_ext(kbd::kPgDn);
+        return;
+      case SDLK_KP_7:
+        push_ext(kbd::kHome);
+        return;
+      case SDLK_KP_1:
+        push_ext(kbd::kEnd);
+        return;
+      case SDLK_KP_PERIOD:
+        push_ext(kbd::kDel);
+        return;
+      default:
+        break;
     }
   }
 }
@@ -317,20 +363,30 @@ void handle(const SDL_Event& e) {
           dos::request_end(0);
           in.cv.notify_all();
           break;
-        case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           s.expose = true;
           break;
-        default: break;
+        default:
+          break;
       }
       return;
-    default: break;
+    default:
+      break;
   }
   std::lock_guard<std::mutex> lock(in.m);
   switch (e.type) {
-    case SDL_KEYDOWN: key_down(e.key); break;
-    case SDL_TEXTINPUT: text_input(e.text.text); break;
-    case SDL_MOUSEMOTION: take_pointer(e.motion.x, e.motion.y); break;
+    case SDL_KEYDOWN:
+      key_down(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      text_input(e.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      take_pointer(e.motion.x, e.motion.y);
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
@@ -342,7 +398,8 @@ void handle(const SDL_Event& e) {
       in.changes.push_back({in.mx, in.my, in.buttons});
       break;
     }
-    default: return;
+    default:
+      return;
   }
   in.cv.notify_all();
 }
@@ -410,8 +467,8 @@ bool create_window() {
   }
   const int f = scale_factor(s.w, s.h);
   const char* title = program_invocation_short_name ? program_invocation_short_name : "zevanort";
-  s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.w * f, s.h * f,
-                              SDL_WINDOW_SHOWN);
+  s.window =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.w * f, s.h * f, SDL_WINDOW_SHOWN);
   if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
   if (s.window && !s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (s.renderer) {

@@ -87,8 +87,8 @@ void init_graph() {
   }
   const char* name = std::getenv("ZEVANORT_VIDEO");
   video::Backend b = !name || !*name || strcasecmp(name, "sdl") == 0 ? video::Backend::Sdl
-                     : strcasecmp(name, "headless") == 0            ? video::Backend::Headless
-                                                                    : video::Backend::None;
+                     : strcasecmp(name, "headless") == 0             ? video::Backend::Headless
+                                                                     : video::Backend::None;
   detail::open(w, h);
   bool ok = b == video::Backend::Sdl ? video::sdl_open() : b == video::Backend::Headless && video::headless_open();
   if (!ok) {

@@ -137,9 +137,12 @@ struct ArcTest {
   bool wide;
   ArcTest(bool on, double a1, double a2)
       : arc(on),
-        sx(std::cos(a1 * kPi / 180)), sy(std::sin(a1 * kPi / 180)),
-        ex(std::cos(a2 * kPi / 180)), ey(std::sin(a2 * kPi / 180)),
-        kx(flaeche::width_mm / area_w), ky(flaeche::height_mm / area_h),
+        sx(std::cos(a1 * kPi / 180)),
+        sy(std::sin(a1 * kPi / 180)),
+        ex(std::cos(a2 * kPi / 180)),
+        ey(std::sin(a2 * kPi / 180)),
+        kx(flaeche::width_mm / area_w),
+        ky(flaeche::height_mm / area_h),
         wide(a2 - a1 > 180) {}
   // x, y: the offset from the centre in pixels, y downwards.
   bool on(double x, double y) const {
@@ -373,8 +376,7 @@ void neu_zeichnen(Kasten k) {
   layer_fit();
   k = schnitt(k, flaeche_kasten());
   if (k.leer()) return;
-  for (int y = k.y1; y <= k.y2; ++y)
-    std::fill_n(&g_layer.at(k.x1, y), k.x2 - k.x1 + 1, static_cast<uint8_t>(kFlaeche));
+  for (int y = k.y1; y <= k.y2; ++y) std::fill_n(&g_layer.at(k.x1, y), k.x2 - k.x1 + 1, static_cast<uint8_t>(kFlaeche));
   if (g_layer.gitter) grid_points(k, [](int x, int y) { g_layer.at(x, y) = kPunkt; });
   // A record drawn whole changes no pixel outside the box: every figure
   // there is drawn already.

@@ -50,8 +50,7 @@ void linie_pixel(double x1, double y1, double x2, double y2, std::vector<Pixel>&
 void rechteck_pixel(double x1, double y1, double x2, double y2, std::vector<Pixel>& out);
 // An ellipse of radii rx, ry; with arc, only from angle a1 counter-clockwise
 // to a2 (degrees, a1 <= a2, in millimetre space).
-void ellipse_pixel(double cx, double cy, double rx, double ry, bool arc, double a1, double a2,
-                   std::vector<Pixel>& out);
+void ellipse_pixel(double cx, double cy, double rx, double ry, bool arc, double a1, double a2, std::vector<Pixel>& out);
 
 // The rubber band: shows the pixels inverted (each pixel once), and puts the
 // screen back.

@@ -13,10 +13,14 @@ size_t name_start(std::string_view path) {
 unsigned char fold(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
   switch (c) {
-    case 132: return 142;  // ä
-    case 148: return 153;  // ö
-    case 129: return 154;  // ü
-    default: return c;
+    case 132:
+      return 142;  // ä
+    case 148:
+      return 153;  // ö
+    case 129:
+      return 154;  // ü
+    default:
+      return c;
   }
 }
 

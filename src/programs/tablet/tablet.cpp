@@ -34,8 +34,8 @@
 
 namespace {
 
-using flaeche::Punkt;
 using figur::Pixel;
+using flaeche::Punkt;
 
 constexpr const char* kBoxFile = "ZEVANORT.box";
 constexpr uint8_t kF1 = 59;  // scan code
@@ -43,8 +43,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The buttons of the bar, by number: the four tools form a radio group.
 enum : uint8_t {
-  kLinie = 1, kRechteck = 2, kKreis = 3, kBogen = 4,
-  kGitterKnopf = 5, kZurueckKnopf = 6, kSpeichernKnopf = 7, kEndeKnopf = 8,
+  kLinie = 1,
+  kRechteck = 2,
+  kKreis = 3,
+  kBogen = 4,
+  kGitterKnopf = 5,
+  kZurueckKnopf = 6,
+  kSpeichernKnopf = 7,
+  kEndeKnopf = 8,
   kKnoepfe = 8,
 };
 
@@ -228,11 +234,9 @@ void status_feld(std::string& shown, const std::string& text, int16_t x, uint8_t
 
 void status() {
   status_feld(leiste.hinweis, hinweis_text(), leiste.hinweis_x, leiste.hinweis_chars);
-  status_feld(leiste.lage,
-              "X " + flaeche::mm_text(z.punkt.x) + "  Y " + flaeche::mm_text(z.punkt.y) + " mm",
+  status_feld(leiste.lage, "X " + flaeche::mm_text(z.punkt.x) + "  Y " + flaeche::mm_text(z.punkt.y) + " mm",
               leiste.lage_x, leiste.lage_chars);
-  status_feld(leiste.zahl, "Figuren: " + std::to_string(zeichnung::figuren.size()), leiste.zahl_x,
-              leiste.zahl_chars);
+  status_feld(leiste.zahl, "Figuren: " + std::to_string(zeichnung::figuren.size()), leiste.zahl_x, leiste.zahl_chars);
 }
 
 // ---- the cross-hair and the rubber band ---------------------------------
@@ -247,10 +251,8 @@ double winkel(const Punkt& c, const Punkt& p) {
   return a < 0 ? a + 360.0 : a;
 }
 
-void kreis_band(const Punkt& c, double r_hundredths, std::vector<Pixel>& band, bool arc, double a1,
-                double a2) {
-  figur::ellipse_pixel(px_x(c), px_y(c), flaeche::x_px(r_hundredths), flaeche::y_px(r_hundredths), arc, a1, a2,
-                       band);
+void kreis_band(const Punkt& c, double r_hundredths, std::vector<Pixel>& band, bool arc, double a1, double a2) {
+  figur::ellipse_pixel(px_x(c), px_y(c), flaeche::x_px(r_hundredths), flaeche::y_px(r_hundredths), arc, a1, a2, band);
 }
 
 void band_neu() {
@@ -295,9 +297,7 @@ void band_neu() {
   figur::band_zeigen(band);
 }
 
-void band_weg() {
-  figur::band_weg();
-}
+void band_weg() { figur::band_weg(); }
 
 void auffrischen() {
   band_neu();
@@ -445,9 +445,7 @@ void gitter_schalten(bool on) {
   auffrischen();
 }
 
-void flaeche_zeichnen() {
-  figur::neu_zeichnen(figur::flaeche_kasten());
-}
+void flaeche_zeichnen() { figur::neu_zeichnen(figur::flaeche_kasten()); }
 
 // ---- boxes --------------------------------------------------------------
 
@@ -532,28 +530,70 @@ void taste() {
   if (k == 0) {
     take_scan_code();
     switch (key) {
-      case kLeft: kreuz_schieben(-1, 0); break;
-      case kRight: kreuz_schieben(1, 0); break;
-      case kUp: kreuz_schieben(0, -1); break;
-      case kDown: kreuz_schieben(0, 1); break;
-      case kF1: hilfe(); break;
-      default: break;
+      case kLeft:
+        kreuz_schieben(-1, 0);
+        break;
+      case kRight:
+        kreuz_schieben(1, 0);
+        break;
+      case kUp:
+        kreuz_schieben(0, -1);
+        break;
+      case kDown:
+        kreuz_schieben(0, 1);
+        break;
+      case kF1:
+        hilfe();
+        break;
+      default:
+        break;
     }
     key = kNoKey;
     return;
   }
   switch (k) {
-    case 'L': case 'l': werkzeug_waehlen(kLinie); break;
-    case 'R': case 'r': werkzeug_waehlen(kRechteck); break;
-    case 'K': case 'k': werkzeug_waehlen(kKreis); break;
-    case 'B': case 'b': werkzeug_waehlen(kBogen); break;
-    case kBackspace: case 26: zuruecknehmen(); break;
-    case kEnter: case ' ': punkt_setzen(); break;
-    case kEsc: abbrechen(); break;
-    case 'H': case 'h': hilfe(); break;
+    case 'L':
+    case 'l':
+      werkzeug_waehlen(kLinie);
+      break;
+    case 'R':
+    case 'r':
+      werkzeug_waehlen(kRechteck);
+      break;
+    case 'K':
+    case 'k':
+      werkzeug_waehlen(kKreis);
+      break;
+    case 'B':
+    case 'b':
+      werkzeug_waehlen(kBogen);
+      break;
+    case kBackspace:
+    case 26:
+      zuruecknehmen();
+      break;
+    case kEnter:
+    case ' ':
+      punkt_setzen();
+      break;
+    case kEsc:
+      abbrechen();
+      break;
+    case 'H':
+    case 'h':
+      hilfe();
+      break;
     // The hot keys of Gitter, Speichern and Ende go to their buttons.
-    case 'G': case 'g': case 'S': case 's': case 'E': case 'e': return;
-    default: con::bell(); break;
+    case 'G':
+    case 'g':
+    case 'S':
+    case 's':
+    case 'E':
+    case 'e':
+      return;
+    default:
+      con::bell();
+      break;
   }
   key = kNoKey;
 }
@@ -606,12 +646,26 @@ void knoepfe() {
   screen::key = screen::kNoKey;
   z.vorher = screen::maus_buttons;
   switch (chosen) {
-    case kLinie: case kRechteck: case kKreis: case kBogen: werkzeug_waehlen(chosen); break;
-    case kGitterKnopf: gitter_schalten(buttons::button_on[kGitterKnopf]); break;
-    case kZurueckKnopf: zuruecknehmen(); break;
-    case kSpeichernKnopf: speichern(); break;
-    case kEndeKnopf: ende(); break;
-    default: break;
+    case kLinie:
+    case kRechteck:
+    case kKreis:
+    case kBogen:
+      werkzeug_waehlen(chosen);
+      break;
+    case kGitterKnopf:
+      gitter_schalten(buttons::button_on[kGitterKnopf]);
+      break;
+    case kZurueckKnopf:
+      zuruecknehmen();
+      break;
+    case kSpeichernKnopf:
+      speichern();
+      break;
+    case kEndeKnopf:
+      ende();
+      break;
+    default:
+      break;
   }
 }
 

@@ -218,8 +218,8 @@ std::string bogen(Punkt c, Punkt s, Punkt e) {
   // The start point as the readers compute it: the circle's point at a1.
   double rad = a1 / 100.0 * kPi / 180.0;
   double xs = std::round(c.x + r * std::cos(rad)), ys = std::round(c.y - r * std::sin(rad));
-  return record("B", {mm_text(c.x), mm_text(c.y), flaeche::angle_text(a1), flaeche::angle_text(a2),
-                      mm_text(r), mm_text(xs), mm_text(ys), "0", "0"});
+  return record("B", {mm_text(c.x), mm_text(c.y), flaeche::angle_text(a1), flaeche::angle_text(a2), mm_text(r),
+                      mm_text(xs), mm_text(ys), "0", "0"});
 }
 
 }  // namespace zeichnung

@@ -54,9 +54,9 @@ std::string cp(const std::string& utf8) { return cp437::from_utf8(utf8); }
 
 // A drawing of the command line and its outputs.
 struct Input {
-  std::string arg;         // host path as given (UTF-8)
-  std::string dos;         // DOS path
-  std::string out_dir;     // DOS path of the output folder
+  std::string arg;                     // host path as given (UTF-8)
+  std::string dos;                     // DOS path
+  std::string out_dir;                 // DOS path of the output folder
   std::string out_name[kFormatCount];  // host names of the outputs
   bool ok = true;
 };
@@ -70,7 +70,8 @@ std::string entry_key(const std::string& dir, const std::string& host_name) {
 
 std::string base36(unsigned long v, int digits) {
   std::string s(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, v /= 36) s[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36];
+  for (int i = digits - 1; i >= 0; --i, v /= 36)
+    s[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36];
   return s;
 }
 
@@ -159,7 +160,8 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
     std::string refusal = convert::page_size(raster, c->width_mm, c->height_mm, &page);
     if (refusal.empty()) continue;
     if (refusal.rfind("Fehler: ", 0) == 0) refusal.erase(0, 8);
-    error(T("Kalibrierung ") + shown + ": " + refusal + (raster ? T(" (für TIFF und PCX)") : T(" (für DXF und PostScript)")));
+    error(T("Kalibrierung ") + shown + ": " + refusal +
+          (raster ? T(" (für TIFF und PCX)") : T(" (für DXF und PostScript)")));
     return false;
   }
   return true;
@@ -169,13 +171,13 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
 // message given) when nothing of it is to be written. Whether the outputs
 // exist already is looked at afterwards, for all drawings of a folder at
 // once (check_existing).
-bool check_input(const Options& o, const std::string& out_dir, Input& in,
-                 std::map<std::string, std::string>& claimed, std::map<std::string, std::string>& folders) {
+bool check_input(const Options& o, const std::string& out_dir, Input& in, std::map<std::string, std::string>& claimed,
+                 std::map<std::string, std::string>& folders) {
   const std::string name = cp(in.arg);
   dos::HostEntry entry = dos::HostEntry::None;
   if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
     error(name + (e == dos::kInvalidDrive ? T(": liegt auf keinem Laufwerk (ZEVANORT_DRIVES)")
-                                         : T(": nicht gefunden, ") + dos_error_text(e)));
+                                          : T(": nicht gefunden, ") + dos_error_text(e)));
     return false;
   }
   if (entry == dos::HostEntry::Folder) {
@@ -249,7 +251,8 @@ void check_existing(const Options& o, std::vector<Input>& inputs) {
     }
   }
   for (const auto& [i, list] : existing) {
-    error(cp(inputs[i].arg) + ": " + list + T(" gibt es schon; nichts geschrieben (--force ersetzt vorhandene Ausgaben)"));
+    error(cp(inputs[i].arg) + ": " + list +
+          T(" gibt es schon; nichts geschrieben (--force ersetzt vorhandene Ausgaben)"));
     inputs[i].ok = false;
   }
 }
@@ -356,8 +359,7 @@ int run(const Options& o) {
     dos::HostEntry entry = dos::HostEntry::None;
     int e = dos::host_to_dos_path(o.out_dir, &out_dir, &entry);
     if (e != 0 || entry != dos::HostEntry::Folder) {
-      error(T("Ausgabeordner ") + cp(o.out_dir) + T(" gibt es nicht") +
-            (e ? ", " + dos_error_text(e) : std::string()));
+      error(T("Ausgabeordner ") + cp(o.out_dir) + T(" gibt es nicht") + (e ? ", " + dos_error_text(e) : std::string()));
       return 1;
     }
   }
@@ -437,8 +439,9 @@ int main(int argc, char** argv) {
   std::string e = parse_args(args, &o);
   if (!e.empty()) {
     error(e);
-    error(T("Aufruf: zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o ORDNER] [-j N] [--force] "
-            "DATEI.ZEV... (zevconv -h zeigt die Hilfe)"));
+    error(
+        T("Aufruf: zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o ORDNER] [-j N] [--force] "
+          "DATEI.ZEV... (zevconv -h zeigt die Hilfe)"));
     dos::halt(2);
   }
   if (o.help) {

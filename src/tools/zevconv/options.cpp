@@ -72,10 +72,18 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       }
       std::string e;
       switch (a[1]) {
-        case 'f': e = parse_formats(value, &o->formats); break;
-        case 't': o->table = value; break;
-        case 'o': o->out_dir = value; break;
-        case 'j': e = parse_jobs(value, &o->jobs); break;
+        case 'f':
+          e = parse_formats(value, &o->formats);
+          break;
+        case 't':
+          o->table = value;
+          break;
+        case 'o':
+          o->out_dir = value;
+          break;
+        case 'j':
+          e = parse_jobs(value, &o->jobs);
+          break;
       }
       if (!e.empty()) return e;
       if ((a[1] == 't' || a[1] == 'o') && value.empty()) return T("zu ") + a.substr(0, 2) + T(" fehlt der Wert");

@@ -20,18 +20,41 @@ namespace zevconv {
 std::string dos_error_text(int code) {
   const char* what = "";
   switch (code) {
-    case dos::kFileNotFound: what = "Datei nicht gefunden"; break;
-    case dos::kPathNotFound: what = "Pfad nicht gefunden"; break;
-    case dos::kTooManyOpenFiles: what = "zu viele offene Dateien"; break;
-    case dos::kAccessDenied: what = "Zugriff verweigert"; break;
-    case dos::kInvalidHandle: what = "ungültiges Handle"; break;
-    case dos::kInsufficientMemory: what = "nicht genug Speicher"; break;
-    case dos::kInvalidDrive: what = "ungültiges Laufwerk"; break;
-    case dos::kNotSameDevice: what = "nicht dasselbe Laufwerk"; break;
-    case dos::kWriteFault: what = "Schreibfehler"; break;
-    case dos::kReadFault: what = "Lesefehler"; break;
-    case dos::kDiskFull: what = "Datenträger voll"; break;
-    default: break;
+    case dos::kFileNotFound:
+      what = "Datei nicht gefunden";
+      break;
+    case dos::kPathNotFound:
+      what = "Pfad nicht gefunden";
+      break;
+    case dos::kTooManyOpenFiles:
+      what = "zu viele offene Dateien";
+      break;
+    case dos::kAccessDenied:
+      what = "Zugriff verweigert";
+      break;
+    case dos::kInvalidHandle:
+      what = "ungültiges Handle";
+      break;
+    case dos::kInsufficientMemory:
+      what = "nicht genug Speicher";
+      break;
+    case dos::kInvalidDrive:
+      what = "ungültiges Laufwerk";
+      break;
+    case dos::kNotSameDevice:
+      what = "nicht dasselbe Laufwerk";
+      break;
+    case dos::kWriteFault:
+      what = "Schreibfehler";
+      break;
+    case dos::kReadFault:
+      what = "Lesefehler";
+      break;
+    case dos::kDiskFull:
+      what = "Datenträger voll";
+      break;
+    default:
+      break;
   }
   std::string t = "DOS-Fehler " + rt::int_str(code);
   if (*what) t += T(": ") + T(what);
@@ -86,17 +109,24 @@ void open_page(Job& job, PageSink& s, bool raster, const Format (&formats)[2]) {
     s.format[i] = f;
     drv::Driver& d = s.driver[i];
     switch (f) {
-      case kDxf: drv::driver_setup(d, drv_dxf::kFormat, &s.dxf, job.u.temp[f]); break;
-      case kPs: drv::driver_setup(d, drv_ps::kFormat, &s.ps, job.u.temp[f]); break;
-      case kTiff: drv::driver_setup(d, drv_tiff::kFormat, &s.tiff, job.u.temp[f]); break;
-      default: drv::driver_setup(d, drv_pcx::kFormat, &s.pcx, job.u.temp[f]); break;
+      case kDxf:
+        drv::driver_setup(d, drv_dxf::kFormat, &s.dxf, job.u.temp[f]);
+        break;
+      case kPs:
+        drv::driver_setup(d, drv_ps::kFormat, &s.ps, job.u.temp[f]);
+        break;
+      case kTiff:
+        drv::driver_setup(d, drv_tiff::kFormat, &s.tiff, job.u.temp[f]);
+        break;
+      default:
+        drv::driver_setup(d, drv_pcx::kFormat, &s.pcx, job.u.temp[f]);
+        break;
     }
     d.stop_on_error = false;
     adi::adi_bind(s.call, drv::entry, &d);
   }
   if (s.count == 0) return;
-  std::string refusal = convert::page_size(raster, job.u.calibration.width_mm,
-                                           job.u.calibration.height_mm, &s.page);
+  std::string refusal = convert::page_size(raster, job.u.calibration.width_mm, job.u.calibration.height_mm, &s.page);
   if (!refusal.empty()) {
     for (int i = 0; i < s.count; ++i) job.fail(s.format[i], refusal);
     return;

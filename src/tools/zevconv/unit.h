@@ -19,10 +19,10 @@ struct Unit {
   std::string name;   // the drawing as the user named it, for messages (CP437)
   std::string input;  // DOS path of the drawing
   zev_graph::TabletCalibration calibration;
-  unsigned formats = 0;                 // bit per Format
-  std::string temp[kFormatCount];      // DOS paths of the temporary files
-  std::string reason[kFormatCount];    // why a format failed (CP437)
-  std::string unreadable;              // why the drawing could not be read, if so
+  unsigned formats = 0;              // bit per Format
+  std::string temp[kFormatCount];    // DOS paths of the temporary files
+  std::string reason[kFormatCount];  // why a format failed (CP437)
+  std::string unreadable;            // why the drawing could not be read, if so
 };
 
 // Converts the drawing into every format of the unit. Answers the formats
