@@ -5,6 +5,7 @@
 // for a new drawing.
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "filedialog/dialog.h"
@@ -69,7 +70,7 @@ int main() {
 
   // The dialog is back in the program directory (or has ended the program).
   rt::TextFile oef;
-  if (int e = rt::text_rewrite(oef, "oef.inf")) rt::run_error(e, "Rewrite(oef.inf)");
+  if (int e = rt::text_rewrite(oef, files::kOefInf)) rt::run_error(e, std::string("Rewrite(") + files::kOefInf + ")");
   rt::text_writeln(oef, ok == 1 ? dialog::pfad(directory, name) : "");
   rt::text_close(oef);
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "convert/page.h"
 #include "platform/dos/console.h"
@@ -132,8 +133,8 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
       error(T("Programmordner nicht gefunden, ") + dos_error_text(e));
       return false;
     }
-    path = folder + (folder.back() == '\\' ? "" : "\\") + "TABLE.INF";
-    shown = "table.inf (" + path + ")";
+    path = folder + (folder.back() == '\\' ? "" : "\\") + dos::names::upcase(files::kTableInf);
+    shown = std::string(files::kTableInf) + " (" + path + ")";
   } else {
     shown = cp(o.table);
     if (int e = dos::host_to_dos_path(o.table, &path)) {
