@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/handles.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 
@@ -24,23 +25,27 @@ mounts::Drive* emulated(int n) {
   return d.emulated ? &d : nullptr;
 }
 
-// Bytes an erased or truncated file gives back to an emulated disk; never
-// more free than the disk holds.
-void give_back(int n, uint64_t bytes) {
-  if (mounts::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
-}
+using handles::give_back;
 
 // What a found entry frees when its name goes: a symbolic link frees
 // nothing, its target stays where it is.
 uint64_t held(const mounts::Path& p) { return p.found && p.entry.is_file && !p.entry.is_link ? p.entry.size : 0; }
 
 int keep(int fd, int drive, Handle* h) {
-  g_open[fd] = drive;
-  *h = fd;
+  *h = handles::adopt(fd, drive);
   return kOk;
 }
 
 }  // namespace
+
+Handle handles::adopt(int fd, int drive) {
+  g_open[fd] = drive;
+  return fd;
+}
+
+void handles::give_back(int n, uint64_t bytes) {
+  if (mounts::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
+}
 
 // 3Dh: opens an existing file. A folder, a read-only file opened for
 // writing, or anything that is no plain file (a FIFO, a device) answers 5
@@ -96,6 +101,18 @@ int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
   int64_t grown = pos + *written - size;
   if (grown > 0) d->free -= static_cast<uint64_t>(grown);
   return e;
+}
+
+// 40h with CX = 0.
+int truncate(Handle h) {
+  int64_t pos, size;
+  if (int e = host::seek(h, 0, 1, &pos)) return e;
+  if (int e = host::file_size(h, &size)) return e;
+  if (pos >= size) return kOk;
+  if (int e = host::truncate(h, pos)) return e;
+  auto it = g_open.find(h);
+  if (it != g_open.end()) give_back(it->second, static_cast<uint64_t>(size - pos));
+  return kOk;
 }
 
 // 3Eh: a handle this program did not open answers 6 and nothing is closed.

@@ -6,6 +6,7 @@
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
+#include "platform/dos/replace.h"
 
 namespace dos {
 
@@ -161,6 +162,7 @@ void reset() {
   files_reset();
   find_reset();
   mounts::reset();
+  replace_reset();
   g_last_exit = 0;
 }
 

@@ -27,8 +27,8 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/exitproc.h"
 #include "platform/dos/names.h"
+#include "platform/dos/replace.h"
 
 namespace zevbat {
 
@@ -74,11 +74,6 @@ std::string name_part(std::string_view path) {
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-std::string folder_part(std::string_view path) {
-  size_t cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
-}
-
 bool names_folder(const std::string& path) {
   if (path.empty()) return false;
   char last = path.back();
@@ -91,19 +86,6 @@ std::string join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   char last = folder.back();
   return last == '\\' || last == '/' || last == ':' ? folder + name : folder + "\\" + name;
-}
-
-// A name for the temporary copy in the target's folder that names nothing yet.
-std::string temp_in(const std::string& folder) {
-  for (int i = 0; i < 10000; ++i) {
-    std::string n = std::to_string(i);
-    std::string name = join(folder, "ZEVB" + std::string(4 - n.size(), '0') + n + ".TMP");
-    uint8_t attr;
-    int e = dos::get_attributes(name, &attr);
-    if (e == dos::kFileNotFound) return name;
-    if (e != dos::kOk) break;  // the folder is not there
-  }
-  return std::string();
 }
 
 void copied(int n) { say("        " + std::to_string(n) + " Datei(en) kopiert"); }
@@ -162,15 +144,13 @@ void copy(const std::vector<std::string>& args) {
     copied(0);
     return;
   }
-  const std::string temp = temp_in(folder_part(dest));
-  dos::Handle out = -1;
-  if (temp.empty() || dos::create(temp, &out) != dos::kOk) {
+  dos::Replacement r;  // erased should zevbat be stopped during the copy
+  if (dos::replace_begin(dest, &r) != dos::kOk) {
     dos::close(in);
     say("Fehler beim Anlegen der Datei - " + dest);
     copied(0);
     return;
   }
-  dos::hold_temp_file(temp);  // erased should zevbat be stopped during the copy
   std::vector<char> buf(kChunk);
   bool full = false, failed = false;
   for (;;) {
@@ -180,24 +160,21 @@ void copy(const std::vector<std::string>& args) {
       break;
     }
     if (got == 0) break;
-    if (dos::write(out, buf.data(), got, &put) != dos::kOk) failed = true;
+    if (dos::write(r.handle, buf.data(), got, &put) != dos::kOk) failed = true;
     else if (put < got) full = true;
     if (full || failed) break;
   }
   dos::close(in);
-  if (dos::close(out) != dos::kOk) failed = true;
-  if (!full && !failed && program) failed = dos::copy_program_mode(source, temp) != dos::kOk;
-  int r = full || failed ? dos::kOk : dos::replace(temp, dest);
-  if (full || failed || r != dos::kOk) {
-    (void)dos::erase(temp);
-    dos::release_temp_file(temp);
+  if (!full && !failed && program) failed = dos::replace_copy_mode(r, source) != dos::kOk;
+  int r_e = full || failed ? dos::kOk : dos::replace_commit(r);
+  dos::replace_abandon(r);  // after a failure; nothing once committed
+  if (full || failed || r_e != dos::kOk) {
     if (full) say(T("Nicht genug Speicherplatz auf dem Datenträger - ") + dest);
-    else if (r == dos::kAccessDenied) say("Zugriff verweigert - " + dest);
+    else if (r_e == dos::kAccessDenied) say("Zugriff verweigert - " + dest);
     else say("Fehler beim Schreiben der Datei - " + dest);
     copied(0);
     return;
   }
-  dos::release_temp_file(temp);
   copied(1);
 }
 

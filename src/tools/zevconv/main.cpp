@@ -13,11 +13,13 @@
 // run at once. A child converts its drawing into all its formats from one
 // reading. When there are fewer drawings than children allowed, a drawing's
 // formats are shared out among several children, each reading it itself.
-// Every output is written to a temporary file in its folder; when its child
-// reports it finished, it is renamed into place in one step, so that an
-// output appears complete or not at all. A run that is killed outright
-// leaves its temporary files; the next run into that folder erases them
-// (see erase_leftovers), and the children of a killed run end with it.
+// Every output is written to a temporary file in its folder (a replacement,
+// dos::replace_begin_host) that the parent makes before the child starts
+// and the child writes; when its child reports it finished, it is put in
+// place in one step, so that an output appears complete or not at all.
+// Without --force an output that appeared meanwhile is kept. A run that is
+// killed outright leaves its temporary files; the next run into that folder
+// erases them, and the children of a killed run end with it.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -33,6 +35,7 @@
 #include "platform/dos/exitproc.h"
 #include "platform/dos/hostpaths.h"
 #include "platform/dos/names.h"
+#include "platform/dos/replace.h"
 #include "platform/sys/tasks.h"
 #include "tools/zevconv/options.h"
 #include "tools/zevconv/unit.h"
@@ -69,59 +72,8 @@ std::string entry_key(const std::string& dir, const std::string& host_name) {
   return dos::names::upcase(dir) + "\\" + (dos::names::valid_83(name) ? dos::names::upcase(name) : name);
 }
 
-std::string base36(unsigned long v, int digits) {
-  std::string s(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, v /= 36)
-    s[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36];
-  return s;
-}
-
 std::string in_folder(const std::string& dir, const std::string& name) {
   return dir + (dir.back() == '\\' ? "" : "\\") + name;
-}
-
-// A temporary name: "ZV$", the process number in five base-36 figures and
-// a running number as extension (ZV$00A3F.01C). No other process running
-// now makes the same name; a file of that name can only be the leftover of
-// an ended run, which the create then replaces. The "$" keeps the names
-// apart from every output zevconv writes and from the names users give.
-constexpr unsigned long kPid36 = 36UL * 36 * 36 * 36 * 36;
-
-std::string temp_name() {
-  static unsigned long counter = 0;
-  return "ZV$" + base36(static_cast<unsigned long>(dos::process_id()) % kPid36, 5) + "." +
-         base36(counter++ % (36 * 36 * 36), 3);
-}
-
-// The process that made a temporary name, or -1 for any other name.
-long temp_process(const std::string& name) {
-  if (name.size() != 12 || name.compare(0, 3, "ZV$") != 0 || name[8] != '.') return -1;
-  long id = 0;
-  for (size_t i = 3; i < 12; ++i) {
-    if (i == 8) continue;
-    const char c = name[i];
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : -1;
-    if (d < 0) return -1;
-    if (i < 8) id = id * 36 + d;
-  }
-  return id;
-}
-
-// Erases what killed runs left in an output folder: temporary names of a
-// process number the host can give whose process runs no more. A killed
-// run cannot clean up after itself (SIGKILL runs no exit chain); the next
-// run into the folder does, before it writes. (A run on another machine
-// into a shared folder is not seen running here: its files may go, and
-// that run then reports those outputs as not put in place.)
-void erase_leftovers(const std::string& dir) {
-  const long own = static_cast<long>(static_cast<unsigned long>(dos::process_id()) % kPid36);
-  std::vector<std::string> stale;
-  dos::FindData d;
-  for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {
-    const long id = temp_process(d.name);
-    if (id >= 0 && id <= dos::kMaxProcessId && id != own && !dos::process_running(id)) stale.push_back(d.name);
-  }
-  for (const std::string& n : stale) (void)dos::erase(in_folder(dir, n));
 }
 
 // The calibration of every output: read and checked for the chosen formats.
@@ -290,6 +242,7 @@ struct Work {
   Unit unit;
   size_t input = 0;
   long task = 0;
+  dos::Replacement out[kFormatCount];  // the outputs, begun when the child starts
 };
 
 int run_unit(void* p) {
@@ -315,6 +268,26 @@ std::string stop_text(int code) {
   return T("Abbruch mit Code ") + rt::int_str(code);
 }
 
+// The outputs of a work about to start: a temporary file in the output
+// folder for each format, which the child writes. A format whose file
+// cannot be made fails at once; answers whether any format is left.
+bool begin_unit(Work& w, Input& in, unsigned flags) {
+  Unit& u = w.unit;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(u.formats & (1u << f))) continue;
+    u.out_path[f] = in_folder(in.out_dir, cp(in.out_name[f]));
+    if (int e = dos::replace_begin_host(in.out_dir, in.out_name[f], &w.out[f], flags)) {
+      error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") +
+            T("Ausgabedatei lässt sich nicht anlegen, ") + dos_error_text(e));
+      u.formats &= ~(1u << f);
+      in.ok = false;
+      continue;
+    }
+    u.out[f] = w.out[f].handle;
+  }
+  return u.formats != 0;
+}
+
 // The end of a child: its finished outputs are put in their places, the
 // others removed.
 void finish_unit(Work& w, Input& in, int code) {
@@ -327,27 +300,25 @@ void finish_unit(Work& w, Input& in, int code) {
     for (int f = 0; f < kFormatCount; ++f)
       if (u.formats & (1u << f)) error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") + stop_text(code));
   }
-  std::vector<dos::Move> moves;
+  std::vector<dos::Replacement*> done;
   std::vector<int> format;
   for (int f = 0; f < kFormatCount; ++f) {
     if (!(u.formats & (1u << f))) continue;
     if (failed & (1u << f)) {
-      dos::erase(u.temp[f]);
+      dos::replace_abandon(w.out[f]);
       continue;
     }
-    moves.push_back({u.temp[f].substr(u.temp[f].rfind('\\') + 1), in.out_name[f], 0});
+    done.push_back(&w.out[f]);
     format.push_back(f);
   }
-  if (!moves.empty()) {
-    int e = dos::replace_as(in.out_dir, moves);
-    for (size_t k = 0; k < moves.size(); ++k) {
-      int f = format[k];
-      int why = e ? e : moves[k].error;
-      if (why == 0) continue;
-      error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") + dos_error_text(why));
-      dos::erase(u.temp[f]);
-      failed |= 1u << f;
-    }
+  std::vector<int> errors;
+  dos::replace_commit(done, &errors);
+  for (size_t k = 0; k < done.size(); ++k) {
+    if (errors[k] == 0) continue;
+    int f = format[k];
+    error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") +
+          dos_error_text(errors[k]));
+    failed |= 1u << f;
   }
   if (failed) in.ok = false;
 }
@@ -371,9 +342,6 @@ int run(const Options& o) {
     inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders);
   }
   check_existing(o, inputs);
-  std::set<std::string> out_dirs;
-  for (const Input& in : inputs)
-    if (in.ok && out_dirs.insert(dos::names::upcase(in.out_dir)).second) erase_leftovers(in.out_dir);
   size_t good = 0;
   for (const Input& in : inputs)
     if (in.ok) ++good;
@@ -389,22 +357,23 @@ int run(const Options& o) {
       w.unit.input = inputs[i].dos;
       w.unit.calibration = cal;
       w.unit.formats = bits;
-      for (int f = 0; f < kFormatCount; ++f)
-        if (bits & (1u << f)) w.unit.temp[f] = in_folder(inputs[i].out_dir, temp_name());
       work.push_back(std::move(w));
     }
   }
 
+  // Without --force an output that appeared since the check is kept.
+  const unsigned flags = o.force ? dos::kReplaceExisting : dos::kKeepExisting;
   sys::watch_interrupts();
   size_t next = 0;
   std::map<long, size_t> running;  // child -> its work
   while (next < work.size() || !running.empty()) {
     while (running.size() < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
       Work& w = work[next];
+      const size_t k = next++;
+      if (!begin_unit(w, inputs[w.input], flags)) continue;
       w.task = sys::task_start(run_unit, &w.unit);
       if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild);
-      else running[w.task] = next;
-      ++next;
+      else running[w.task] = k;
     }
     long id = 0;
     int code = 0;
@@ -420,8 +389,7 @@ int run(const Options& o) {
     // Nothing half done stays: the children end, their files go.
     sys::task_stop_all();
     for (Work& w : work)
-      for (int f = 0; f < kFormatCount; ++f)
-        if (w.task != 0 && (w.unit.formats & (1u << f))) dos::erase(w.unit.temp[f]);
+      for (dos::Replacement& r : w.out) dos::replace_abandon(r);
     error("abgebrochen");
     return 130;
   }
