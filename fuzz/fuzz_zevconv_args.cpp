@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
-#include "platform/sys/hostpaths.h"
+#include "platform/dos/hostpaths.h"
 #include "support.h"
 #include "tools/zevconv/options.h"
 

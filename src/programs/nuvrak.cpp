@@ -11,6 +11,7 @@
 #include "launch/starten.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/screen.h"

@@ -19,6 +19,7 @@
 #include "platform/dos/exitproc.h"
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
+#include "platform/video/video.h"
 #include "programs/title_screen.h"
 #include "programs/zevanort_box.h"
 #include "ui/boxen.h"

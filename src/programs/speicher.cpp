@@ -16,6 +16,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/speicher_vorgabe.h"
 #include "programs/zevanort_box.h"
 #include "ui/boxen.h"

@@ -23,6 +23,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"

@@ -31,8 +31,8 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
+#include "platform/dos/hostpaths.h"
 #include "platform/dos/names.h"
-#include "platform/sys/hostpaths.h"
 #include "platform/sys/tasks.h"
 #include "tools/zevconv/options.h"
 #include "tools/zevconv/unit.h"
@@ -89,7 +89,7 @@ constexpr unsigned long kPid36 = 36UL * 36 * 36 * 36 * 36;
 
 std::string temp_name() {
   static unsigned long counter = 0;
-  return "ZV$" + base36(static_cast<unsigned long>(sys::process_id()) % kPid36, 5) + "." +
+  return "ZV$" + base36(static_cast<unsigned long>(dos::process_id()) % kPid36, 5) + "." +
          base36(counter++ % (36 * 36 * 36), 3);
 }
 
@@ -114,7 +114,7 @@ long temp_process(const std::string& name) {
 // into a shared folder is not seen running here: its files may go, and
 // that run then reports those outputs as not put in place.)
 void erase_leftovers(const std::string& dir) {
-  const long own = static_cast<long>(static_cast<unsigned long>(sys::process_id()) % kPid36);
+  const long own = static_cast<long>(static_cast<unsigned long>(dos::process_id()) % kPid36);
   std::vector<std::string> stale;
   dos::FindData d;
   for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {

@@ -1,5 +1,5 @@
-// Host paths for the host tools, built on the DOS layer's drives and names.
-#include "platform/sys/hostpaths.h"
+// Host paths for the host tools, built on the mounted drives and DOS names.
+#include "platform/dos/hostpaths.h"
 
 #include <unistd.h>
 
