@@ -138,11 +138,6 @@ void line_type(drv::Driver& d, uint8_t n) {
   if (n < 16 && d.out.open) line(d, kDash[n]);
 }
 
-drv::Driver g_driver;  // the program's PostScript driver
-State g_state;
-void program_entry(dos::Regs& r) { drv::handle(g_driver, r); }
-void program_restore() { drv::hook_restore(g_driver.hook); }
-
 }  // namespace
 
 const drv::Format kFormat = {
@@ -160,9 +155,5 @@ const drv::Format kFormat = {
     .raster_head = nullptr,
     .line = nullptr,
 };
-
-void install() { drv::install(g_driver, kFormat, &g_state, program_entry, program_restore); }
-
-void reset() { drv::reset(g_driver); }
 
 }  // namespace drv_ps
