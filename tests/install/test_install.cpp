@@ -244,6 +244,9 @@ TEST_F(Installed, VersionComesFromTheBuild) {
     EXPECT_EQ(r.exit_code, 0) << c;
     EXPECT_EQ(r.out, std::string(c) + " (ZEVANORT) " ZEV_VERSION "\n");
   }
+  // The package's version is the same.
+  const std::string changelog = zevtest::read_file(zevtest::source_dir() + "/debian/changelog");
+  EXPECT_EQ(changelog.rfind("zevanort (" ZEV_VERSION ") ", 0), 0u) << changelog.substr(0, changelog.find('\n'));
   // Asking for the version makes no program directory.
   EXPECT_FALSE(fs::exists(u.home + "/.local"));
   auto r = as(u, bin + "/zevanort", {"--bunt"});
@@ -480,6 +483,8 @@ TEST_F(Installed, DesktopEntryMetainfoAndManualPagesPassTheirLinters) {
       {"/usr/bin/desktop-file-validate", {share + "/applications/de.zevanort.zevanort.desktop"}},
       {"/usr/bin/appstreamcli",
        {"validate", "--no-net", "--pedantic", share + "/metainfo/de.zevanort.zevanort.metainfo.xml"}},
+      // The metainfo with the desktop entry and the icon it names.
+      {"/usr/bin/appstreamcli", {"validate-tree", "--no-net", dest + "/usr"}},
   };
   for (const char* page : {"zevanort", "zevanort-setup", "zevconv", "zevbat"})
     lints.push_back({"/usr/bin/mandoc", {"-Tlint", "-W", "all", share + "/man/man1/" + page + ".1"}});
@@ -492,8 +497,12 @@ TEST_F(Installed, DesktopEntryMetainfoAndManualPagesPassTheirLinters) {
     argv.insert(argv.end(), l.argv.begin(), l.argv.end());
     auto r = zevtest::run(argv, root);
     EXPECT_EQ(r.exit_code, 0) << l.argv.back() << "\n" << r.out << r.err;
-    if (std::string(l.tool) != "/usr/bin/appstreamcli") EXPECT_EQ(r.out + r.err, "") << l.argv.back();
-    else EXPECT_EQ(r.out.find("I:"), std::string::npos) << r.out;
+    // appstreamcli says that all went well; the others say nothing then.
+    if (std::string(l.tool) == "/usr/bin/appstreamcli") {
+      EXPECT_EQ(r.out.find(": "), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out + r.err, "") << l.argv.back();
+    }
   }
 }
 
