@@ -1,6 +1,7 @@
 #include "filedialog/dialog.h"
 
 #include "common/runtime.h"
+#include "filedialog/datei_box.h"
 #include "filedialog/listing.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
@@ -63,12 +64,8 @@ void nach_box() {
 }
 
 // A box of datei.box with the one button "Ok".
-void meldung(int number) {
-  boxen::button_label[3] = "Ok";
-  boxen::button_hotkey[3] = 1;
-  boxen::boxoeffnen(3, 3, std::to_string(number), s.boxfile, i16(40 * tw(" ")));
-  boxen::boxwarten(i16(tw("  Ok  ")));
-  boxen::boxschliessen();
+void meldung(const char* number) {
+  boxen::boxmeldung(3, "Ok", number, s.boxfile, i16(40 * tw(" ")), i16(tw("  Ok  ")));
   nach_box();
 }
 
@@ -150,8 +147,8 @@ void auffrischen(std::string& name, std::string& directory) {
   screen::maus_show();
   if (s.focus == 3) listbox::list_current = 2;
 
-  if (zu_lang) meldung(kBoxZuLang);
-  if (pfad_fehlt) meldung(kBoxPfadFehlt);
+  if (zu_lang) meldung(datei_box::kZuLang);
+  if (pfad_fehlt) meldung(datei_box::kPfadFehlt);
   // A list file that could not be written shows as an empty list; the box
   // says why, once until a list is written again.
   const int e = e_dirs != 0 ? e_dirs : e_files;
@@ -159,7 +156,7 @@ void auffrischen(std::string& name, std::string& directory) {
     s.list_error_shown = false;
   } else if (!s.list_error_shown) {
     s.list_error_shown = true;
-    meldung(e == listing::kNameTooLong ? kBoxZuLang : kBoxListe);
+    meldung(e == listing::kNameTooLong ? datei_box::kZuLang : datei_box::kListe);
   }
 }
 
@@ -178,7 +175,7 @@ bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
   const bool exists = i >= 0;
   if (exists) name = listing::file_entries[static_cast<size_t>(i)];
   if (pfad(directory, name).size() > kMaxPath) {
-    meldung(kBoxZuLang);
+    meldung(datei_box::kZuLang);
     return false;
   }
   if (exists && s.mode != kSpeichern) {
@@ -191,11 +188,11 @@ bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
       ok = 1;
       return true;
     }
-    meldung(kBoxName);
+    meldung(datei_box::kName);
     return false;
   }
   if (!exists) {
-    meldung(kBoxFehlt);
+    meldung(datei_box::kFehlt);
     return false;
   }
   // The file exists: overwrite it? The focus starts on "Nein".
@@ -203,7 +200,7 @@ bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
   boxen::button_label[4] = "Nein";
   boxen::button_label[5] = "Abbrechen";
   boxen::button_hotkey[3] = boxen::button_hotkey[4] = boxen::button_hotkey[5] = 1;
-  boxen::boxoeffnen(3, 5, std::to_string(kBoxUeberschreiben), s.boxfile, i16(40 * tw(" ")));
+  boxen::boxoeffnen(3, 5, datei_box::kUeberschreiben, s.boxfile, i16(40 * tw(" ")));
   buttons::button_focus = 4;
   boxen::boxwarten(i16(tw(" Abbrechen ")));
   boxen::boxschliessen();
@@ -267,11 +264,11 @@ void namensfeld(std::string& name, uint8_t& ok) {
 void verzeichnis_gewaehlt(const std::string& entry, const std::string& directory) {
   if (entry.size() >= 3 && entry[2] == ':') {
     if (wechseln(entry.substr(1, 2) + "\\") != 0) {
-      meldung(kBoxLaufwerk);
+      meldung(datei_box::kLaufwerk);
       zurueck(directory);
     }
   } else if (wechseln(pfad(als_ordner(directory), entry)) != 0) {
-    meldung(kBoxVerzeichnis);
+    meldung(datei_box::kVerzeichnis);
     zurueck(directory);
   }
   s.refresh = true;
@@ -409,7 +406,7 @@ void dateidialog(std::string_view initial_name, std::string_view default_extensi
   s.ext = std::string(default_extension);
   s.progdir = dos::current_dir();
   s.mode = mode;
-  s.boxfile = pfad(s.progdir, "datei.box");
+  s.boxfile = pfad(s.progdir, datei_box::kFile);
   name = std::string(initial_name);
   ok = 0;
   listing::program_dir = s.progdir;
@@ -426,7 +423,7 @@ void dateidialog(std::string_view initial_name, std::string_view default_extensi
 
   if (s.progdir.size() > kMaxPath) {
     // Nothing of the dialog would reach the right place.
-    meldung(kBoxZuLang);
+    meldung(datei_box::kZuLang);
     name.clear();
     schliessen();
     return;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "convert/page.h"
 #include "platform/dos/console.h"
@@ -31,8 +32,8 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 #include "platform/dos/host.h"
+#include "platform/dos/hostpaths.h"
 #include "platform/dos/names.h"
-#include "platform/sys/hostpaths.h"
 #include "platform/sys/tasks.h"
 #include "platform/sys/userdir.h"
 #include "tools/zevconv/options.h"
@@ -91,7 +92,7 @@ constexpr unsigned long kPid36 = 36UL * 36 * 36 * 36 * 36;
 
 std::string temp_name() {
   static unsigned long counter = 0;
-  return "ZV$" + base36(static_cast<unsigned long>(sys::process_id()) % kPid36, 5) + "." +
+  return "ZV$" + base36(static_cast<unsigned long>(dos::process_id()) % kPid36, 5) + "." +
          base36(counter++ % (36 * 36 * 36), 3);
 }
 
@@ -116,7 +117,7 @@ long temp_process(const std::string& name) {
 // into a shared folder is not seen running here: its files may go, and
 // that run then reports those outputs as not put in place.)
 void erase_leftovers(const std::string& dir) {
-  const long own = static_cast<long>(static_cast<unsigned long>(sys::process_id()) % kPid36);
+  const long own = static_cast<long>(static_cast<unsigned long>(dos::process_id()) % kPid36);
   std::vector<std::string> stale;
   dos::FindData d;
   for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {
@@ -132,20 +133,21 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
   // Without -t: the table.inf of the user's own program directory of this
   // installation (the one setup wrote), else the one beside zevconv.
   const std::string mine = o.table.empty() ? sys::userdir::of_installation(sys::userdir::own_folder()) : "";
-  if (!mine.empty() && dos::host::kind(mine + "/table.inf") == dos::host::Kind::File) {
-    if (int e = dos::host_to_dos_path(mine + "/table.inf", &path)) {
-      error(T("Kalibrierung ") + cp(mine) + T("/table.inf nicht lesbar, ") + dos_error_text(e));
+  const std::string mine_table = mine + "/" + files::kTableInf;
+  if (!mine.empty() && dos::host::kind(mine_table) == dos::host::Kind::File) {
+    if (int e = dos::host_to_dos_path(mine_table, &path)) {
+      error(T("Kalibrierung ") + cp(mine_table) + T(" nicht lesbar, ") + dos_error_text(e));
       return false;
     }
-    shown = "table.inf (" + path + ")";
+    shown = std::string(files::kTableInf) + " (" + path + ")";
   } else if (o.table.empty()) {
     std::string folder;
     if (int e = dos::program_folder(&folder)) {
       error(T("Programmordner nicht gefunden, ") + dos_error_text(e));
       return false;
     }
-    path = folder + (folder.back() == '\\' ? "" : "\\") + "TABLE.INF";
-    shown = "table.inf (" + path + ")";
+    path = folder + (folder.back() == '\\' ? "" : "\\") + dos::names::upcase(files::kTableInf);
+    shown = std::string(files::kTableInf) + " (" + path + ")";
   } else {
     shown = cp(o.table);
     if (int e = dos::host_to_dos_path(o.table, &path)) {

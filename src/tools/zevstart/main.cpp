@@ -24,10 +24,10 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
-#include "platform/graph/graph.h"
-#include "platform/sys/hostpaths.h"
+#include "platform/dos/hostpaths.h"
 #include "platform/sys/tasks.h"
 #include "platform/sys/userdir.h"
+#include "platform/video/video.h"
 #include "ui/screen.h"
 #include "zev_version.h"
 
