@@ -414,7 +414,10 @@ TEST_F(Installed, UnsafeOrUnreachableProgramDirectoryIsRefused) {
     auto r = as(u, bin + "/zevanort", {}, env);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find(c.said), std::string::npos) << "shown in the window too: " << r.out;
+    std::string shown = r.out;  // cut into lines of the screen's width
+    for (char& ch : shown)
+      if (ch == '\n') ch = ' ';
+    EXPECT_NE(shown.find(c.said), std::string::npos) << "shown in the window too: " << r.out;
     EXPECT_FALSE(zevtest::file_exists(u.programs() + "/start.inf")) << "the launcher ran";
     if (std::string(c.said) != "ZEVANORT_DRIVES") {
       EXPECT_EQ(snapshot(u.home), home_before) << "something was written";
@@ -436,6 +439,8 @@ TEST_F(Installed, NewInstallationRenewsLinksAndKeepsWhatTheUserChanged) {
   zevtest::write_file(p + "/datei.box", own_box);
   fs::remove(p + "/tablet");
   zevtest::write_file(p + "/tablet", "#!/bin/sh\n");
+  // What an upkeep cut short by a process long gone leaves.
+  zevtest::write_file(p + "/.datei.box.4999999.neu", "halb");
   for (const char* n : {"table.inf", "datei.box", "tablet"}) ::chown((p + "/" + n).c_str(), u.uid, u.uid);
 
   // Installed again over the same tree: nothing of the user's changes.
