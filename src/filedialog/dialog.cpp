@@ -374,6 +374,114 @@ void schliessen() {
   if (e != 0) rt::run_error(e, "ChDir(" + s.progdir + ")");
 }
 
+// Start: the state, the layout, the lists and the window.
+void beginnen(std::string_view initial_name, std::string_view default_extension, uint8_t mode, std::string& name,
+              uint8_t& ok) {
+  s = State{};
+  s.ext = std::string(default_extension);
+  s.progdir = dos::current_dir();
+  s.mode = mode;
+  s.boxfile = pfad(s.progdir, datei_box::kFile);
+  name = std::string(initial_name);
+  ok = 0;
+  listing::program_dir = s.progdir;
+
+  buttons::buttons_reset();
+  screen::hot_clear();
+  key = screen::kNoKey;
+  listing::file_entries.clear();
+  listing::dir_entries.clear();
+  layout();
+  setup_lists();
+  draw_window(mode == kSpeichern ? "Datei speichern" : T("Datei öffnen"));
+  hot_rects();
+}
+
+// The focus moved by Tab, a click into the name field or the pointer, and
+// drawn when it changed.
+void fokus_setzen() {
+  // Keys typed into the name field stay there: with the focus on the
+  // field the dialog reads none itself.
+  if (s.focus != kFeld) {
+    screen::poll_key();
+    if (key == screen::kTab) {
+      s.focus = s.focus % kAbbrechen + 1;
+      if (s.focus == kDateien) listbox::list_current = kListeDateien;
+      if (s.focus == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
+      key = screen::kNoKey;
+    }
+  }
+  screen::maus_hit(i16(s.field_x), i16(s.y0 + 2 * s.H), i16(s.field_w), i16(s.H), 1);
+  if (screen::maus_hit_flag) {
+    s.focus = kFeld;
+    screen::maus_hit_flag = false;
+  }
+  if (screen::maus_moved) focus_to_pointer();
+  if (s.focus != s.drawn_focus) draw_focus();
+}
+
+// The buttons "OK" (asks for the name to be tested) and "Abbrechen";
+// answers true for "Abbrechen".
+bool knoepfe(uint8_t& ok) {
+  // A button drawn anew for the focus clears the key; a key that chose no
+  // button is kept for the lists (else an arrow key read in this pass
+  // would lose its scan code).
+  const uint8_t pending = key;
+  buttons::button(kKnopfOk, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 7 * s.H), i16(s.cw), i16(2 * s.H), 0, "OK", 1);
+  const bool chose_ok = buttons::button_chosen == kKnopfOk;
+  if (chose_ok) {
+    buttons::button_chosen = 0;
+    ok = 1;
+    s.accept = true;
+  }
+  buttons::button(kKnopfAbbrechen, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 11 * s.H), i16(s.cw), i16(2 * s.H), 0,
+                  "Abbrechen", 1);
+  if (buttons::button_chosen == kKnopfAbbrechen) return true;
+  if (!chose_ok && key == screen::kNoKey) key = pending;
+  return false;
+}
+
+// An entry chosen in the file list goes into the name field.
+void datei_aus_liste(std::string& name) {
+  std::string& chosen = listbox::list_chosen[kListeDateien];
+  if (chosen.empty()) return;
+  if (chosen != "[leer]") {
+    name = chosen;
+    s.focus = kFeld;
+  }
+  chosen.clear();  // taken: a later return to the list does not bring it back
+}
+
+// An entry chosen in the directories list becomes current.
+void verzeichnis_aus_liste(const std::string& directory) {
+  if (listbox::list_chosen[kListeVerzeichnisse].empty()) return;
+  const std::string entry = listbox::list_chosen[kListeVerzeichnisse];
+  listbox::list_chosen[kListeVerzeichnisse].clear();
+  verzeichnis_gewaehlt(entry, directory);
+}
+
+// How a pass of the dialog's loop ends.
+enum class Ende { weiter, gewaehlt, abgebrochen };
+
+// One pass: focus, buttons, lists, the test of an accepted name, the name
+// field and the lists' choices.
+Ende durchgang(std::string& name, std::string& directory, uint8_t& ok) {
+  fokus_setzen();
+  if (knoepfe(ok)) return Ende::abgebrochen;
+  if (s.refresh) auffrischen(name, directory);
+  if (s.focus == kDateien || s.focus == kVerzeichnisse) listbox::list_poll();
+  if (name.find('*') != std::string::npos) s.accept = false;
+  if (s.accept) {
+    s.accept = false;
+    if (pruefen(name, directory, ok)) return Ende::gewaehlt;
+  }
+  if (s.focus == kFeld) namensfeld(name, ok);
+  if (s.focus == kDateien) datei_aus_liste(name);
+  if (s.focus == kVerzeichnisse) verzeichnis_aus_liste(directory);
+  screen::maus_read();
+  return buttons::button_chosen == kKnopfAbbrechen ? Ende::abgebrochen : Ende::weiter;
+}
+
 }  // namespace
 
 std::string pfad(std::string_view directory, std::string_view name) {
@@ -416,100 +524,19 @@ int wechseln(std::string_view path) {
 
 void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode, std::string& name,
                  std::string& directory, uint8_t& ok) {
-  s = State{};
-  s.ext = std::string(default_extension);
-  s.progdir = dos::current_dir();
-  s.mode = mode;
-  s.boxfile = pfad(s.progdir, datei_box::kFile);
-  name = std::string(initial_name);
-  ok = 0;
-  listing::program_dir = s.progdir;
-
-  buttons::buttons_reset();
-  screen::hot_clear();
-  key = screen::kNoKey;
-  listing::file_entries.clear();
-  listing::dir_entries.clear();
-  layout();
-  setup_lists();
-  draw_window(mode == kSpeichern ? "Datei speichern" : T("Datei öffnen"));
-  hot_rects();
-
+  beginnen(initial_name, default_extension, mode, name, ok);
+  Ende e = Ende::abgebrochen;
   if (s.progdir.size() > kMaxPath) {
     // Nothing of the dialog would reach the right place.
     meldung(datei_box::kZuLang);
+  } else {
+    do e = durchgang(name, directory, ok);
+    while (e == Ende::weiter);
+  }
+  if (e == Ende::abgebrochen) {
+    ok = 0;
     name.clear();
-    schliessen();
-    return;
   }
-
-  for (;;) {
-    // Keys typed into the name field stay there: with the focus on the
-    // field the dialog reads none itself.
-    if (s.focus != kFeld) {
-      screen::poll_key();
-      if (key == screen::kTab) {
-        s.focus = s.focus % kAbbrechen + 1;
-        if (s.focus == kDateien) listbox::list_current = kListeDateien;
-        if (s.focus == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
-        key = screen::kNoKey;
-      }
-    }
-    screen::maus_hit(i16(s.field_x), i16(s.y0 + 2 * s.H), i16(s.field_w), i16(s.H), 1);
-    if (screen::maus_hit_flag) {
-      s.focus = kFeld;
-      screen::maus_hit_flag = false;
-    }
-    if (screen::maus_moved) focus_to_pointer();
-    if (s.focus != s.drawn_focus) draw_focus();
-
-    // A button drawn anew for the focus clears the key; a key that chose no
-    // button is kept for the lists (else an arrow key read in this pass
-    // would lose its scan code).
-    const uint8_t pending = key;
-    buttons::button(kKnopfOk, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 7 * s.H), i16(s.cw), i16(2 * s.H), 0, "OK", 1);
-    const bool chose_ok = buttons::button_chosen == kKnopfOk;
-    if (chose_ok) {
-      buttons::button_chosen = 0;
-      ok = 1;
-      s.accept = true;
-    }
-    buttons::button(kKnopfAbbrechen, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 11 * s.H), i16(s.cw), i16(2 * s.H), 0,
-                    "Abbrechen", 1);
-    if (buttons::button_chosen == kKnopfAbbrechen) break;
-    if (!chose_ok && key == screen::kNoKey) key = pending;
-
-    if (s.refresh) auffrischen(name, directory);
-    if (s.focus == kDateien || s.focus == kVerzeichnisse) listbox::list_poll();
-    if (name.find('*') != std::string::npos) s.accept = false;
-    if (s.accept) {
-      s.accept = false;
-      if (pruefen(name, directory, ok)) {
-        schliessen();
-        return;
-      }
-    }
-    if (s.focus == kFeld) namensfeld(name, ok);
-    if (s.focus == kDateien) {
-      std::string& chosen = listbox::list_chosen[kListeDateien];
-      if (!chosen.empty()) {
-        if (chosen != "[leer]") {
-          name = chosen;
-          s.focus = kFeld;
-        }
-        chosen.clear();  // taken: a later return to the list does not bring it back
-      }
-    }
-    if (s.focus == kVerzeichnisse && !listbox::list_chosen[kListeVerzeichnisse].empty()) {
-      const std::string entry = listbox::list_chosen[kListeVerzeichnisse];
-      listbox::list_chosen[kListeVerzeichnisse].clear();
-      verzeichnis_gewaehlt(entry, directory);
-    }
-    screen::maus_read();
-    if (buttons::button_chosen == kKnopfAbbrechen) break;
-  }
-  ok = 0;
-  name.clear();
   schliessen();
 }
 
