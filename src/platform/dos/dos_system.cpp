@@ -1,17 +1,14 @@
 // Current drive and directory, free space, the environment and Exec.
 #include <climits>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 
-namespace dos {
-
-void files_reset();
-void find_reset();
-
+namespace dos::calls {
 namespace {
 
 int g_last_exit = 0;
@@ -164,4 +161,4 @@ void reset() {
   g_last_exit = 0;
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -407,6 +407,8 @@ std::string getenv(std::string_view name, bool* set) {
   return v ? std::string(v) : std::string();
 }
 
+void set_env(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
+
 int spawn_wait(const std::string& path, const std::vector<std::string>& args, int* exit_code) {
   // The child tells a failed execve through a pipe that closes on success.
   int fds[2];
@@ -465,6 +467,19 @@ long process_id() { return static_cast<long>(::getpid()); }
 bool process_running(long id) {
   if (id <= 0 || id > INT_MAX) return false;
   return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+int open_append(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void write_once(int fd, const char* bytes, size_t n) {
+  while (::write(fd, bytes, n) < 0 && errno == EINTR) {
+  }
 }
 
 int read_input_byte() {

@@ -53,6 +53,8 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       options_end = true;
     } else if (a == "-h" || a == "--help") {
       o->help = true;
+    } else if (a == "--version") {
+      o->version = true;
     } else if (a == "--force") {
       o->force = true;
     } else if (a[1] == 'f' || a[1] == 't' || a[1] == 'o' || a[1] == 'j') {
@@ -86,7 +88,7 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       return T("unbekannte Option ") + quoted(a);
     }
   }
-  if (!o->help && o->files.empty()) return T("keine Zeichnung angegeben");
+  if (!o->help && !o->version && o->files.empty()) return T("keine Zeichnung angegeben");
   return "";
 }
 
@@ -129,11 +131,13 @@ std::string usage() {
       "und PCX um, Byte für Byte wie die Umwandler der Programmreihe.\n"
       "\n"
       "  -f LISTE    die Formate, durch Kommas getrennt (ohne -f: alle fünf)\n"
-      "  -t DATEI    die Kalibrierung (ohne -t: table.inf im Ordner von zevconv)\n"
+      "  -t DATEI    die Kalibrierung (ohne -t: table.inf Ihres Programmverzeichnisses\n"
+      "              von ZEVANORT, sonst table.inf im Ordner von zevconv)\n"
       "  -o ORDNER   die Ausgaben in diesen Ordner (ohne -o: neben die Zeichnung)\n"
       "  -j N        N Zeichnungen zugleich (ohne -j: eine je Prozessorkern)\n"
       "  --force     vorhandene Ausgaben ersetzen\n"
       "  -h, --help  diese Hilfe\n"
+      "  --version   die Version von zevconv\n"
       "\n"
       "Jede Ausgabe heißt wie die Zeichnung, mit der Endung des Speicherprogramms:\n"
       ".HGL, .DXF, .PS, .TIF, .PCX (klein geschrieben, wenn die Endung der Zeichnung\n"
