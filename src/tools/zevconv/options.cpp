@@ -17,7 +17,11 @@ std::string parse_formats(const std::string& list, unsigned* formats) {
     int f = -1;
     for (int i = 0; i < kFormatCount; ++i)
       if (name == kFormats[i].option) f = i;
-    if (f < 0) return T("unbekanntes Format ") + quoted(name) + T(" (möglich: hpgl, dxf, ps, tiff, pcx)");
+    if (f < 0) {
+      std::string known;
+      for (int i = 0; i < kFormatCount; ++i) known += std::string(i > 0 ? ", " : "") + kFormats[i].option;
+      return T("unbekanntes Format ") + quoted(name) + T(" (möglich: ") + known + ")";
+    }
     *formats |= 1u << f;
   }
   return "";
