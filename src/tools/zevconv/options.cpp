@@ -1,6 +1,7 @@
 #include "tools/zevconv/options.h"
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/textsplit.h"
 
 namespace zevconv {
 
@@ -11,16 +12,16 @@ std::string quoted(const std::string& utf8) { return "\"" + cp437::from_utf8(utf
 // A comma list of format names; answers "" or the error.
 std::string parse_formats(const std::string& list, unsigned* formats) {
   *formats = 0;
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t comma = list.find(',', pos);
-    if (comma == std::string::npos) comma = list.size();
-    std::string name = list.substr(pos, comma - pos);
-    pos = comma + 1;
+  for (std::string_view part : text::split(list, ",")) {
+    const std::string name(part);
     int f = -1;
     for (int i = 0; i < kFormatCount; ++i)
       if (name == kFormats[i].option) f = i;
-    if (f < 0) return T("unbekanntes Format ") + quoted(name) + T(" (möglich: hpgl, dxf, ps, tiff, pcx)");
+    if (f < 0) {
+      std::string known;
+      for (int i = 0; i < kFormatCount; ++i) known += std::string(i > 0 ? ", " : "") + kFormats[i].option;
+      return T("unbekanntes Format ") + quoted(name) + T(" (möglich: ") + known + ")";
+    }
     *formats |= 1u << f;
   }
   return "";
