@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/textsplit.h"
 
 extern char** environ;
 
@@ -148,15 +149,8 @@ void fill(int dir, Entry* e) {
 
 // Components of a path, in reverse order onto a stack.
 void push_parts(std::string_view p, std::vector<std::string>* todo) {
-  std::vector<std::string> parts;
-  size_t pos = 0;
-  while (pos <= p.size()) {
-    size_t next = p.find('/', pos);
-    if (next == std::string_view::npos) next = p.size();
-    if (next > pos) parts.emplace_back(p.substr(pos, next - pos));
-    pos = next + 1;
-  }
-  for (size_t i = parts.size(); i-- > 0;) todo->push_back(std::move(parts[i]));
+  const std::vector<std::string_view> parts = text::split(p, "/", true);
+  for (size_t i = parts.size(); i-- > 0;) todo->emplace_back(parts[i]);
 }
 
 }  // namespace
