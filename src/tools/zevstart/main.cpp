@@ -120,6 +120,11 @@ int main(int argc, char** argv) {
     stop({"Ihr Programmverzeichnis " + dir + " liegt auf keinem Laufwerk.",
           "Nehmen Sie seinen Ordner in ZEVANORT_DRIVES auf (ohne die Einstellung: C=/)."});
   if (!setup) {
+    // Started in the installation itself, the launcher would take it for
+    // its program directory by the marker there, and it is read-only.
+    if (dos::host::realpath(dos::host::getcwd()) == dos::host::realpath(installed))
+      stop({"Sie sind im Installationsverzeichnis " + installed + "; dort lässt sich nichts speichern.",
+            "Bitte starten Sie zevanort aus dem Ordner, in dem Sie arbeiten."});
     dos::FindData f;
     const std::string marker = dos_dir + (dos_dir.back() == '\\' ? "" : "\\") + "VERKNUPF.RZB";
     if (dos::find_first(marker, 0, &f) != dos::kOk)
