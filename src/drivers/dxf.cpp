@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "common/runtime.h"
 #include "platform/dos/console.h"
@@ -119,7 +120,7 @@ void line_type(drv::Driver&, uint8_t n) { con::write_line("LinienTyp:" + rt::int
 }  // namespace
 
 const drv::Format kFormat = {
-    .file_name = "DXF.TMP",
+    .file_name = files::kDxfTmp,
     .buffer_size = 1024,
     .raster = false,
     .defaults = defaults,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/files.h"
+
 namespace drv_pcx {
 namespace {
 
@@ -75,7 +77,7 @@ void line(drv::Driver& d, const uint8_t* data, uint16_t ink) {
 }  // namespace
 
 const drv::Format kFormat = {
-    .file_name = "pcx.tmp",
+    .file_name = files::kPcxTmp,
     .buffer_size = 512,
     .raster = true,
     .defaults = nullptr,

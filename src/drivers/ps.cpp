@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "common/runtime.h"
 #include "platform/dos/console.h"
@@ -141,7 +142,7 @@ void line_type(drv::Driver& d, uint8_t n) {
 }  // namespace
 
 const drv::Format kFormat = {
-    .file_name = "PS1.TMP",
+    .file_name = files::kPsTmp,
     .buffer_size = 1024,
     .raster = false,
     .defaults = defaults,

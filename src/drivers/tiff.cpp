@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/files.h"
+
 namespace drv_tiff {
 namespace {
 
@@ -135,7 +137,7 @@ void line(drv::Driver& d, const uint8_t* data, uint16_t ink) {
 }  // namespace
 
 const drv::Format kFormat = {
-    .file_name = "TIFF.TMP",
+    .file_name = files::kTiffTmp,
     .buffer_size = 512,
     .raster = true,
     .defaults = defaults,

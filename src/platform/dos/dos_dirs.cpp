@@ -1,10 +1,11 @@
 // Folders and names: INT 21h 39h, 4300h and 60h.
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
@@ -68,4 +69,4 @@ int truename(std::string_view path, std::string* full) {
   return kOk;
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -2,12 +2,13 @@
 #include <climits>
 #include <map>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/handles.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 // Handles this program opened (closed by reset()), with the drive each file
@@ -25,27 +26,23 @@ mounts::Drive* emulated(int n) {
   return d.emulated ? &d : nullptr;
 }
 
-using handles::give_back;
+// Bytes an erased or truncated file gives back to an emulated disk; never
+// more free than the disk holds.
+void give_back(int n, uint64_t bytes) {
+  if (mounts::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
+}
 
 // What a found entry frees when its name goes: a symbolic link frees
 // nothing, its target stays where it is.
 uint64_t held(const mounts::Path& p) { return p.found && p.entry.is_file && !p.entry.is_link ? p.entry.size : 0; }
 
 int keep(int fd, int drive, Handle* h) {
-  *h = handles::adopt(fd, drive);
+  g_open[fd] = drive;
+  *h = fd;
   return kOk;
 }
 
 }  // namespace
-
-Handle handles::adopt(int fd, int drive) {
-  g_open[fd] = drive;
-  return fd;
-}
-
-void handles::give_back(int n, uint64_t bytes) {
-  if (mounts::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
-}
 
 // 3Dh: opens an existing file. A folder, a read-only file opened for
 // writing, or anything that is no plain file (a FIFO, a device) answers 5
@@ -190,4 +187,16 @@ void files_reset() {
   g_open.clear();
 }
 
-}  // namespace dos
+}  // namespace dos::calls
+
+namespace dos::handles {
+
+Handle adopt(int fd, int drive) {
+  Handle h = -1;
+  calls::keep(fd, drive, &h);
+  return h;
+}
+
+void give_back(int drive, uint64_t bytes) { calls::give_back(drive, bytes); }
+
+}  // namespace dos::handles

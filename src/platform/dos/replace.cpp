@@ -4,10 +4,13 @@
 #include <map>
 #include <set>
 
+#include "platform/dos/calls.h"
+#include "platform/dos/cp437.h"
 #include "platform/dos/exitproc.h"
 #include "platform/dos/handles.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
+#include "platform/dos/trace.h"
 
 namespace dos {
 namespace {
@@ -26,7 +29,7 @@ std::string base36(unsigned long v, int figures) {
   return s;
 }
 
-long own_number() { return static_cast<long>(static_cast<unsigned long>(process_id()) % kPidRange); }
+long own_number() { return static_cast<long>(static_cast<unsigned long>(calls::process_id()) % kPidRange); }
 
 std::string temp_name() { return "ZV$" + base36(own_number(), 5) + "." + base36(g_counter++ % kCountRange, 3); }
 
@@ -65,7 +68,7 @@ void sweep(int drive, const std::vector<std::string>& dir, const std::string& ho
   bool erased = false;
   for (const host::Entry& e : l.entries) {
     const long id = temp_process(e.name);
-    if (id < 0 || id > kMaxProcessId || id == own || process_running(id)) continue;
+    if (id < 0 || id > kMaxProcessId || id == own || calls::process_running(id)) continue;
     if (!e.is_file || e.is_link || e.read_only) continue;
     if (host::unlink(join(host_dir, e.name)) != kOk) continue;
     handles::give_back(drive, e.size);
@@ -93,6 +96,22 @@ int begin_in(int drive, const std::vector<std::string>& dir, Replacement* r) {
     return kOk;
   }
   return kAccessDenied;
+}
+
+// The trace's view of a replacement: its target, and after a begin its
+// handle and temporary file.
+std::string traced(const Replacement& r) {
+  std::string t = trace::text(r.host_named ? cp437::from_utf8(r.target) : r.target);
+  if (r.flags & kKeepExisting) t += " keep";
+  return t;
+}
+
+int traced_begin(const char* service, const Replacement& r, int e) {
+  if (trace::on())
+    trace::call(service, traced(r),
+                e ? std::to_string(e)
+                  : "0 handle " + std::to_string(r.handle) + " " + trace::text(r.temp.substr(r.temp.rfind('/') + 1)));
+  return e;
 }
 
 void start(Replacement* r, std::string_view target, bool host_named, unsigned flags) {
@@ -166,7 +185,7 @@ Place place_host(const Replacement& r, const mounts::Listing* l) {
 int close_temp(Replacement& r, uint64_t* size) {
   int64_t n = 0;
   *size = host::file_size(r.handle, &n) == kOk && n > 0 ? static_cast<uint64_t>(n) : 0;
-  int e = close(r.handle);
+  int e = calls::close(r.handle);
   r.handle = -1;
   return e;
 }
@@ -184,26 +203,39 @@ void erase_temp(Replacement& r, uint64_t size) {
 int replace_begin(std::string_view target, Replacement* r, unsigned flags) {
   start(r, target, false, flags);
   mounts::Path p;
-  if (int e = mounts::resolve(target, &p)) return e == kInvalidDrive ? kPathNotFound : e;
-  if (!p.has_last) return kPathNotFound;  // a folder, no file to replace
-  return begin_in(p.drive, p.dir, r);
+  int e = mounts::resolve(target, &p);
+  if (e == kInvalidDrive) e = kPathNotFound;
+  else if (e == kOk && !p.has_last) e = kPathNotFound;  // a folder, no file to replace
+  if (e == kOk) e = begin_in(p.drive, p.dir, r);
+  return traced_begin("replace_begin", *r, e);
 }
 
 int replace_begin_host(std::string_view folder, std::string_view host_name, Replacement* r, unsigned flags) {
   start(r, host_name, true, flags);
   int drive = 0;
   std::vector<std::string> dir;
-  if (int e = mounts::resolve_folder(folder, &drive, &dir)) return e;
-  return begin_in(drive, dir, r);
+  int e = mounts::resolve_folder(folder, &drive, &dir);
+  if (e == kOk) e = begin_in(drive, dir, r);
+  return traced_begin("replace_begin_host", *r, e);
 }
 
-int replace_copy_mode(Replacement& r, std::string_view program) {
+namespace {
+
+int copy_mode(const Replacement& r, std::string_view program) {
   if (!r.begun) return kInvalidHandle;
   mounts::Path src;
   if (int e = mounts::resolve(program, &src)) return e == kInvalidDrive ? kPathNotFound : e;
   if (!src.has_last || !src.found) return kFileNotFound;
   if (!src.entry.is_file) return kAccessDenied;
   return host::copy_exec_mode(src.host_file(), r.temp);
+}
+
+}  // namespace
+
+int replace_copy_mode(Replacement& r, std::string_view program) {
+  int e = copy_mode(r, program);
+  if (trace::on()) trace::call("replace_copy_mode", traced(r) + " " + trace::text(program), std::to_string(e));
+  return e;
 }
 
 void replace_commit(const std::vector<Replacement*>& rs, std::vector<int>* errors) {
@@ -239,6 +271,7 @@ void replace_commit(const std::vector<Replacement*>& rs, std::vector<int>* error
     if (e == kOk) e = places[i].error;
     if (e == kOk)
       e = r.flags & kKeepExisting ? host::rename_new(r.temp, places[i].host) : host::rename(r.temp, places[i].host);
+    if (trace::on()) trace::call("replace_commit", traced(r), std::to_string(e));
     if (e != kOk) {
       erase_temp(r, size);
       (*errors)[i] = e;
@@ -259,6 +292,7 @@ int replace_commit(Replacement& r) {
 
 void replace_abandon(Replacement& r) {
   if (!r.begun) return;
+  if (trace::on()) trace::call("replace_abandon", traced(r), "0");
   uint64_t size = 0;
   close_temp(r, &size);
   erase_temp(r, size);

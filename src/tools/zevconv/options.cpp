@@ -1,6 +1,7 @@
 #include "tools/zevconv/options.h"
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/textsplit.h"
 
 namespace zevconv {
 
@@ -11,16 +12,16 @@ std::string quoted(const std::string& utf8) { return "\"" + cp437::from_utf8(utf
 // A comma list of format names; answers "" or the error.
 std::string parse_formats(const std::string& list, unsigned* formats) {
   *formats = 0;
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t comma = list.find(',', pos);
-    if (comma == std::string::npos) comma = list.size();
-    std::string name = list.substr(pos, comma - pos);
-    pos = comma + 1;
+  for (std::string_view part : text::split(list, ",")) {
+    const std::string name(part);
     int f = -1;
     for (int i = 0; i < kFormatCount; ++i)
       if (name == kFormats[i].option) f = i;
-    if (f < 0) return T("unbekanntes Format ") + quoted(name) + T(" (möglich: hpgl, dxf, ps, tiff, pcx)");
+    if (f < 0) {
+      std::string known;
+      for (int i = 0; i < kFormatCount; ++i) known += std::string(i > 0 ? ", " : "") + kFormats[i].option;
+      return T("unbekanntes Format ") + quoted(name) + T(" (möglich: ") + known + ")";
+    }
     *formats |= 1u << f;
   }
   return "";
@@ -53,6 +54,8 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       options_end = true;
     } else if (a == "-h" || a == "--help") {
       o->help = true;
+    } else if (a == "--version") {
+      o->version = true;
     } else if (a == "--force") {
       o->force = true;
     } else if (a[1] == 'f' || a[1] == 't' || a[1] == 'o' || a[1] == 'j') {
@@ -86,7 +89,7 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       return T("unbekannte Option ") + quoted(a);
     }
   }
-  if (!o->help && o->files.empty()) return T("keine Zeichnung angegeben");
+  if (!o->help && !o->version && o->files.empty()) return T("keine Zeichnung angegeben");
   return "";
 }
 
@@ -129,11 +132,13 @@ std::string usage() {
       "und PCX um, Byte für Byte wie die Umwandler der Programmreihe.\n"
       "\n"
       "  -f LISTE    die Formate, durch Kommas getrennt (ohne -f: alle fünf)\n"
-      "  -t DATEI    die Kalibrierung (ohne -t: table.inf im Ordner von zevconv)\n"
+      "  -t DATEI    die Kalibrierung (ohne -t: table.inf Ihres Programmverzeichnisses\n"
+      "              von ZEVANORT, sonst table.inf im Ordner von zevconv)\n"
       "  -o ORDNER   die Ausgaben in diesen Ordner (ohne -o: neben die Zeichnung)\n"
       "  -j N        N Zeichnungen zugleich (ohne -j: eine je Prozessorkern)\n"
       "  --force     vorhandene Ausgaben ersetzen\n"
       "  -h, --help  diese Hilfe\n"
+      "  --version   die Version von zevconv\n"
       "\n"
       "Jede Ausgabe heißt wie die Zeichnung, mit der Endung des Speicherprogramms:\n"
       ".HGL, .DXF, .PS, .TIF, .PCX (klein geschrieben, wenn die Endung der Zeichnung\n"

@@ -23,6 +23,7 @@ struct Options {
   int jobs = 0;                    // 0: one per processor core
   bool force = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> files;  // host paths
 };
 
