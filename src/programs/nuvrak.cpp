@@ -5,11 +5,13 @@
 #include <cctype>
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "launch/starten.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "ui/boxen.h"
 #include "ui/screen.h"
 
@@ -35,7 +37,8 @@ int main() {
     return 0;
   }
   rt::TextFile sp;
-  if (int e = rt::text_rewrite(sp, "sp.inf"); e != 0) rt::run_error(e, "Rewrite(sp.inf)");
+  if (int e = rt::text_rewrite(sp, files::kSpInf); e != 0)
+    rt::run_error(e, std::string("Rewrite(") + files::kSpInf + ")");
   const std::string dir = dos::current_dir();
   const char drive = dir.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
 

@@ -5,6 +5,7 @@
 // for a new drawing.
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "filedialog/dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/title_screen.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
@@ -68,7 +70,7 @@ int main() {
 
   // The dialog is back in the program directory (or has ended the program).
   rt::TextFile oef;
-  if (int e = rt::text_rewrite(oef, "oef.inf")) rt::run_error(e, "Rewrite(oef.inf)");
+  if (int e = rt::text_rewrite(oef, files::kOefInf)) rt::run_error(e, std::string("Rewrite(") + files::kOefInf + ")");
   rt::text_writeln(oef, ok == 1 ? dialog::pfad(directory, name) : "");
   rt::text_close(oef);
 

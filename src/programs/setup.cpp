@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
@@ -18,6 +19,7 @@
 #include "platform/dos/exitproc.h"
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
+#include "platform/video/video.h"
 #include "programs/title_screen.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
@@ -125,7 +127,7 @@ void read_presets() {
   State& s = state;
   s.presets = false;
   rt::TextFile f;
-  if (rt::text_reset(f, "table.inf") != 0) return;
+  if (rt::text_reset(f, files::kTableInf) != 0) return;
   for (int k = 1; k <= 4; ++k) s.value_text[k] = rt::text_readln(f, kValueChars);
   rt::text_close(f);
   bool ok = rt::val_long(s.value_text[1], &s.steps_x);
@@ -282,7 +284,7 @@ void write_table_inf() {
   const State& s = state;
   const std::string lines[5] = {s.value_text[1], s.value_text[2], s.value_text[3], s.value_text[4],
                                 s.mouse ? "1" : "0"};
-  write_replacing("table.inf", "tab*.tmp", lines, 5);
+  write_replacing(files::kTableInf, "tab*.tmp", lines, 5);
 }
 
 void closing_text() {

@@ -5,6 +5,8 @@
 // suite's own format.
 #include <string>
 
+#include "common/files.h"
+#include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "filedialog/dialog.h"
@@ -14,6 +16,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/speicher_vorgabe.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
@@ -25,20 +28,7 @@ namespace {
 using screen::max_x;
 using screen::max_y;
 
-struct Format {
-  const char* text;  // UTF-8
-  const char* extension;
-  const char* work_file;
-};
-const Format kFormats[7] = {
-    {"", "", ""},
-    {"Eigenes Format", ".ZEV", "zev.tmp"},
-    {"HP Graphics Language (HPGL)", ".HGL", "hpgl.tmp"},
-    {"DXF AutoCAD", ".DXF", "dxf.tmp"},
-    {"Postscript", ".PS", "ps1.tmp"},
-    {"Taged Image File Format (TIFF)", ".TIF", "tiff.tmp"},
-    {"PCX", ".PCX", "pcx.tmp"},
-};
+using formats::kFormats;
 
 // Boxes of ZEVANORT.box.
 constexpr const char* kBoxWarnung = "3";            // not saved in the own format
@@ -76,14 +66,14 @@ bool formatwahl(int& selected) {
   graph::set_text_justify(graph::kCenterText, graph::kTopText);
   graph::out_text_xy(trn(max_x / 2.0), trn(max_y / 5.0) + 2 * H, T("Bitte wählen Sie ein Ausgabeformat"));
   graph::set_text_justify(graph::kLeftText, graph::kTopText);
-  for (int i = 1; i <= 6; ++i)
-    graph::out_text_xy(trn(max_x / 5.0 + 2 * c + H), trn(max_y / 5.0) + (2 * i + 3) * H, T(kFormats[i].text));
+  for (int i = 1; i <= formats::kCount; ++i)
+    graph::out_text_xy(trn(max_x / 5.0 + 2 * c + H), trn(max_y / 5.0) + (2 * i + 3) * H, T(kFormats[i].choice));
   screen::maus_show();
 
   do {
     screen::poll_key();
     buttons::button_keys(1, 1, 1, 1, 8);
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= formats::kCount; ++i)
       buttons::button(static_cast<uint8_t>(i), 1, 1, 1, 8, i16(trn(max_x / 5.0) + c),
                       i16(trn(max_y / 4.0) + (2 * i + 1) * H), i16(H), i16(H), buttons::kIconCheck, "", 0);
     selected = buttons::button_chosen;
@@ -102,7 +92,7 @@ bool formatwahl(int& selected) {
 // One save: the dialog, then the copy of the format's work file. Answers
 // true when the own format was copied.
 bool speichern(int format, const std::string& previous) {
-  const Format& f = kFormats[format];
+  const formats::OutputFormat& f = kFormats[format];
   // verz.inf that cannot be read: the program directory for both.
   std::string start = dos::current_dir(), prog = start;
   if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(kBoxVerzInf);
@@ -142,7 +132,7 @@ bool speichern(int format, const std::string& previous) {
             : verknuepf::kopier_fehler == verknuepf::kNameTooLong ? kBoxZuLang
                                                                   : kBoxNichtGespeichert);
   }
-  return format == 1 && result == verknuepf::Ergebnis::kopiert;
+  return format == formats::kZev && result == verknuepf::Ergebnis::kopiert;
 }
 
 }  // namespace
@@ -156,7 +146,7 @@ int main() {
   // Read once graphics are on, so that a report of it reaches the window.
   std::string previous;
   rt::TextFile f;
-  if (int e = rt::text_reset(f, "speich.inf")) {
+  if (int e = rt::text_reset(f, files::kSpeichInf)) {
     rt::open_failure_report("Reset von speich.inf von Speicher meldet Fehler:", e);
   } else {
     previous = rt::text_readln(f);
@@ -166,7 +156,7 @@ int main() {
   graph::bar(0, 0, max_x, max_y);
   screen::maus_show();
 
-  int selected = 1;
+  int selected = formats::kZev;
   bool own_saved = false;
   bool quit = false;
   do {

@@ -9,6 +9,7 @@
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
 #include "platform/input/keyboard.h"
+#include "platform/video/video.h"
 
 namespace screen {
 

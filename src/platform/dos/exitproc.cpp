@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos/drives.h"
+#include "platform/dos/mounts.h"
 
 namespace dos {
 namespace {
@@ -93,8 +93,8 @@ void hook_exit() {
 
 // The host path of a DOS name, or empty.
 std::string host_file(std::string_view dos_name) {
-  drives::Path p;
-  if (drives::resolve(dos_name, &p) != 0 || !p.has_last || !p.found) return {};
+  mounts::Path p;
+  if (mounts::resolve(dos_name, &p) != 0 || !p.has_last || !p.found) return {};
   return p.host_file();
 }
 

@@ -1,6 +1,6 @@
 // The graphics library: framebuffer, state, result codes, primitives and
 // images. Text lives in text.cpp, recording in record.cpp; the backends of
-// zev_video open the framebuffer (init_graph lives there).
+// zev_video open the framebuffer (init_graph, video.h).
 #include "platform/graph/graph.h"
 
 #include <algorithm>

@@ -35,8 +35,6 @@ int cpu_count() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-long process_id() { return static_cast<long>(::getpid()); }
-
 long task_start(int (*fn)(void*), void* arg) {
   std::fflush(nullptr);
   const pid_t parent = ::getpid();

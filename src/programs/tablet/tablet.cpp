@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "exchange/zev_graph.h"
@@ -22,6 +23,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"
@@ -107,15 +109,15 @@ void write_line_file(const char* name, const std::string& line) {
 void at_exit() {
   if (!g_armed) return;
   g_armed = false;
-  zeichnung::schreiben("zev.tmp", false);
+  zeichnung::schreiben(files::kZevTmp, false);
 }
 
 // Ends the run without saving: the drawing goes to zev.tmp, speich.inf
 // keeps its "?".
 void verlassen() {
   g_armed = false;
-  zeichnung::schreiben("zev.tmp");
-  write_line_file("speich.inf", "?");
+  zeichnung::schreiben(files::kZevTmp);
+  write_line_file(files::kSpeichInf, "?");
   z.fertig = true;
 }
 
@@ -517,8 +519,8 @@ void speichern() {
     return;
   }
   g_armed = false;
-  zeichnung::schreiben("zev.tmp");
-  write_line_file("speich.inf", namen::speich_zeile(name, z.geoeffnet));
+  zeichnung::schreiben(files::kZevTmp);
+  write_line_file(files::kSpeichInf, namen::speich_zeile(name, z.geoeffnet));
   z.fertig = true;
 }
 
@@ -695,7 +697,7 @@ void maus() {
 // oef.inf).
 std::string oef_zeile() {
   rt::TextFile f;
-  if (rt::text_reset(f, "oef.inf") != 0) return "";
+  if (rt::text_reset(f, files::kOefInf) != 0) return "";
   std::string line = rt::text_readln(f);
   rt::text_close(f);
   return line;
@@ -708,7 +710,7 @@ std::string oef_zeile() {
 // would be lost in the conversion.
 bool kalibrierung() {
   dos::Handle h;
-  if (dos::open("table.inf", dos::OpenMode::Read, &h) != dos::kOk) return false;
+  if (dos::open(files::kTableInf, dos::OpenMode::Read, &h) != dos::kOk) return false;
   dos::close(h);
   zev_graph::read_tablet_calibration();
   const auto usable = [](double mm) {
@@ -727,7 +729,7 @@ int main() {
   }
   // "?" stands in speich.inf from the start, so that a run that ends any
   // other way than by "Speichern" converts nothing.
-  write_line_file("speich.inf", "?");
+  write_line_file(files::kSpeichInf, "?");
   const std::string oef = oef_zeile();
   const bool kalibriert = kalibrierung();
 

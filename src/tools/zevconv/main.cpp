@@ -24,14 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "convert/page.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
+#include "platform/dos/hostpaths.h"
 #include "platform/dos/names.h"
-#include "platform/sys/hostpaths.h"
 #include "platform/sys/tasks.h"
 #include "tools/zevconv/options.h"
 #include "tools/zevconv/unit.h"
@@ -88,7 +89,7 @@ constexpr unsigned long kPid36 = 36UL * 36 * 36 * 36 * 36;
 
 std::string temp_name() {
   static unsigned long counter = 0;
-  return "ZV$" + base36(static_cast<unsigned long>(sys::process_id()) % kPid36, 5) + "." +
+  return "ZV$" + base36(static_cast<unsigned long>(dos::process_id()) % kPid36, 5) + "." +
          base36(counter++ % (36 * 36 * 36), 3);
 }
 
@@ -113,7 +114,7 @@ long temp_process(const std::string& name) {
 // into a shared folder is not seen running here: its files may go, and
 // that run then reports those outputs as not put in place.)
 void erase_leftovers(const std::string& dir) {
-  const long own = static_cast<long>(static_cast<unsigned long>(sys::process_id()) % kPid36);
+  const long own = static_cast<long>(static_cast<unsigned long>(dos::process_id()) % kPid36);
   std::vector<std::string> stale;
   dos::FindData d;
   for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {
@@ -132,8 +133,8 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
       error(T("Programmordner nicht gefunden, ") + dos_error_text(e));
       return false;
     }
-    path = folder + (folder.back() == '\\' ? "" : "\\") + "TABLE.INF";
-    shown = "table.inf (" + path + ")";
+    path = folder + (folder.back() == '\\' ? "" : "\\") + dos::names::upcase(files::kTableInf);
+    shown = std::string(files::kTableInf) + " (" + path + ")";
   } else {
     shown = cp(o.table);
     if (int e = dos::host_to_dos_path(o.table, &path)) {

@@ -4,11 +4,6 @@
 
 namespace zevconv {
 
-const FormatInfo kFormats[kFormatCount] = {
-    {"hpgl", "HPGL", "HGL"}, {"dxf", "DXF", "DXF"}, {"ps", "PostScript", "PS"},
-    {"tiff", "TIFF", "TIF"}, {"pcx", "PCX", "PCX"},
-};
-
 namespace {
 
 std::string quoted(const std::string& utf8) { return "\"" + cp437::from_utf8(utf8) + "\""; }
@@ -119,7 +114,7 @@ void output_names(const std::string& base, std::string* names) {
     if (c >= 'A' && c <= 'Z') upper = true;
   }
   for (int f = 0; f < kFormatCount; ++f) {
-    std::string e = kFormats[f].ext;
+    std::string e = kFormats[f].extension + 1;  // without its dot
     if (lower && !upper)
       for (char& c : e) c = static_cast<char>(c - 'A' + 'a');
     names[f] = stem + "." + e;

@@ -4,16 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "common/formats.h"
+
 namespace zevconv {
 
 enum Format : int { kHpgl = 0, kDxf, kPs, kTiff, kPcx, kFormatCount };
 
-struct FormatInfo {
-  const char* option;  // name in -f
-  const char* label;   // name in messages
-  const char* ext;     // extension of the save program, in capitals
-};
-extern const FormatInfo kFormats[kFormatCount];
+// The converted formats of the suite's table, numbered from 0 as above.
+inline constexpr const formats::OutputFormat* kFormats = &formats::kFormats[formats::kHpgl];
+static_assert(kFormatCount == formats::kPcx - formats::kHpgl + 1 && formats::kPcx == formats::kCount);
 
 constexpr unsigned kAllFormats = (1u << kFormatCount) - 1;
 

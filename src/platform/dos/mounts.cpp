@@ -1,4 +1,4 @@
-#include "platform/dos/drives.h"
+#include "platform/dos/mounts.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -7,7 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 
-namespace dos::drives {
+namespace dos::mounts {
 namespace {
 
 struct State {
@@ -422,4 +422,4 @@ void reset() {
   g_folders.clear();
 }
 
-}  // namespace dos::drives
+}  // namespace dos::mounts
