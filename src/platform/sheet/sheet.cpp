@@ -132,37 +132,46 @@ void added(Sheet& s) {
   if (s.layout.kind != Kind::Png && s.pending >= kVectorBatch) stroke(s);
 }
 
-// Cuts a segment to the box (Liang-Barsky); false when nothing of it lies
-// inside.
+// Which sides of the box a point lies beyond.
+int outside(const Real (&box)[4], Real x, Real y) {
+  return (x < box[0] ? 1 : 0) | (x > box[2] ? 2 : 0) | (y < box[1] ? 4 : 0) | (y > box[3] ? 8 : 0);
+}
+
+// Cuts a segment to the box (Cohen-Sutherland); false when nothing of it
+// lies inside. A point cut is put on the side it crosses exactly, so that
+// a line parallel to the axes keeps its place however far its ends lie.
 bool clip(const Real (&box)[4], Real* x1, Real* y1, Real* x2, Real* y2) {
-  Real t0 = 0, t1 = 1;
-  const Real dx = *x2 - *x1, dy = *y2 - *y1;
-  const Real p[4] = {-dx, dx, -dy, dy};
-  const Real q[4] = {*x1 - box[0], box[2] - *x1, *y1 - box[1], box[3] - *y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    Real t = q[i] / p[i];
-    if (p[i] < 0) {
-      if (t > t1) return false;
-      if (t > t0) t0 = t;
+  int c1 = outside(box, *x1, *y1), c2 = outside(box, *x2, *y2);
+  for (int step = 0; step < 8; ++step) {
+    if (!(c1 | c2)) return true;
+    if (c1 & c2) return false;
+    const bool first = c1 != 0;
+    const int c = first ? c1 : c2;
+    Real x, y;
+    if (c & 3) {
+      x = c & 1 ? box[0] : box[2];
+      y = *y1 + (x - *x1) / (*x2 - *x1) * (*y2 - *y1);
     } else {
-      if (t < t0) return false;
-      if (t < t1) t1 = t;
+      y = c & 4 ? box[1] : box[3];
+      x = *x1 + (y - *y1) / (*y2 - *y1) * (*x2 - *x1);
+    }
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    // What is computed in the other direction stays within the box (a
+    // point put on a side beyond the page's corner is off the page, which
+    // the box exceeds by a page each way).
+    x = std::min(std::max(x, box[0]), box[2]);
+    y = std::min(std::max(y, box[1]), box[3]);
+    if (first) {
+      *x1 = x;
+      *y1 = y;
+      c1 = outside(box, x, y);
+    } else {
+      *x2 = x;
+      *y2 = y;
+      c2 = outside(box, x, y);
     }
   }
-  const Real ox = *x1, oy = *y1;
-  if (t1 < 1) {
-    *x2 = ox + t1 * dx;
-    *y2 = oy + t1 * dy;
-  }
-  if (t0 > 0) {
-    *x1 = ox + t0 * dx;
-    *y1 = oy + t0 * dy;
-  }
-  return true;
+  return !(c1 | c2);
 }
 
 bool inside(const Sheet& s, Real x, Real y) { return x >= s.box[0] && x <= s.box[2] && y >= s.box[1] && y <= s.box[3]; }
@@ -247,19 +256,22 @@ int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::strin
   }
   s.open = true;
   const Real u = units_per_mm(l);
+  // A page in points to a thousandth, so that a whole number of them (US
+  // Letter's 612) stays whole rather than a hair above it.
+  const Real pw = std::round(l.width_mm * u * 1000) / 1000, ph = std::round(l.height_mm * u * 1000) / 1000;
   switch (l.kind) {
     case Kind::Svg:
       s.surface = cairo_svg_surface_create_for_stream(cairo_write, &s, l.width_mm, l.height_mm);
       cairo_svg_surface_set_document_unit(s.surface, CAIRO_SVG_UNIT_MM);
       break;
     case Kind::Pdf:
-      s.surface = cairo_pdf_surface_create_for_stream(cairo_write, &s, l.width_mm * u, l.height_mm * u);
+      s.surface = cairo_pdf_surface_create_for_stream(cairo_write, &s, pw, ph);
       cairo_pdf_surface_set_metadata(s.surface, CAIRO_PDF_METADATA_CREATOR, "ZEVANORT zevconv");
       if (!l.title.empty())
         cairo_pdf_surface_set_metadata(s.surface, CAIRO_PDF_METADATA_TITLE, cp437::to_utf8(l.title).c_str());
       break;
     case Kind::Eps: {
-      s.surface = cairo_ps_surface_create_for_stream(cairo_write, &s, l.width_mm * u, l.height_mm * u);
+      s.surface = cairo_ps_surface_create_for_stream(cairo_write, &s, pw, ph);
       cairo_ps_surface_restrict_to_level(s.surface, CAIRO_PS_LEVEL_2);
       cairo_ps_surface_set_eps(s.surface, 1);
       // A DSC comment is plain ASCII.
