@@ -3,8 +3,8 @@
 # --bench the benchmark, with --sanitize the sanitizer and fuzz builds) needs,
 # as root; as another user it prints the apt-get line to run.
 set -euo pipefail
-build_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libpng-dev console-setup-linux hershey-fonts-data)
-test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript libtiff-tools netpbm xvfb xdotool)
+build_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libpng-dev libcairo2-dev console-setup-linux hershey-fonts-data)
+test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript libtiff-tools netpbm xvfb xdotool librsvg2-bin poppler-utils qpdf)
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer run times, and llvm-symbolizer for readable reports.
 sanitize_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
