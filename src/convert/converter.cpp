@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "convert/page.h"
@@ -49,7 +50,7 @@ void converter_main(const Converter& c) {
   compute_page_size(c.raster);
 
   rt::TextFile in;
-  int e = rt::text_reset(in, "zev.tmp");
+  int e = rt::text_reset(in, files::kZevTmp);
   if (e != 0) {
     rt::open_failure_report(std::string("Reset von zev.TMP von ") + c.name + " meldet Fehler:", e);
     dos::halt(0);

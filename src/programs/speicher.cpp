@@ -18,6 +18,7 @@
 #include "platform/graph/graph.h"
 #include "platform/video/video.h"
 #include "programs/speicher_vorgabe.h"
+#include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/fenster.h"
@@ -30,25 +31,13 @@ using screen::max_y;
 
 using formats::kFormats;
 
-// Boxes of ZEVANORT.box.
-constexpr const char* kBoxWarnung = "3";            // not saved in the own format
-constexpr const char* kBoxKeinPlatz = "7";          // not enough room on the target drive
-constexpr const char* kBoxNichtGespeichert = "23";  // the copy failed
-constexpr const char* kBoxArbeitsdatei = "24";      // the work file is missing
-constexpr const char* kBoxZuLang = "25";            // a path longer than a short string
-constexpr const char* kBoxVerzInf = "26";           // verz.inf holds a line too long
-
 int trn(double v) { return rt::trunc16(v); }
 int16_t i16(int v) { return static_cast<int16_t>(v); }
 int tw(std::string_view t) { return graph::text_width(t); }
 
 // A box of ZEVANORT.box with the one button "Ok".
 void meldung(const char* number) {
-  boxen::button_label[3] = "Ok";
-  boxen::button_hotkey[3] = 1;
-  boxen::boxoeffnen(3, 3, number, "ZEVANORT.box", i16(43 * tw(" ")));
-  boxen::boxwarten(i16(tw("   ok   ")));
-  boxen::boxschliessen();
+  boxen::boxmeldung(3, "Ok", number, zevanort_box::kFile, i16(43 * tw(" ")), i16(tw("   ok   ")));
 }
 
 // The format choice; answers true for "Beenden". selected keeps the format.
@@ -95,11 +84,11 @@ bool speichern(int format, const std::string& previous) {
   const formats::OutputFormat& f = kFormats[format];
   // verz.inf that cannot be read: the program directory for both.
   std::string start = dos::current_dir(), prog = start;
-  if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(kBoxVerzInf);
+  if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(zevanort_box::kVerzInf);
 
   std::string initial = speicher::vorgabe(previous, start, f.extension);
   if (initial.size() > dialog::kMaxPath) {
-    meldung(kBoxZuLang);
+    meldung(zevanort_box::kZuLang);
     initial = dialog::pfad(start, std::string("*") + f.extension);
     if (initial.size() > dialog::kMaxPath) initial = std::string("*") + f.extension;
   }
@@ -124,13 +113,13 @@ bool speichern(int format, const std::string& previous) {
   screen::maus_show();
 
   if (result == verknuepf::Ergebnis::kein_platz) {
-    meldung(kBoxKeinPlatz);
+    meldung(zevanort_box::kKeinPlatz);
   } else if (result == verknuepf::Ergebnis::fehler) {
     // The open-failure report named a work file that the converter did
     // not leave; the box says in plain words that nothing was saved.
-    meldung(verknuepf::quelle_fehlt                               ? kBoxArbeitsdatei
-            : verknuepf::kopier_fehler == verknuepf::kNameTooLong ? kBoxZuLang
-                                                                  : kBoxNichtGespeichert);
+    meldung(verknuepf::quelle_fehlt                               ? zevanort_box::kArbeitsdatei
+            : verknuepf::kopier_fehler == verknuepf::kNameTooLong ? zevanort_box::kZuLang
+                                                                  : zevanort_box::kNichtGespeichert);
   }
   return format == formats::kZev && result == verknuepf::Ergebnis::kopiert;
 }
@@ -166,7 +155,7 @@ int main() {
       boxen::button_label[3] = T("Zurück");
       boxen::button_label[4] = "Beenden";
       boxen::button_hotkey[3] = boxen::button_hotkey[4] = 1;
-      boxen::boxoeffnen(3, 4, kBoxWarnung, "ZEVANORT.box", i16(43 * tw(" ")));
+      boxen::boxoeffnen(3, 4, zevanort_box::kNichtEigenes, zevanort_box::kFile, i16(43 * tw(" ")));
       boxen::boxwarten(i16(tw(" speichern ")));
       boxen::boxschliessen();
       if (buttons::button_chosen == 3) quit = false;

@@ -1,11 +1,12 @@
 // Folders and names: INT 21h 39h, 4300h and 60h, and the execute permission
 // that a host program needs.
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
@@ -79,4 +80,4 @@ int copy_program_mode(std::string_view from, std::string_view to) {
   return host::copy_exec_mode(src.host_file(), dst.host_file());
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -2,11 +2,12 @@
 #include <climits>
 #include <map>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 // Handles this program opened (closed by reset()), with the drive each file
@@ -173,4 +174,4 @@ void files_reset() {
   g_open.clear();
 }
 
-}  // namespace dos
+}  // namespace dos::calls

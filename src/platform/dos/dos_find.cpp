@@ -3,11 +3,12 @@
 #include <map>
 #include <vector>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 struct Search {
@@ -66,7 +67,7 @@ int find_first(std::string_view pattern, uint8_t attr, FindData* data) {
   int id = g_next_id++;
   g_searches[id] = std::move(s);
   data->search_id = id;
-  return find_next(data);
+  return calls::find_next(data);
 }
 
 // 4Fh: the next entry of the search that find_first began with this data.
@@ -90,4 +91,4 @@ void find_reset() {
   g_next_id = 1;
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -1,17 +1,15 @@
 // Current drive and directory, free space, the environment and Exec.
 #include <climits>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
+#include "platform/dos/textsplit.h"
 
-namespace dos {
-
-void files_reset();
-void find_reset();
-
+namespace dos::calls {
 namespace {
 
 int g_last_exit = 0;
@@ -98,13 +96,9 @@ std::string get_env(std::string_view name) {
   if (set) return cp437::from_utf8(v);
   std::string host_path = host::getenv("PATH");
   std::string out;
-  size_t pos = 0;
-  while (pos <= host_path.size()) {
-    size_t next = host_path.find(':', pos);
-    if (next == std::string::npos) next = host_path.size();
-    std::string e = host_path.substr(pos, next - pos);
-    pos = next + 1;
-    if (e.empty() || e[0] != '/') continue;
+  for (std::string_view part : text::split(host_path, ":", true)) {
+    const std::string e(part);
+    if (e[0] != '/') continue;
     std::string real = host::realpath(e);
     std::string dos;
     if (real.empty() || host::kind(real) != host::Kind::Dir || !mounts::to_dos(real, &dos)) continue;
@@ -139,13 +133,7 @@ int exec(std::string_view program, std::string_view command_line) {
   std::string host = p.host_file();
   std::vector<std::string> args{host};
   std::string tail = cp437::to_utf8(command_line);
-  size_t pos = 0;
-  while ((pos = tail.find_first_not_of(" \t", pos)) != std::string::npos) {
-    size_t end = tail.find_first_of(" \t", pos);
-    if (end == std::string::npos) end = tail.size();
-    args.push_back(tail.substr(pos, end - pos));
-    pos = end;
-  }
+  for (std::string_view word : text::split(tail, " \t", true)) args.emplace_back(word);
   int code = 0;
   int e = host::spawn_wait(host, args, &code);
   mounts::forget_listings();  // the child may have changed any folder
@@ -164,4 +152,4 @@ void reset() {
   g_last_exit = 0;
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/mounts.h"
+#include "platform/dos/trace.h"
 
 namespace dos {
 namespace {
@@ -46,6 +47,7 @@ bool g_handlers = false;
     if (ExitProc f = p.load()) f();
   for (auto& h : g_held)
     if (h.used.load()) ::unlink(h.path);
+  trace::end_now(g_end_code.load(), g_end_signal.load());
   if (int sig = g_end_signal.load()) {
     ::signal(sig, SIG_DFL);
     sigset_t s;
@@ -180,6 +182,7 @@ void check_end() {
   run_exit_chain();
   std::fflush(stdout);
   std::fflush(stderr);
+  trace::end_now(128 + sig, sig);
   ::signal(sig, SIG_DFL);
   sigset_t s;
   sigemptyset(&s);

@@ -6,6 +6,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
+#include "platform/dos/textsplit.h"
 
 namespace dos::mounts {
 namespace {
@@ -100,13 +101,7 @@ int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
   if (best >= 0 && rel) {
     rel->clear();
     std::string_view r = std::string_view(host_abs).substr(g.d[best].folder == "/" ? 0 : best_len);
-    size_t pos = 0;
-    while (pos <= r.size()) {
-      size_t next = r.find('/', pos);
-      if (next == std::string_view::npos) next = r.size();
-      if (next > pos) rel->emplace_back(r.substr(pos, next - pos));
-      pos = next + 1;
-    }
+    for (std::string_view part : text::split(r, "/", true)) rel->emplace_back(part);
   }
   return best;
 }
@@ -139,14 +134,7 @@ void init() {
   bool set = false;
   std::string setting = host::getenv("ZEVANORT_DRIVES", &set);
   if (!set || setting.find_first_not_of(" ;") == std::string::npos) setting = "C=/";
-  size_t pos = 0;
-  while (pos <= setting.size()) {
-    size_t next = setting.find(';', pos);
-    if (next == std::string::npos) next = setting.size();
-    std::string_view e = std::string_view(setting).substr(pos, next - pos);
-    if (!e.empty()) add_entry(e);
-    pos = next + 1;
-  }
+  for (std::string_view e : text::split(setting, ";", true)) add_entry(e);
   int first = -1;
   for (int n = 0; n < 26 && first < 0; ++n)
     if (g.d[n].present) first = n;
@@ -348,14 +336,7 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
   out->drive = d;
   std::vector<std::string> comps;
   if (p.empty() || (p[0] != '\\' && p[0] != '/')) comps = g.d[d].cur;
-  std::vector<std::string_view> parts;
-  size_t pos = 0;
-  while (pos <= p.size()) {
-    size_t next = p.find_first_of("\\/", pos);
-    if (next == std::string_view::npos) next = p.size();
-    parts.push_back(p.substr(pos, next - pos));
-    pos = next + 1;
-  }
+  const std::vector<std::string_view> parts = text::split(p, "\\/");
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     if (part.empty() || part == ".") continue;

@@ -38,11 +38,14 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
+#include "platform/dos/host.h"
 #include "platform/dos/hostpaths.h"
 #include "platform/dos/names.h"
 #include "platform/sys/tasks.h"
+#include "platform/sys/userdir.h"
 #include "tools/zevconv/options.h"
 #include "tools/zevconv/unit.h"
+#include "zev_version.h"
 
 namespace zevconv {
 namespace {
@@ -160,7 +163,17 @@ void erase_leftovers(const std::string& dir) {
 // The calibration of every output: read and checked for the chosen formats.
 bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
   std::string path, shown;
-  if (o.table.empty()) {
+  // Without -t: the table.inf of the user's own program directory of this
+  // installation (the one setup wrote), else the one beside zevconv.
+  const std::string mine = o.table.empty() ? sys::userdir::of_installation(sys::userdir::own_folder()) : "";
+  const std::string mine_table = mine + "/" + files::kTableInf;
+  if (!mine.empty() && dos::host::kind(mine_table) == dos::host::Kind::File) {
+    if (int e = dos::host_to_dos_path(mine_table, &path)) {
+      error(T("Kalibrierung ") + cp(mine_table) + T(" nicht lesbar, ") + dos_error_text(e));
+      return false;
+    }
+    shown = std::string(files::kTableInf) + " (" + path + ")";
+  } else if (o.table.empty()) {
     std::string folder;
     if (int e = dos::program_folder(&folder)) {
       error(T("Programmordner nicht gefunden, ") + dos_error_text(e));
@@ -600,6 +613,10 @@ int main(int argc, char** argv) {
   }
   if (o.help) {
     con::write(usage());
+    dos::halt(0);
+  }
+  if (o.version) {
+    con::write_line("zevconv (ZEVANORT) " ZEV_VERSION);
     dos::halt(0);
   }
   dos::halt(run(o));

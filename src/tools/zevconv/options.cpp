@@ -1,6 +1,7 @@
 #include "tools/zevconv/options.h"
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/textsplit.h"
 
 namespace zevconv {
 
@@ -11,17 +12,16 @@ std::string quoted(const std::string& utf8) { return "\"" + cp437::from_utf8(utf
 // A comma list of format names; answers "" or the error.
 std::string parse_formats(const std::string& list, unsigned* formats) {
   *formats = 0;
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t comma = list.find(',', pos);
-    if (comma == std::string::npos) comma = list.size();
-    std::string name = list.substr(pos, comma - pos);
-    pos = comma + 1;
+  for (std::string_view part : text::split(list, ",")) {
+    const std::string name(part);
     int f = -1;
     for (int i = 0; i < kFormatCount; ++i)
       if (name == kFormats[i].option) f = i;
-    if (f < 0)
-      return T("unbekanntes Format ") + quoted(name) + T(" (möglich: hpgl, dxf, ps, tiff, pcx, svg, pdf, eps, png)");
+    if (f < 0) {
+      std::string known;
+      for (int i = 0; i < kFormatCount; ++i) known += std::string(i > 0 ? ", " : "") + kFormats[i].option;
+      return T("unbekanntes Format ") + quoted(name) + T(" (möglich: ") + known + ")";
+    }
     *formats |= 1u << f;
   }
   return "";
@@ -96,6 +96,8 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       options_end = true;
     } else if (a == "-h" || a == "--help") {
       o->help = true;
+    } else if (a == "--version") {
+      o->version = true;
     } else if (a == "--force") {
       o->force = true;
     } else if (a == "-q") {
@@ -141,7 +143,7 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       return T("unbekannte Option ") + quoted(a);
     }
   }
-  if (o->help) return "";
+  if (o->help || o->version) return "";
   if (o->files.empty()) return T("keine Zeichnung angegeben");
   return check_combination(*o, line_width, dpi);
 }
@@ -190,7 +192,8 @@ std::string usage() {
       "\n"
       "  -f LISTE    die Formate, durch Kommas getrennt: hpgl, dxf, ps, tiff, pcx,\n"
       "              svg, pdf, eps, png (ohne -f: die fünf der Programmreihe)\n"
-      "  -t DATEI    die Kalibrierung (ohne -t: table.inf im Ordner von zevconv)\n"
+      "  -t DATEI    die Kalibrierung (ohne -t: table.inf Ihres Programmverzeichnisses\n"
+      "              von ZEVANORT, sonst table.inf im Ordner von zevconv)\n"
       "  -o ORDNER   die Ausgaben in diesen Ordner (ohne -o: neben die Zeichnung);\n"
       "              -o - schreibt die eine Ausgabe (ein Format, eine Zeichnung)\n"
       "              auf die Standardausgabe\n"
@@ -199,6 +202,7 @@ std::string usage() {
       "  -q          keine Hinweise zu den Ausgaben (Fehler erscheinen immer)\n"
       "  -v          jede geschriebene Ausgabe nennen\n"
       "  -h, --help  diese Hilfe\n"
+      "  --version   die Version von zevconv\n"
       "\n"
       "Für SVG, PDF, EPS und PNG:\n"
       "  --line-width MM  Strichbreite in Millimetern (ohne: 0.25)\n"

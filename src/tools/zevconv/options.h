@@ -44,6 +44,7 @@ struct Options {
   int jobs = 0;                      // 0: one per processor core
   bool force = false;
   bool help = false;
+  bool version = false;
   bool quiet = false;              // -q: no notes on the outputs
   bool verbose = false;            // -v: each output named as it is written
   bool to_stdout = false;          // -o -: the one output to standard output
