@@ -22,7 +22,7 @@ constexpr Real kPi = 3.14159265358979323846;
 constexpr size_t kWriteBlock = 65536;
 // Figures of one path on a vector page: fewer, longer paths make smaller
 // files and quicker viewers.
-constexpr int kVectorBatch = 512;
+constexpr int kVectorBatch = 4096;
 // Coordinates cairo holds safely, in its device units (24.8 fixed point
 // reaches 2^23).
 constexpr Real kDeviceReach = 1 << 21;
@@ -108,9 +108,11 @@ bool write_png(Sheet& s, const unsigned char* alpha, int stride, int w, int h, s
 
 // ---- Figures ------------------------------------------------------------------
 
+// A point of the drawing in the surface's units. cairo is handed these
+// rather than given a scale: untransformed paths go out quickest.
 void page_point(const Sheet& s, Real x, Real y, Real* px, Real* py) {
-  *px = s.layout.origin_x_mm + s.layout.scale * x;
-  *py = s.layout.origin_y_mm + s.layout.scale * y;
+  *px = s.unit * (s.layout.origin_x_mm + s.layout.scale * x);
+  *py = s.unit * (s.layout.origin_y_mm + s.layout.scale * y);
 }
 
 bool finite(std::initializer_list<Real> values) {
@@ -176,7 +178,7 @@ bool clip(const Real (&box)[4], Real* x1, Real* y1, Real* x2, Real* y2) {
 
 bool inside(const Sheet& s, Real x, Real y) { return x >= s.box[0] && x <= s.box[2] && y >= s.box[1] && y <= s.box[3]; }
 
-// A segment in page millimetres.
+// A segment in the surface's units.
 void page_line(Sheet& s, Real x1, Real y1, Real x2, Real y2) {
   const bool joins = s.chained && x1 == s.chain_x && y1 == s.chain_y;
   const Real end_x = x2, end_y = y2;
@@ -204,7 +206,7 @@ bool circle_fits(const Sheet& s, Real cx, Real cy, Real r) {
   return r <= s.max_radius && cx + r >= s.box[0] && cx - r <= s.box[2] && cy + r >= s.box[1] && cy - r <= s.box[3];
 }
 
-// An arc in page millimetres, counter-clockwise as seen from `from` degrees
+// An arc in the surface's units, counter-clockwise as seen from `from` degrees
 // over `sweep` degrees (cairo's angles grow clockwise on a page whose y
 // goes down).
 void page_arc(Sheet& s, Real cx, Real cy, Real r, Real from, Real sweep) {
@@ -293,9 +295,8 @@ int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::strin
     sheet_discard(s);
     return st == CAIRO_STATUS_NO_MEMORY ? dos::kInsufficientMemory : -1;
   }
-  // Drawing in page millimetres; curves as close as a tenth of a point (of
-  // a pixel on a PNG).
-  cairo_scale(s.cr, u, u);
+  // Curves as close as a tenth of a point (of a pixel on a PNG).
+  s.unit = u;
   cairo_set_tolerance(s.cr, l.kind == Kind::Png ? 0.1 : 0.1 / (72 / 25.4) * u);
   if (l.kind == Kind::Eps) {
     // The EPS is the sheet of paper: white all over, so that its bounding
@@ -304,15 +305,15 @@ int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::strin
     cairo_paint(s.cr);
   }
   cairo_set_source_rgb(s.cr, 0, 0, 0);
-  cairo_set_line_width(s.cr, l.line_mm);
+  cairo_set_line_width(s.cr, l.line_mm * u);
   cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(s.cr, CAIRO_LINE_JOIN_ROUND);
-  const Real w = l.width_mm, h = l.height_mm, m = l.line_mm;
+  const Real w = l.width_mm * u, h = l.height_mm * u, m = l.line_mm * u;
   s.box[0] = -w - m;
   s.box[1] = -h - m;
   s.box[2] = 2 * w + m;
   s.box[3] = 2 * h + m;
-  s.max_radius = kDeviceReach / u;
+  s.max_radius = kDeviceReach;
   return 0;
 }
 
@@ -356,7 +357,7 @@ void sheet_rectangle(Sheet& s, Real x1, Real y1, Real x2, Real y2) {
 void sheet_circle(Sheet& s, Real cx, Real cy, Real r) {
   if (!s.cr) return;
   page_point(s, cx, cy, &cx, &cy);
-  r = std::fabs(r * s.layout.scale);
+  r = std::fabs(r * s.layout.scale * s.unit);
   s.chained = false;
   if (!finite({cx, cy, r}) || !circle_fits(s, cx, cy, r)) return;
   page_arc(s, cx, cy, r, 0, 360);
@@ -366,7 +367,7 @@ void sheet_arc(Sheet& s, Real cx, Real cy, Real r, Real a1, Real a2) {
   if (!s.cr) return;
   s.chained = false;
   page_point(s, cx, cy, &cx, &cy);
-  r *= s.layout.scale;
+  r *= s.layout.scale * s.unit;
   if (!finite({cx, cy, r, a1, a2})) return;
   if (r < 0) {
     r = -r;

@@ -65,9 +65,10 @@ struct Sheet {
   int pending = 0;
   bool chained = false;
   Real chain_x = 0, chain_y = 0;
-  // Figures are kept inside this box of the page (millimetres) and circles
-  // below this radius, so that cairo's fixed-point numbers hold them; what
-  // lies beyond is far off the page.
+  // Figures are kept inside this box round the page and circles below this
+  // radius, so that cairo's fixed-point numbers hold them; what lies beyond
+  // is far off the page. In the surface's units, `unit` to a millimetre.
+  Real unit = 1;
   Real box[4] = {0, 0, 0, 0};
   Real max_radius = 0;
 };
