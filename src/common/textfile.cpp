@@ -34,7 +34,7 @@ int peek(TextFile& f) {
   if (!f.is_open || f.output || f.ctrl_z) return -1;
   if (!fill(f)) return -1;
   unsigned char c = static_cast<unsigned char>(f.buf[f.pos]);
-  if (c == 0x1A) {
+  if (c == kCtrlZ) {
     f.ctrl_z = true;
     return -1;
   }
@@ -107,12 +107,12 @@ std::string text_readln(TextFile& f, size_t limit) {
     const char* begin = f.buf.data() + f.pos;
     const char* end = f.buf.data() + f.buf.size();
     const char* p = begin;
-    while (p < end && *p != '\r' && *p != '\n' && *p != 0x1A) ++p;
+    while (p < end && *p != '\r' && *p != '\n' && *p != kCtrlZ) ++p;
     size_t n = static_cast<size_t>(p - begin);
     if (line.size() < limit) line.append(begin, std::min(n, limit - line.size()));
     f.pos += n;
     if (p < end) {
-      if (*p == 0x1A) f.ctrl_z = true;
+      if (*p == kCtrlZ) f.ctrl_z = true;
       break;
     }
   }

@@ -11,6 +11,9 @@
 
 namespace rt {
 
+// Ctrl-Z (26): a DOS text file ends at it.
+inline constexpr char kCtrlZ = 0x1A;
+
 struct TextFile {
   std::string name;
   dos::Handle handle = -1;

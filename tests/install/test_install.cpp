@@ -172,10 +172,10 @@ class Installed : public ::testing::Test {
     for (auto& [program, text] : s) zevtest::write_file(scripts + "/" + program + ".txt", text);
   }
 
-  // An installed command run by the user from their work folder, headless,
-  // with the default drives and nothing of the test's settings.
+  // An installed command run by the user from their work folder (or cwd),
+  // headless, with the default drives and nothing of the test's settings.
   zevtest::RunResult as(const User& u, const std::string& command, const std::vector<std::string>& args = {},
-                        std::map<std::string, std::string> more = {}) {
+                        std::map<std::string, std::string> more = {}, const std::string& cwd = "") {
     std::vector<std::string> argv;
     if (::geteuid() == 0) {
       const std::string id = std::to_string(u.uid);
@@ -188,7 +188,7 @@ class Installed : public ::testing::Test {
     env["PATH"] = bin + ":/usr/bin:/bin";
     for (const char* v : {"XDG_DATA_HOME", "ZEVANORT_DRIVES", "ZEVANORT_PATH", "TMPDIR"}) env[v] = "";
     for (auto& [k, v] : more) env[k] = v;
-    return zevtest::run(argv, u.work, "", env, 180);
+    return zevtest::run(argv, cwd.empty() ? u.work : cwd, "", env, 180);
   }
 };
 
@@ -339,7 +339,8 @@ TEST_F(Installed, SecondUserGetsAProgramDirectoryOfTheirOwnAndSetupWritesItsTabl
 
 // A program directory that another user could have planted or may change is
 // not used: the command says why, on standard error and in its window, and
-// starts nothing; so is one the programs cannot reach through the drives.
+// starts nothing; so is one the programs cannot reach through the drives,
+// and so is a run started in the read-only installation.
 TEST_F(Installed, UnsafeOrUnreachableProgramDirectoryIsRefused) {
   struct Case {
     const char* what;
@@ -396,6 +397,7 @@ TEST_F(Installed, UnsafeOrUnreachableProgramDirectoryIsRefused) {
        {{"ZEVANORT_DRIVES", "C=@HOME@"}},
        "ZEVANORT_DRIVES",
        false},
+      {"started in the installation", [&](const User&, const User&) {}, {}, "Installationsverzeichnis", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -411,12 +413,16 @@ TEST_F(Installed, UnsafeOrUnreachableProgramDirectoryIsRefused) {
     for (auto& [k, v] : env)
       if (v == "C=@HOME@") v = "C=" + u.home;
     script({{"zevanort", "wait 1000\nkey Enter\n"}, {"nuvrak", "wait 1000\nkey Enter\n"}});
-    auto r = as(u, bin + "/zevanort", {}, env);
+    const bool in_installation = std::string(c.said) == "Installationsverzeichnis";
+    auto r = as(u, bin + "/zevanort", {}, env, in_installation ? lib : u.work);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find(c.said), std::string::npos) << "shown in the window too: " << r.out;
+    std::string shown = r.out;  // cut into lines of the screen's width
+    for (char& ch : shown)
+      if (ch == '\n') ch = ' ';
+    EXPECT_NE(shown.find(c.said), std::string::npos) << "shown in the window too: " << r.out;
     EXPECT_FALSE(zevtest::file_exists(u.programs() + "/start.inf")) << "the launcher ran";
-    if (std::string(c.said) != "ZEVANORT_DRIVES") {
+    if (std::string(c.said) != "ZEVANORT_DRIVES" && !in_installation) {
       EXPECT_EQ(snapshot(u.home), home_before) << "something was written";
     }
   }
@@ -436,6 +442,8 @@ TEST_F(Installed, NewInstallationRenewsLinksAndKeepsWhatTheUserChanged) {
   zevtest::write_file(p + "/datei.box", own_box);
   fs::remove(p + "/tablet");
   zevtest::write_file(p + "/tablet", "#!/bin/sh\n");
+  // What an upkeep cut short by a process long gone leaves.
+  zevtest::write_file(p + "/.datei.box.4999999.neu", "halb");
   for (const char* n : {"table.inf", "datei.box", "tablet"}) ::chown((p + "/" + n).c_str(), u.uid, u.uid);
 
   // Installed again over the same tree: nothing of the user's changes.

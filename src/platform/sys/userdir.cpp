@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,10 +203,28 @@ bool read_small(int dir_fd, const std::string& name, std::string* out) {
   }
 }
 
+// The temporary name of an entry while it is made: ".NAME.PID.neu", of this
+// process alone.
+std::string temp_name(const std::string& name) { return "." + name + "." + std::to_string(::getpid()) + ".neu"; }
+
+// A temporary name left by an upkeep that was cut short: its process has
+// ended.
+bool stale_temp(const std::string& n) {
+  if (n.size() < 6 || n[0] != '.' || n.compare(n.size() - 4, 4, ".neu") != 0) return false;
+  const size_t dot = n.rfind('.', n.size() - 5);
+  if (dot == std::string::npos || dot == 0 || dot + 1 >= n.size() - 4) return false;
+  long pid = 0;
+  for (size_t i = dot + 1; i < n.size() - 4; ++i) {
+    if (n[i] < '0' || n[i] > '9' || pid > 100000000) return false;
+    pid = pid * 10 + (n[i] - '0');
+  }
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 // Puts bytes under a name in one step (a temporary file renamed into its
 // place). "" or the reason.
 std::string put_file(int dir_fd, const std::string& shown_dir, const std::string& name, const std::string& bytes) {
-  const std::string tmp = "." + name + ".neu";
+  const std::string tmp = temp_name(name);
   (void)::unlinkat(dir_fd, tmp.c_str(), 0);
   int fd = ::openat(dir_fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return shown_dir + "/" + name + " lässt sich nicht schreiben: " + errno_text(errno) + ".";
@@ -231,7 +250,7 @@ std::string put_file(int dir_fd, const std::string& shown_dir, const std::string
 
 // Puts a symbolic link under a name in one step. "" or the reason.
 std::string put_link(int dir_fd, const std::string& shown_dir, const std::string& name, const std::string& target) {
-  const std::string tmp = "." + name + ".neu";
+  const std::string tmp = temp_name(name);
   (void)::unlinkat(dir_fd, tmp.c_str(), 0);
   if (::symlinkat(target.c_str(), dir_fd, tmp.c_str()) != 0 ||
       ::renameat(dir_fd, tmp.c_str(), dir_fd, name.c_str()) != 0) {
@@ -414,8 +433,7 @@ std::string prepare(const std::string& installed, const std::string& version, st
       if (n == "." || n == "..") continue;
       struct stat st;
       if (::fstatat(own.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (n.size() > 5 && n[0] == '.' && n.compare(n.size() - 4, 4, ".neu") == 0 &&
-          (S_ISLNK(st.st_mode) || S_ISREG(st.st_mode))) {
+      if ((S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)) && stale_temp(n)) {
         gone.push_back(n);
       } else if (S_ISLNK(st.st_mode) && !installed_names.count(n)) {
         const std::string t = link_target(own.fd, n);

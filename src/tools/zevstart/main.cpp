@@ -23,6 +23,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
 #include "platform/dos/host.h"
 #include "platform/dos/hostpaths.h"
 #include "platform/sys/tasks.h"
@@ -36,6 +37,22 @@ namespace {
 
 std::string g_name = "zevanort";
 
+// A text cut into lines of the 80 columns of the screen, at blanks where a
+// line has them.
+std::vector<std::string> wrapped(const std::string& cp437_text) {
+  constexpr size_t kWidth = 79;
+  std::vector<std::string> lines;
+  std::string rest = cp437_text;
+  while (rest.size() > kWidth) {
+    size_t cut = rest.rfind(' ', kWidth);
+    if (cut == std::string::npos || cut == 0) cut = kWidth;
+    lines.push_back(rest.substr(0, cut));
+    rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut);
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
 // Stops with a reason (German, UTF-8), given line by line.
 [[noreturn]] void stop(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) sys::error_line(T(g_name + ": " + l));
@@ -44,14 +61,14 @@ std::string g_name = "zevanort";
     if (screen::graph_message.empty()) {
       con::write_line(T("ZEVANORT kann nicht starten:"));
       con::write_line("");
-      for (const std::string& l : lines) con::write_line(T(l));
+      for (const std::string& l : lines)
+        for (const std::string& part : wrapped(T(l))) con::write_line(part);
       con::write_line("");
-      con::write_line(T("Bitte drücken Sie die Eingabetaste."));
       con::wait_enter();
       graph::close_graph();
     }
   }
-  std::exit(1);
+  dos::halt(1);
 }
 
 void usage() {
@@ -103,6 +120,11 @@ int main(int argc, char** argv) {
     stop({"Ihr Programmverzeichnis " + dir + " liegt auf keinem Laufwerk.",
           "Nehmen Sie seinen Ordner in ZEVANORT_DRIVES auf (ohne die Einstellung: C=/)."});
   if (!setup) {
+    // Started in the installation itself, the launcher would take it for
+    // its program directory by the marker there, and it is read-only.
+    if (dos::host::realpath(dos::host::getcwd()) == dos::host::realpath(installed))
+      stop({"Sie sind im Installationsverzeichnis " + installed + "; dort lässt sich nichts speichern.",
+            "Bitte starten Sie zevanort aus dem Ordner, in dem Sie arbeiten."});
     dos::FindData f;
     const std::string marker = dos_dir + (dos_dir.back() == '\\' ? "" : "\\") + "VERKNUPF.RZB";
     if (dos::find_first(marker, 0, &f) != dos::kOk)
