@@ -298,6 +298,23 @@ void replace_abandon(Replacement& r) {
   erase_temp(r, size);
 }
 
+int replace_take(Replacement& r, Handle* h) {
+  int e = r.begun ? calls::seek(r.handle, 0, 0, nullptr) : kInvalidHandle;
+  if (trace::on()) trace::call("replace_take", traced(r), std::to_string(e));
+  if (e != kOk) {
+    replace_abandon(r);
+    return e;
+  }
+  // The name goes; the bytes stay readable through the handle.
+  host::unlink(r.temp);
+  release_host_temp(r.temp);
+  mounts::changed(mounts::host_path(r.drive, r.dir));
+  *h = r.handle;
+  r.handle = -1;
+  r.begun = false;
+  return kOk;
+}
+
 void replace_reset() { g_swept.clear(); }
 
 }  // namespace dos

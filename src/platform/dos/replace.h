@@ -82,6 +82,13 @@ void replace_commit(const std::vector<Replacement*>& rs, std::vector<int>* error
 // nothing for a replacement that is not begun.
 void replace_abandon(Replacement& r);
 
+// Gives the target up and keeps the bytes for the caller, for an output that
+// goes elsewhere (standard output): the temporary file's name goes at once,
+// so that nothing is left behind whatever ends the program, and its handle,
+// at the file's start, is the caller's to read and close. The replacement
+// is over.
+int replace_take(Replacement& r, Handle* h);
+
 // Forgets which folders were cleared of leftovers; for tests (dos::reset).
 void replace_reset();
 
