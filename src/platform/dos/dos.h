@@ -43,6 +43,10 @@ enum : int {
 
 using Handle = int;
 
+// The handles every DOS program starts with: standard input and output.
+constexpr Handle kStdIn = 0;
+constexpr Handle kStdOut = 1;
+
 enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 
 // INT 21h 3Dh: opens an existing file. The name is found without regard to

@@ -61,7 +61,7 @@ bool g_handlers = false;
 
 void on_signal(int sig) {
   if (g_end_asked.load()) last_resort();  // asked twice: no more waiting
-  request_end(128 + sig, sig);
+  request_end(signal_exit_code(sig), sig);
 }
 
 void on_alarm(int) { last_resort(); }
@@ -182,14 +182,14 @@ void check_end() {
   run_exit_chain();
   std::fflush(stdout);
   std::fflush(stderr);
-  trace::end_now(128 + sig, sig);
+  trace::end_now(signal_exit_code(sig), sig);
   ::signal(sig, SIG_DFL);
   sigset_t s;
   sigemptyset(&s);
   sigaddset(&s, sig);
   pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
   ::raise(sig);
-  ::_exit(128 + sig);
+  ::_exit(signal_exit_code(sig));
 }
 
 }  // namespace dos

@@ -18,12 +18,17 @@
 #include <ctime>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
 #include "platform/dos/textsplit.h"
 
 extern char** environ;
 
 namespace dos::host {
 namespace {
+
+// The exit code of a child that could not run the program, as a shell's
+// (the parent learns the reason through the pipe).
+constexpr int kExecFailedExit = 127;
 
 int errno_to_dos(int e, int not_found = kFileNotFound) {
   switch (e) {
@@ -435,7 +440,7 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
     int e = errno;
     ssize_t ignored = ::write(fds[1], &e, sizeof e);
     (void)ignored;
-    ::_exit(127);
+    ::_exit(kExecFailedExit);
   }
   ::close(fds[1]);
   int child_errno = 0;
@@ -451,7 +456,7 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (n == static_cast<ssize_t>(sizeof child_errno)) return errno_to_dos(child_errno);
   if (WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) *exit_code = 128 + WTERMSIG(status);
+  else if (WIFSIGNALED(status)) *exit_code = signal_exit_code(WTERMSIG(status));
   else *exit_code = 0;
   return kOk;
 }

@@ -11,9 +11,11 @@
 namespace dos::mounts {
 namespace {
 
+constexpr int kDriveCount = 26;  // A to Z
+
 struct State {
   bool ready = false;
-  Drive d[26];
+  Drive d[kDriveCount];
   int cur = 2;
   host::Stamp cwd;  // the host working directory as last set or taken over
   bool cwd_known = false;
@@ -93,7 +95,7 @@ bool inside(const std::string& real, const std::string& folder) {
 int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
   int best = -1;
   size_t best_len = 0;
-  for (int n = 0; n < 26; ++n) {
+  for (int n = 0; n < kDriveCount; ++n) {
     const Drive& d = g.d[n];
     if (d.present && inside(host_abs, d.folder) && (best < 0 || d.folder.size() > best_len))
       best = n, best_len = d.folder.size();
@@ -136,7 +138,7 @@ void init() {
   if (!set || setting.find_first_not_of(" ;") == std::string::npos) setting = "C=/";
   for (std::string_view e : text::split(setting, ";", true)) add_entry(e);
   int first = -1;
-  for (int n = 0; n < 26 && first < 0; ++n)
+  for (int n = 0; n < kDriveCount && first < 0; ++n)
     if (g.d[n].present) first = n;
   if (first < 0) {
     host::report("ZEVANORT_DRIVES: kein gültiges Laufwerk, C=/ wird genommen");
@@ -150,7 +152,7 @@ void init() {
   size_t eq = setting.find('=');
   if (eq == 1) {
     int l = names::upcase(setting[0]) - 'A';
-    if (l >= 0 && l < 26 && g.d[l].present) first = l;
+    if (l >= 0 && l < kDriveCount && g.d[l].present) first = l;
   }
   g.cur = first;
   adopt_host_cwd();
@@ -233,7 +235,7 @@ Drive& drive(int n) {
 
 bool present(int n) {
   init();
-  return n >= 0 && n < 26 && g.d[n].present;
+  return n >= 0 && n < kDriveCount && g.d[n].present;
 }
 
 int current() {
