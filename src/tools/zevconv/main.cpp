@@ -84,7 +84,7 @@ unsigned partial_failed(int code, unsigned formats) {
 
 // Cost of a group of formats in one child, for sharing a drawing's formats
 // out among children: the vector formats write most, a PNG fills most.
-constexpr int kCost[kFormatCount] = {1, 5, 3, 2, 2, 4, 8, 6, 16};
+constexpr int kCost[kFormatCount] = {1, 5, 3, 2, 2, 12, 25, 20, 100};
 
 void error(const std::string& text) { sys::error_line("zevconv: " + text); }
 
