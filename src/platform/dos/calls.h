@@ -15,6 +15,7 @@ namespace dos::calls {
 // dos_files.cpp
 int open(std::string_view name, OpenMode mode, Handle* h);
 int create(std::string_view name, Handle* h);
+int create_new(std::string_view name, Handle* h);
 int read(Handle h, void* buf, uint32_t n, uint32_t* got);
 int write(Handle h, const void* buf, uint32_t n, uint32_t* written);
 int close(Handle h);

@@ -36,6 +36,12 @@ int create(std::string_view name, Handle* h) {
   return e;
 }
 
+int create_new(std::string_view name, Handle* h) {
+  int e = calls::create_new(name, h);
+  if (trace::on()) trace::call("5Bh create new", text(name), answer(e, e ? "" : handle(*h)));
+  return e;
+}
+
 int read(Handle h, void* buf, uint32_t n, uint32_t* got) {
   int e = calls::read(h, buf, n, got);
   if (trace::on()) trace::call("3Fh read", handle(h) + " bytes " + num(n), answer(e, "got " + num(*got)));

@@ -39,6 +39,7 @@ enum : int {
   kWriteFault = 29,
   kReadFault = 30,
   kDiskFull = 39,  // callers report a short write with it (write answers the short count)
+  kFileExists = 80,
 };
 
 using Handle = int;
@@ -58,6 +59,11 @@ int open(std::string_view name, OpenMode mode, Handle* h);
 // file takes the name as the program spelt it. Nothing is created through a
 // link that is not seen (5).
 int create(std::string_view name, Handle* h);
+// INT 21h 5Bh: creates a file that must not exist yet: 80 when the name
+// names any entry (a file, a folder, a link that is seen or not), and
+// nothing is created through a link. A name reserved this way in a folder
+// that others may write in stays the caller's file.
+int create_new(std::string_view name, Handle* h);
 // INT 21h 3Fh / 40h: read and write. A short count is not an error: a write
 // to a full disk stores what fits and answers 0 with the count stored. An
 // emulated disk is full when its free bytes are used up (see disk_free).

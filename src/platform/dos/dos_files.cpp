@@ -77,6 +77,20 @@ int create(std::string_view name, Handle* h) {
   return keep(fd, p.drive, h);
 }
 
+// 5Bh: as 3Ch for a name that names nothing yet; any entry of that name,
+// also a link (seen or not), answers 80, and the host refuses a name that
+// appears meanwhile.
+int create_new(std::string_view name, Handle* h) {
+  mounts::Path p;
+  if (int e = mounts::resolve(name, &p)) return path_error(e);
+  if (!p.has_last || !p.last_valid) return kPathNotFound;
+  if (p.found || p.blocked) return kFileExists;
+  int fd;
+  if (int e = host::create_new_file(p.host_file(), &fd)) return e;
+  mounts::changed(p.host_dir());
+  return keep(fd, p.drive, h);
+}
+
 // 3Fh: a short count at the end of a file is no error.
 int read(Handle h, void* buf, uint32_t n, uint32_t* got) { return host::read(h, buf, n, got); }
 

@@ -315,6 +315,15 @@ int create_file(const std::string& path, bool follow, int* fd) {
   return regular_only(r, fd);
 }
 
+int create_new_file(const std::string& path, int* fd) {
+  At a(path);
+  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
+  int r = ::openat(a.dir(), a.name(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (r < 0) return errno == EEXIST ? kFileExists : errno_to_dos(errno, kPathNotFound);
+  *fd = r;
+  return kOk;
+}
+
 int read(int fd, void* buf, uint32_t n, uint32_t* got) {
   *got = 0;
   while (*got < n) {

@@ -71,6 +71,9 @@ int open_file(const std::string& path, int mode, int* fd);  // 0 read, 1 write, 
 // Creates a file or truncates an existing one. Unless follow is set, a
 // symbolic link in the last place is not followed (answers 5).
 int create_file(const std::string& path, bool follow, int* fd);
+// Creates a file that does not exist yet; 80 when anything (a link too)
+// has the name.
+int create_new_file(const std::string& path, int* fd);
 int read(int fd, void* buf, uint32_t n, uint32_t* got);
 // A full host disk gives a short count, not an error, as DOS does.
 int write(int fd, const void* buf, uint32_t n, uint32_t* written);

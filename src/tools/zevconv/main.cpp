@@ -395,6 +395,32 @@ int run_unit(void* p) {
   return failed ? partial_code(failed, u.formats) : 0;
 }
 
+// Takes the temporary names of a unit for its own before its child starts:
+// each file is created anew, never through whatever else holds its name
+// (a link put there in a folder that others write in); a name taken gives
+// way to a further one. A folder where nothing can be created is the
+// child's to report, as its create fails the same way. Answers false when
+// no format of the unit is left to convert.
+bool reserve_temps(Unit& u, Input& in) {
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(u.formats & (1u << f))) continue;
+    const std::string dir = u.temp[f].substr(0, u.temp[f].rfind('\\') + 1);
+    int e = dos::kFileExists;
+    for (int tries = 0; tries < 100 && e == dos::kFileExists; ++tries) {
+      if (tries > 0) u.temp[f] = dir + temp_name();
+      dos::Handle h;
+      e = dos::create_new(u.temp[f], &h);
+      if (e == 0) dos::close(h);
+    }
+    if (e == dos::kFileExists) {
+      error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: kein freier Name für die Zwischendatei"));
+      u.formats &= ~(1u << f);
+      in.ok = false;
+    }
+  }
+  return u.formats != 0;
+}
+
 // A child that could not be started.
 constexpr int kNoChild = 126;
 
@@ -567,10 +593,11 @@ int run(const Options& o) {
   while (next < work.size() || !running.empty()) {
     while (running.size() < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
       Work& w = work[next];
+      ++next;
+      if (!reserve_temps(w.unit, inputs[w.input])) continue;
       w.task = sys::task_start(run_unit, &w.unit);
       if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild, o);
-      else running[w.task] = next;
-      ++next;
+      else running[w.task] = next - 1;
     }
     long id = 0;
     int code = 0;
