@@ -118,37 +118,6 @@ TEST_F(Links, NoPathLeadsOutOfItsDrive) {
   EXPECT_FALSE(zevtest::file_exists(root + "/out/x.txt"));
 }
 
-// Create-new (5Bh) takes only a name that nothing holds: no file of it in
-// any case of letters, no link of any kind (inside, leading out, dangling,
-// a loop), no folder; a free name becomes an empty file.
-TEST_F(Links, CreateNewTakesNoNameThatIsHeld) {
-  auto create_new = [](const std::string& name) {
-    dos::Handle h;
-    int e = dos::create_new(name, &h);
-    if (e == 0) dos::close(h);
-    return e;
-  };
-  struct Case {
-    const char* name;
-    int want;
-  } cases[] = {
-      {"WORK\\notes.TXT", dos::kFileExists},
-      {"INFILE.TXT", dos::kFileExists},
-      {"dangin.txt", dos::kFileExists},
-      {"DANG.TXT", dos::kFileExists},
-      {"LOOP", dos::kFileExists},
-      {"Work", dos::kFileExists},
-      {"LINK\\NEW.TXT", dos::kPathNotFound},
-      {"FRESH.TMP", 0},
-  };
-  for (const Case& k : cases) EXPECT_EQ(create_new(k.name), k.want) << k.name;
-  EXPECT_EQ(zevtest::read_file(c + "/Work/notes.txt"), "notes");
-  EXPECT_FALSE(zevtest::file_exists(c + "/missing.txt"));
-  EXPECT_FALSE(zevtest::file_exists(root + "/out/new.txt"));
-  EXPECT_EQ(zevtest::read_file(c + "/FRESH.TMP"), "");
-  EXPECT_EQ(create_new("fresh.tmp"), dos::kFileExists);
-}
-
 TEST_F(Links, TheHostWorksWhereTheDosLayerSays) {
   ::setenv("LOG", (root + "/log").c_str(), 1);
   struct Step {

@@ -36,12 +36,6 @@ int create(std::string_view name, Handle* h) {
   return e;
 }
 
-int create_new(std::string_view name, Handle* h) {
-  int e = calls::create_new(name, h);
-  if (trace::on()) trace::call("5Bh create new", text(name), answer(e, e ? "" : handle(*h)));
-  return e;
-}
-
 int read(Handle h, void* buf, uint32_t n, uint32_t* got) {
   int e = calls::read(h, buf, n, got);
   if (trace::on()) trace::call("3Fh read", handle(h) + " bytes " + num(n), answer(e, "got " + num(*got)));
@@ -51,6 +45,12 @@ int read(Handle h, void* buf, uint32_t n, uint32_t* got) {
 int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
   int e = calls::write(h, buf, n, written);
   if (trace::on()) trace::call("40h write", handle(h) + " bytes " + num(n), answer(e, "written " + num(*written)));
+  return e;
+}
+
+int truncate(Handle h) {
+  int e = calls::truncate(h);
+  if (trace::on()) trace::call("40h truncate", handle(h), num(e));
   return e;
 }
 
@@ -101,12 +101,6 @@ int get_attributes(std::string_view name, uint8_t* attr) {
 int truename(std::string_view path, std::string* full) {
   int e = calls::truename(path, full);
   if (trace::on()) trace::call("60h truename", text(path), answer(e, e ? "" : text(*full)));
-  return e;
-}
-
-int copy_program_mode(std::string_view from, std::string_view to) {
-  int e = calls::copy_program_mode(from, to);
-  if (trace::on()) trace::call("copy_program_mode", text(from) + " " + text(to), num(e));
   return e;
 }
 

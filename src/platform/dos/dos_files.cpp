@@ -4,6 +4,7 @@
 
 #include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/handles.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 
@@ -77,20 +78,6 @@ int create(std::string_view name, Handle* h) {
   return keep(fd, p.drive, h);
 }
 
-// 5Bh: as 3Ch for a name that names nothing yet; any entry of that name,
-// also a link (seen or not), answers 80, and the host refuses a name that
-// appears meanwhile.
-int create_new(std::string_view name, Handle* h) {
-  mounts::Path p;
-  if (int e = mounts::resolve(name, &p)) return path_error(e);
-  if (!p.has_last || !p.last_valid) return kPathNotFound;
-  if (p.found || p.blocked) return kFileExists;
-  int fd;
-  if (int e = host::create_new_file(p.host_file(), &fd)) return e;
-  mounts::changed(p.host_dir());
-  return keep(fd, p.drive, h);
-}
-
 // 3Fh: a short count at the end of a file is no error.
 int read(Handle h, void* buf, uint32_t n, uint32_t* got) { return host::read(h, buf, n, got); }
 
@@ -111,6 +98,18 @@ int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
   int64_t grown = pos + *written - size;
   if (grown > 0) d->free -= static_cast<uint64_t>(grown);
   return e;
+}
+
+// 40h with CX = 0.
+int truncate(Handle h) {
+  int64_t pos, size;
+  if (int e = host::seek(h, 0, 1, &pos)) return e;
+  if (int e = host::file_size(h, &size)) return e;
+  if (pos >= size) return kOk;
+  if (int e = host::truncate(h, pos)) return e;
+  auto it = g_open.find(h);
+  if (it != g_open.end()) give_back(it->second, static_cast<uint64_t>(size - pos));
+  return kOk;
 }
 
 // 3Eh: a handle this program did not open answers 6 and nothing is closed.
@@ -189,3 +188,15 @@ void files_reset() {
 }
 
 }  // namespace dos::calls
+
+namespace dos::handles {
+
+Handle adopt(int fd, int drive) {
+  Handle h = -1;
+  calls::keep(fd, drive, &h);
+  return h;
+}
+
+void give_back(int drive, uint64_t bytes) { calls::give_back(drive, bytes); }
+
+}  // namespace dos::handles
