@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zevconv::Options o;
   std::string e = zevconv::parse_args(args, &o);
   if (!e.empty()) return 0;
-  if (o.formats == 0 || o.formats > zevconv::kAllFormats) fuzz::fail("formats outside the five");
+  if (o.formats == 0 || o.formats > zevconv::kAllFormats) fuzz::fail("formats outside the nine");
   if (o.jobs < 0 || o.jobs > 9999) fuzz::fail("jobs outside 0..9999");
   if (!o.help && o.files.empty()) fuzz::fail("accepted without a drawing");
   for (const std::string& f : o.files) {

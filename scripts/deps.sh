@@ -4,12 +4,16 @@
 # --deb the Debian package) needs, as root; as another user it prints the
 # apt-get line to run.
 set -euo pipefail
-# librsvg2-bin draws the icon's PNG sizes from its SVG.
-build_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libpng-dev console-setup-linux hershey-fonts-data librsvg2-bin)
+# librsvg2-bin draws the icon's PNG sizes from its SVG; cairo draws zevconv's
+# page formats.
+build_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libpng-dev libcairo2-dev console-setup-linux
+  hershey-fonts-data librsvg2-bin)
 # The linters of the desktop entry, the metainfo and the manual pages, and
-# setpriv (util-linux) to run the installed suite as other users.
+# setpriv (util-linux) to run the installed suite as other users; the
+# readers of zevconv's page formats (rsvg-convert, poppler's pdfinfo and
+# pdftoppm, qpdf).
 test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript libtiff-tools netpbm xvfb xdotool
-  desktop-file-utils appstream mandoc util-linux)
+  desktop-file-utils appstream mandoc util-linux librsvg2-bin poppler-utils qpdf)
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer run times, and llvm-symbolizer for readable reports.
 sanitize_pkgs=(clang-14 libclang-rt-14-dev llvm-14)

@@ -18,12 +18,17 @@
 #include <ctime>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
 #include "platform/dos/textsplit.h"
 
 extern char** environ;
 
 namespace dos::host {
 namespace {
+
+// The exit code of a child that could not run the program, as a shell's
+// (the parent learns the reason through the pipe).
+constexpr int kExecFailedExit = 127;
 
 int errno_to_dos(int e, int not_found = kFileNotFound) {
   switch (e) {
@@ -310,6 +315,15 @@ int create_file(const std::string& path, bool follow, int* fd) {
   return regular_only(r, fd);
 }
 
+int create_new(const std::string& path, int* fd) {
+  At a(path);
+  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
+  int r = ::openat(a.dir(), a.name(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (r < 0) return errno == EEXIST ? kFileExists : errno_to_dos(errno, kPathNotFound);
+  *fd = r;
+  return kOk;
+}
+
 int read(int fd, void* buf, uint32_t n, uint32_t* got) {
   *got = 0;
   while (*got < n) {
@@ -355,6 +369,11 @@ int file_size(int fd, int64_t* size) {
   return kOk;
 }
 
+int truncate(int fd, int64_t length) {
+  if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return kOk;
+  return errno == EBADF ? kInvalidHandle : kAccessDenied;
+}
+
 int unlink(const std::string& path) {
   At a(path);
   if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
@@ -366,6 +385,20 @@ int rename(const std::string& from, const std::string& to) {
   if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
   if (::renameat(a.dir(), a.name(), b.dir(), b.name()) == 0) return kOk;
   return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
+}
+
+int rename_new(const std::string& from, const std::string& to) {
+  At a(from), b(to);
+  if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
+  if (::renameat2(a.dir(), a.name(), b.dir(), b.name(), RENAME_NOREPLACE) == 0) return kOk;
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EINVAL && errno != ENOSYS) return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
+  // A file system without the refusing rename: a second name that cannot
+  // replace anything, then the first one goes.
+  if (::linkat(a.dir(), a.name(), b.dir(), b.name(), 0) != 0)
+    return errno == EEXIST ? kFileExists : errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
+  ::unlinkat(a.dir(), a.name(), 0);
+  return kOk;
 }
 
 int make_dir(const std::string& path) {
@@ -435,7 +468,7 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
     int e = errno;
     ssize_t ignored = ::write(fds[1], &e, sizeof e);
     (void)ignored;
-    ::_exit(127);
+    ::_exit(kExecFailedExit);
   }
   ::close(fds[1]);
   int child_errno = 0;
@@ -451,7 +484,7 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (n == static_cast<ssize_t>(sizeof child_errno)) return errno_to_dos(child_errno);
   if (WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) *exit_code = 128 + WTERMSIG(status);
+  else if (WIFSIGNALED(status)) *exit_code = signal_exit_code(WTERMSIG(status));
   else *exit_code = 0;
   return kOk;
 }

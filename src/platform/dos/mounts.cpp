@@ -11,9 +11,11 @@
 namespace dos::mounts {
 namespace {
 
+constexpr int kDriveCount = 26;  // A to Z
+
 struct State {
   bool ready = false;
-  Drive d[26];
+  Drive d[kDriveCount];
   int cur = 2;
   host::Stamp cwd;  // the host working directory as last set or taken over
   bool cwd_known = false;
@@ -93,7 +95,7 @@ bool inside(const std::string& real, const std::string& folder) {
 int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
   int best = -1;
   size_t best_len = 0;
-  for (int n = 0; n < 26; ++n) {
+  for (int n = 0; n < kDriveCount; ++n) {
     const Drive& d = g.d[n];
     if (d.present && inside(host_abs, d.folder) && (best < 0 || d.folder.size() > best_len))
       best = n, best_len = d.folder.size();
@@ -136,7 +138,7 @@ void init() {
   if (!set || setting.find_first_not_of(" ;") == std::string::npos) setting = "C=/";
   for (std::string_view e : text::split(setting, ";", true)) add_entry(e);
   int first = -1;
-  for (int n = 0; n < 26 && first < 0; ++n)
+  for (int n = 0; n < kDriveCount && first < 0; ++n)
     if (g.d[n].present) first = n;
   if (first < 0) {
     host::report("ZEVANORT_DRIVES: kein gültiges Laufwerk, C=/ wird genommen");
@@ -150,7 +152,7 @@ void init() {
   size_t eq = setting.find('=');
   if (eq == 1) {
     int l = names::upcase(setting[0]) - 'A';
-    if (l >= 0 && l < 26 && g.d[l].present) first = l;
+    if (l >= 0 && l < kDriveCount && g.d[l].present) first = l;
   }
   g.cur = first;
   adopt_host_cwd();
@@ -233,7 +235,7 @@ Drive& drive(int n) {
 
 bool present(int n) {
   init();
-  return n >= 0 && n < 26 && g.d[n].present;
+  return n >= 0 && n < kDriveCount && g.d[n].present;
 }
 
 int current() {
@@ -317,6 +319,18 @@ bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_nam
   return false;
 }
 
+int find_host_name(const Listing& l, std::string_view host_name) {
+  std::string name = cp437::from_utf8(host_name);
+  if (names::valid_83(name)) {
+    std::string up = names::upcase(name);
+    for (size_t i = 0; i < l.dos.size(); ++i)
+      if (l.dos[i] == up) return static_cast<int>(i);
+  }
+  for (size_t i = 0; i < l.entries.size(); ++i)
+    if (l.entries[i].name == host_name) return static_cast<int>(i);
+  return -1;
+}
+
 void changed(const std::string& host_dir) { g_folders.erase(host_dir); }
 void forget_listings() { g_folders.clear(); }
 
@@ -369,6 +383,18 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
       const Folder* f = folder(dir);
       out->blocked = f && index_of_host(*f, cp437::to_utf8(out->last)) >= 0;
     }
+  }
+  return kOk;
+}
+
+int resolve_folder(std::string_view dos_path, int* drive, std::vector<std::string>* dir) {
+  Path p;
+  if (int e = resolve(dos_path, &p)) return e == kInvalidDrive ? kPathNotFound : e;
+  *drive = p.drive;
+  *dir = p.dir;
+  if (p.has_last) {
+    if (!p.found || !p.entry.is_dir) return kPathNotFound;
+    dir->push_back(p.entry.name);
   }
   return kOk;
 }

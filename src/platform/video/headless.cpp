@@ -44,6 +44,8 @@ namespace video {
 namespace {
 
 constexpr uint64_t kGiveUpMs = 60000;
+// The exit code of a run given up, as timeout(1) ends one.
+constexpr int kGaveUpExit = 124;
 
 struct Headless {
   bool loaded = false;
@@ -81,7 +83,7 @@ void give_up_if_idle() {
     std::fprintf(stderr, "%s (zuletzt Zeile %zu: %s)\n", why, h.next, h.lines[h.next - 1].c_str());
   else std::fprintf(stderr, "%s\n", why);
   std::fflush(stderr);
-  dos::halt(124);
+  dos::halt(kGaveUpExit);
 }
 
 void idle_tick() {

@@ -97,7 +97,8 @@ struct Job {
     if (failed & (1u << f)) return;
     failed |= 1u << f;
     u.reason[f] = reason;
-    dos::erase(u.temp[f]);
+    // Its bytes are free for the other formats, as on a disk that fills up.
+    if (u.out[f] >= 0 && dos::seek(u.out[f], 0, 0, nullptr) == dos::kOk) dos::truncate(u.out[f]);
   }
 };
 
@@ -110,16 +111,16 @@ void open_page(Job& job, PageSink& s, bool raster, const Format (&formats)[2]) {
     drv::Driver& d = s.driver[i];
     switch (f) {
       case kDxf:
-        drv::driver_setup(d, drv_dxf::kFormat, &s.dxf, job.u.temp[f]);
+        drv::driver_setup(d, drv_dxf::kFormat, &s.dxf, job.u.out_path[f], job.u.out[f]);
         break;
       case kPs:
-        drv::driver_setup(d, drv_ps::kFormat, &s.ps, job.u.temp[f]);
+        drv::driver_setup(d, drv_ps::kFormat, &s.ps, job.u.out_path[f], job.u.out[f]);
         break;
       case kTiff:
-        drv::driver_setup(d, drv_tiff::kFormat, &s.tiff, job.u.temp[f]);
+        drv::driver_setup(d, drv_tiff::kFormat, &s.tiff, job.u.out_path[f], job.u.out[f]);
         break;
       default:
-        drv::driver_setup(d, drv_pcx::kFormat, &s.pcx, job.u.temp[f]);
+        drv::driver_setup(d, drv_pcx::kFormat, &s.pcx, job.u.out_path[f], job.u.out[f]);
         break;
     }
     d.stop_on_error = false;
@@ -176,12 +177,67 @@ bool end_pass(Job& job, PageSink& s) {
   return false;
 }
 
+// The sheets of the page formats.
+struct SheetSinks {
+  int count = 0;
+  Format format[4] = {};
+  sheet::Sheet sheet[4];
+};
+
+// Lays out and begins the page of each page format wanted. With
+// --fit-drawing the page goes round the figures: one reading of the
+// drawing first, for their box.
+void open_sheets(Job& job, SheetSinks& s, rt::TextFile& in) {
+  Unit& u = job.u;
+  Extent figures;
+  bool any = false;
+  for (Format f : {kSvg, kPdf, kEps, kPng}) any = any || job.wants(f);
+  if (!any) return;
+  if (u.page.fit_drawing) {
+    zev_graph::DrawingRecord rec;
+    do {
+      zev_graph::read_drawing_record(in, 255, &rec);
+      extent_add(figures, rec);
+    } while (!rt::text_eof(in));
+    rt::text_rewind(in);
+  }
+  for (Format f : {kSvg, kPdf, kEps, kPng}) {
+    if (!job.wants(f)) continue;
+    sheet::Layout l;
+    std::string note;
+    std::string refusal =
+        page_layout(page_kind(f), u.page, u.calibration, u.page.fit_drawing ? &figures : nullptr, &l, &note);
+    if (!refusal.empty()) {
+      job.fail(f, refusal);
+      continue;
+    }
+    l.title = u.title;
+    sheet::Sheet& sh = s.sheet[s.count];
+    std::string why;
+    if (int e = sheet::sheet_begin(sh, l, u.out_path[f], &why, u.out[f])) {
+      job.fail(f, e > 0 ? T("Ausgabedatei lässt sich nicht anlegen, ") + dos_error_text(e) : "cairo: " + why);
+      continue;
+    }
+    if (!note.empty()) u.notes.push_back(std::string(kFormats[f].label) + " " + note);
+    s.format[s.count++] = f;
+  }
+}
+
+void close_sheets(Job& job, SheetSinks& s) {
+  for (int i = 0; i < s.count; ++i) {
+    std::string why;
+    int e = sheet::sheet_end(s.sheet[i], &why);
+    if (e > 0) job.fail(s.format[i], write_error_text(e));
+    else if (e < 0) job.fail(s.format[i], "cairo: " + why);
+  }
+}
+
 }  // namespace
 
 unsigned convert_unit(Unit& u) {
   Job job(u);
   rt::TextFile in;
-  if (int e = rt::text_reset(in, u.input)) {
+  if (int e = source_open(in, u.input)) {
     u.unreadable = T("nicht lesbar, ") + dos_error_text(e);
     for (int f = 0; f < kFormatCount; ++f)
       if (job.wants(static_cast<Format>(f))) job.fail(static_cast<Format>(f), u.unreadable);
@@ -194,15 +250,14 @@ unsigned convert_unit(Unit& u) {
   std::string text;
   bool plotting = false;
   if (job.wants(kHpgl)) {
-    if (int e = drv::bf_create(hp, u.temp[kHpgl], 1024)) {
-      job.fail(kHpgl, T("Ausgabedatei lässt sich nicht anlegen, ") + dos_error_text(e));
-    } else {
-      plotting = true;
-      hpgl::plot_begin(plot, u.calibration.height_mm, text);
-    }
+    drv::bf_adopt(hp, u.out[kHpgl], u.out_path[kHpgl], 1024);
+    plotting = true;
+    hpgl::plot_begin(plot, u.calibration.height_mm, text);
   }
   auto vector = std::make_unique<PageSink>();
   auto raster = std::make_unique<PageSink>();
+  auto sheets = std::make_unique<SheetSinks>();
+  open_sheets(job, *sheets, in);
   open_page(job, *vector, false, {kDxf, kPs});
   open_page(job, *raster, true, {kTiff, kPcx});
 
@@ -219,6 +274,7 @@ unsigned convert_unit(Unit& u) {
     }
     if (vector->active) convert::draw_record(vector->dev, vector->page, full);
     if (raster->active) convert::draw_record(raster->dev, raster->page, full);
+    for (int i = 0; i < sheets->count; ++i) draw_on_sheet(sheets->sheet[i], full);
   } while (!rt::text_eof(in));
 
   if (plotting) {
@@ -226,6 +282,7 @@ unsigned convert_unit(Unit& u) {
     drv::bf_put(hp, text);
     if (int e = drv::bf_finish(hp)) job.fail(kHpgl, write_error_text(e));
   }
+  close_sheets(job, *sheets);
   end_pass(job, *vector);
   // A raster page in bands takes a further pass for each band.
   while (end_pass(job, *raster)) {
