@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the suite and runs every test.
+# Installs what the tests need, builds the suite and runs its tests.
 #
-#   scripts/test.sh              the build in build/
+#   scripts/test.sh              every test, in the build in build/
+#   scripts/test.sh --quick      the tests labelled unit and program in build/:
+#                                modules and headless programs, no window
+#                                and no chain (`ctest -L unit` in build/ runs
+#                                the unit tests alone)
 #   scripts/test.sh --sanitize   the same suite in build-asan/, every program
 #                                and test built with AddressSanitizer and
 #                                UndefinedBehaviorSanitizer (clang); a
@@ -9,12 +13,16 @@
 #                                child that a test ran, fails the run
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+
 case "${1:-}" in
-  "")
+  "" | --quick)
     "$here/scripts/deps.sh" --test
     "$here/scripts/build.sh"
     cd "$here/build"
-    ctest --output-on-failure -j"$(nproc)" --timeout 600
+    labels=()
+    [ "${1:-}" = --quick ] && labels=(-L '^(unit|program)$')
+    ctest --output-on-failure -j"$jobs" --timeout 600 "${labels[@]}"
     ;;
   --sanitize)
     "$here/scripts/deps.sh" --test
@@ -22,7 +30,7 @@ case "${1:-}" in
     build="$here/build-asan"
     CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DZEV_SANITIZE=ON >/dev/null
-    cmake --build "$build" -j"$(nproc)"
+    cmake --build "$build" -j"$jobs"
     logs="$build/sanitizer-logs"
     rm -rf "$logs" && mkdir -p "$logs"
     export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
@@ -33,7 +41,7 @@ case "${1:-}" in
     # plain build never shows, so a failed test gets two more tries here
     # (and only here). A sanitizer report fails the run whatever the tests
     # say.
-    ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3 || status=$?
+    ctest --output-on-failure -j"$jobs" --timeout 600 --repeat until-pass:3 || status=$?
     # A finding is a report with an error in it; what else the run times
     # write there (LeakSanitizer's "Unable to get registers from thread"
     # when a thread ends during the leak check) is shown, but fails nothing.
@@ -50,7 +58,7 @@ case "${1:-}" in
     exit $status
     ;;
   *)
-    echo "usage: $0 [--sanitize]" >&2
+    echo "usage: $0 [--quick | --sanitize]" >&2
     exit 2
     ;;
 esac
