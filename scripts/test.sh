@@ -15,6 +15,38 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
+# The names of the tests that failed in the last ctest run of this folder.
+failed_tests() {
+  sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log 2>/dev/null || true
+}
+
+# Runs the suite and gives each failed test another try. Every retry is
+# told; a test that fails its second try as well fails the run, also when a
+# third try passes (that try only tells a flaky test from a broken one).
+ctest_with_retries() {
+  local first second t
+  rm -f Testing/Temporary/LastTestsFailed.log
+  ctest --output-on-failure -j"$jobs" --timeout 600 && return 0
+  mapfile -t first < <(failed_tests)
+  if [ ${#first[@]} -eq 0 ]; then
+    echo "=== ctest failed without a failed test to try again" >&2
+    return 1
+  fi
+  for t in "${first[@]}"; do echo "=== Retry: $t failed, second try" >&2; done
+  ctest --output-on-failure -j"$jobs" --timeout 600 --rerun-failed && {
+    echo "=== Passed on the second try: ${first[*]}" >&2
+    return 0
+  }
+  mapfile -t second < <(failed_tests)
+  for t in "${second[@]}"; do echo "=== Retry: $t failed twice in a row, third try; the run fails" >&2; done
+  if ctest --output-on-failure -j"$jobs" --timeout 600 --rerun-failed; then
+    echo "=== Flaky, passed only on the third try: ${second[*]}" >&2
+  else
+    echo "=== Failed three times: $(failed_tests | tr '\n' ' ')" >&2
+  fi
+  return 1
+}
+
 case "${1:-}" in
   "" | --quick)
     "$here/scripts/deps.sh" --test
@@ -38,10 +70,9 @@ case "${1:-}" in
     status=0
     # The sanitizers make every program several times slower; a test that
     # drives real windows by their pixels may then lose a race that the
-    # plain build never shows, so a failed test gets two more tries here
-    # (and only here). A sanitizer report fails the run whatever the tests
-    # say.
-    ctest --output-on-failure -j"$jobs" --timeout 600 --repeat until-pass:3 || status=$?
+    # plain build never shows, so a failed test gets another try here (and
+    # only here). A sanitizer report fails the run whatever the tests say.
+    ctest_with_retries || status=1
     # A finding is a report with an error in it; what else the run times
     # write there (LeakSanitizer's "Unable to get registers from thread"
     # when a thread ends during the leak check) is shown, but fails nothing.
