@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the suite and runs its tests.
+# Installs what the tests need, builds the suite and runs its tests. Every
+# build here treats a compiler warning as an error (ZEV_WERROR).
 #
 #   scripts/test.sh              every test, in the build in build/
 #   scripts/test.sh --quick      the tests labelled unit and program in build/:
@@ -50,7 +51,7 @@ ctest_with_retries() {
 case "${1:-}" in
   "" | --quick)
     "$here/scripts/deps.sh" --test
-    "$here/scripts/build.sh"
+    "$here/scripts/build.sh" -DZEV_WERROR=ON
     cd "$here/build"
     labels=()
     [ "${1:-}" = --quick ] && labels=(-L '^(unit|program)$')
@@ -61,7 +62,7 @@ case "${1:-}" in
     "$here/scripts/deps.sh" --sanitize
     build="$here/build-asan"
     CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZEV_SANITIZE=ON >/dev/null
+      -DZEV_SANITIZE=ON -DZEV_WERROR=ON >/dev/null
     cmake --build "$build" -j"$jobs"
     logs="$build/sanitizer-logs"
     rm -rf "$logs" && mkdir -p "$logs"
