@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and with --test testing, with
 # --bench the benchmark, with --sanitize the sanitizer and fuzz builds, with
-# --check the format check) needs, as root; as another user
+# --check the format and clang-tidy checks) needs, as root; as another user
 # it prints the apt-get line to run.
 set -euo pipefail
 build_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libpng-dev console-setup-linux hershey-fonts-data)
@@ -9,8 +9,8 @@ test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer run times, and llvm-symbolizer for readable reports.
 sanitize_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
-# scripts/format.sh.
-check_pkgs=(clang-format-14)
+# scripts/format.sh and scripts/tidy.sh.
+check_pkgs=(clang-format-14 clang-tidy-14)
 # fig2dev draws its raster formats through Ghostscript and netpbm.
 bench_pkgs=(fig2dev time ghostscript netpbm python3 xvfb xdotool)
 want=("${build_pkgs[@]}")
