@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 #include "support.h"
 
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = data[0];
   std::string path(reinterpret_cast<const char*>(data + 1), std::min<size_t>(size - 1, 300));
 
-  dos::drives::Path p;
-  if (dos::drives::resolve(path, &p, flags & 1) == dos::kOk) {
+  dos::mounts::Path p;
+  if (dos::mounts::resolve(path, &p, flags & 1) == dos::kOk) {
     check_inside(p.host_dir(), p.drive, "folder of");
     if (p.found) check_inside(p.host_file(), p.drive, "entry");
   }

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
-#include "platform/sys/hostpaths.h"
+#include "platform/dos/hostpaths.h"
 #include "support.h"
 #include "tools/zevconv/options.h"
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zevconv::Options o;
   std::string e = zevconv::parse_args(args, &o);
   if (!e.empty()) return 0;
-  if (o.formats == 0 || o.formats > zevconv::kAllFormats) fuzz::fail("formats outside the five");
+  if (o.formats == 0 || o.formats > zevconv::kAllFormats) fuzz::fail("formats outside the nine");
   if (o.jobs < 0 || o.jobs > 9999) fuzz::fail("jobs outside 0..9999");
   if (!o.help && o.files.empty()) fuzz::fail("accepted without a drawing");
   for (const std::string& f : o.files) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string names[zevconv::kFormatCount];
     zevconv::output_names(base, names);
     for (int k = 0; k < zevconv::kFormatCount; ++k) {
-      const std::string ext = std::string(".") + zevconv::kFormats[k].ext;
+      const std::string ext = zevconv::kFormats[k].extension;
       if (!ends_with_ci(names[k], ext)) fuzz::fail("output name " + names[k] + " without " + ext);
       for (int j = 0; j < k; ++j)
         if (names[j] == names[k]) fuzz::fail("two formats share the output name " + names[k]);

@@ -21,8 +21,12 @@ int32_t trunc32(Real v);
 int16_t sat16(int64_t v);
 int32_t sat32(int64_t v);
 
-// Run-time I/O error numbers of the run time.
-enum : int { kReadError = 100, kWriteError = 101 };
+// Run-time I/O error numbers of the run time, which the standard report
+// gives for a failed read or write of a file.
+enum : int {
+  kReadError = 100,   // disk read error: a read failed
+  kWriteError = 101,  // disk write error: a write failed or stored less (a full disk)
+};
 
 // The standard report of an unchecked error: "Runtime error N at PLACE" on
 // standard output, then the program ends with exit code N.

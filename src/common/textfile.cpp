@@ -34,7 +34,7 @@ int peek(TextFile& f) {
   if (!f.is_open || f.output || f.ctrl_z) return -1;
   if (!fill(f)) return -1;
   unsigned char c = static_cast<unsigned char>(f.buf[f.pos]);
-  if (c == 0x1A) {
+  if (c == kCtrlZ) {
     f.ctrl_z = true;
     return -1;
   }
@@ -74,6 +74,16 @@ int text_reset(TextFile& f, std::string_view name) {
   return 0;
 }
 
+void text_reset_bytes(TextFile& f, std::string bytes, std::string_view name) {
+  if (f.is_open) text_close(f);
+  f = TextFile{};
+  f.name = std::string(name);
+  f.buf = std::move(bytes);
+  f.host_end = true;
+  f.in_memory = true;
+  f.is_open = true;
+}
+
 int text_rewrite(TextFile& f, std::string_view name) {
   if (f.is_open) text_close(f);
   f = TextFile{};
@@ -97,12 +107,12 @@ std::string text_readln(TextFile& f, size_t limit) {
     const char* begin = f.buf.data() + f.pos;
     const char* end = f.buf.data() + f.buf.size();
     const char* p = begin;
-    while (p < end && *p != '\r' && *p != '\n' && *p != 0x1A) ++p;
+    while (p < end && *p != '\r' && *p != '\n' && *p != kCtrlZ) ++p;
     size_t n = static_cast<size_t>(p - begin);
     if (line.size() < limit) line.append(begin, std::min(n, limit - line.size()));
     f.pos += n;
     if (p < end) {
-      if (*p == 0x1A) f.ctrl_z = true;
+      if (*p == kCtrlZ) f.ctrl_z = true;
       break;
     }
   }
@@ -120,6 +130,11 @@ std::string text_read_first_char_line(TextFile& f) {
 
 void text_rewind(TextFile& f) {
   if (!f.is_open || f.output) return;
+  if (f.in_memory) {
+    f.pos = 0;
+    f.ctrl_z = false;
+    return;
+  }
   if (dos::seek(f.handle, 0, 0, nullptr) != dos::kOk) run_error(kReadError, f.name);
   f.buf.clear();
   f.pos = 0;
@@ -143,7 +158,7 @@ void text_close(TextFile& f) {
   if (!f.is_open) return;
   if (f.output) flush_out(f);
   f.is_open = false;
-  if (dos::close(f.handle) != dos::kOk) run_error(f.output ? kWriteError : kReadError, f.name);
+  if (!f.in_memory && dos::close(f.handle) != dos::kOk) run_error(f.output ? kWriteError : kReadError, f.name);
   f.handle = -1;
   f.buf.clear();
 }

@@ -11,6 +11,9 @@
 
 namespace rt {
 
+// Ctrl-Z (26): a DOS text file ends at it.
+inline constexpr char kCtrlZ = 0x1A;
+
 struct TextFile {
   std::string name;
   dos::Handle handle = -1;
@@ -23,13 +26,17 @@ struct TextFile {
   // Reading: at most this many bytes of the file are looked at; the file
   // ends there as if it were shorter (0: no limit). Set after text_reset.
   uint64_t limit = 0;
-  uint64_t taken = 0;  // bytes read from the host so far
+  uint64_t taken = 0;      // bytes read from the host so far
+  bool in_memory = false;  // the whole file is in buf (text_reset_bytes)
 };
 
 // Open an existing file for reading / create one anew; answer the IOResult
 // (0 or the DOS error code). The file is not open after a failure.
 int text_reset(TextFile& f, std::string_view name);
 int text_rewrite(TextFile& f, std::string_view name);
+// Opens bytes already read (standard input, read to its end) as a file for
+// reading; the name is for reports.
+void text_reset_bytes(TextFile& f, std::string bytes, std::string_view name);
 
 // True at the end of the file or at a Ctrl-Z.
 bool text_eof(TextFile& f);

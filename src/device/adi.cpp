@@ -84,12 +84,12 @@ bool adi_refused(const CallModule& c, int i) { return i >= 0 && i < c.bound && c
 
 int16_t adi_vector_start(CallModule& c) {
   if (c.bound > 0) {
-    if (!start_bound(c, dos::Regs{kVStart, 1, 0, 0}, 0)) return kDriverError;
+    if (!start_bound(c, dos::Regs{kVStart, kStartIn, 0, 0}, kVectorReady)) return kDriverError;
   } else {
     c.handler = dos::get_vector(kVectorInt);
     if (!c.handler) return kNoDriver;
-    vector_call(c, kVStart, 1);
-    if (c.regs.ax != 0) return kDriverError;
+    vector_call(c, kVStart, kStartIn);
+    if (c.regs.ax != kVectorReady) return kDriverError;
   }
   vector_call(c, kVStartNotice);
   vector_call(c, kVPen, 1);
@@ -97,13 +97,13 @@ int16_t adi_vector_start(CallModule& c) {
 }
 
 int16_t adi_raster_start(CallModule& c, int16_t width, int16_t height) {
-  const dos::Regs in{kRStart, 1, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
-  if (c.bound > 0) return start_bound(c, in, 1) ? kOk : kDriverError;
+  const dos::Regs in{kRStart, kStartIn, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+  if (c.bound > 0) return start_bound(c, in, kRasterReady) ? kOk : kDriverError;
   c.handler = dos::get_vector(kRasterInt);
   if (!c.handler) return kNoDriver;
   c.regs = in;
   call(c, kRasterInt);
-  return c.regs.ax == 1 ? kOk : kDriverError;
+  return c.regs.ax == kRasterReady ? kOk : kDriverError;
 }
 
 void adi_move(CallModule& c, int16_t x, int16_t y, int16_t h) {

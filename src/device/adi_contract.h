@@ -10,9 +10,19 @@ constexpr uint8_t kVectorInt = 0x78;  // vector drivers: DXF, PostScript
 constexpr uint8_t kRasterInt = 0x7B;  // raster drivers: TIFF, PCX
 constexpr uint16_t kIdentifyAnswer = 0x4753;
 
+// Answers of the start calls in AX. The kernel takes anything but the ready
+// answer as a refusal; the drivers here refuse with the answers below.
+constexpr uint16_t kVectorReady = 0;
+constexpr uint16_t kVectorNotReady = 3;
+constexpr uint16_t kRasterReady = 1;
+constexpr uint16_t kRasterNotReady = 0;
+// BX of both start calls: 1 in, 0 back (a driver word nobody reads).
+constexpr uint16_t kStartIn = 1;
+constexpr uint16_t kStartOut = 0;
+
 // Vector driver functions, in AL (AH is ignored).
 enum : uint8_t {
-  kVStart = 1,  // BX = 1; out AX = 0 ready, BX = 0
+  kVStart = 1,  // BX = 1; out AX = kVectorReady, BX = 0
   kVEnd = 2,
   kVMove = 3,      // BX = x, CX = y
   kVDraw = 4,      // BX = x, CX = y
@@ -28,7 +38,7 @@ enum : uint8_t {
 // transfer: AX = bytes with ink, BX = offset and CX = segment of the line
 // buffer, DX = line number from 1.
 enum : uint16_t {
-  kRStart = 0x8001,  // BX = 1, CX = width, DX = height; out AX = 1 ready, BX = 0
+  kRStart = 0x8001,  // BX = 1, CX = width, DX = height; out AX = kRasterReady, BX = 0
   kREnd = 0x8002,
   kRAbort = 0x8003,
   kRIdentify = 0x802F,

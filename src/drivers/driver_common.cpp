@@ -270,11 +270,11 @@ void vector_call(Driver& d, dos::Regs& r) {
   uint8_t bl = r.bx & 0xFF;
   switch (r.ax & 0xFF) {
     case adi::kVStart:
-      r.ax = 0;
-      r.bx = 0;
+      r.ax = adi::kVectorReady;
+      r.bx = adi::kStartOut;
       d.error = bf_create(d.out, d.file_name, f.buffer_size);
       if (d.error != 0) {
-        r.ax = 3;
+        r.ax = adi::kVectorNotReady;
         return;
       }
       if (f.defaults) f.defaults(d);
@@ -326,11 +326,11 @@ void raster_call(Driver& d, dos::Regs& r) {
   }
   switch (r.ax) {
     case adi::kRStart:
-      r.ax = 1;
-      r.bx = 0;
+      r.ax = adi::kRasterReady;
+      r.bx = adi::kStartOut;
       d.error = bf_create(d.out, d.file_name, f.buffer_size);
       if (d.error != 0) {
-        r.ax = 0;
+        r.ax = adi::kRasterNotReady;
         return;
       }
       raster_begin(d.page, r);
@@ -340,7 +340,7 @@ void raster_call(Driver& d, dos::Regs& r) {
         bf_discard(d.out);
         dos::erase(d.file_name);
         d.error = e;
-        r.ax = 0;
+        r.ax = adi::kRasterNotReady;
       }
       break;
     case adi::kREnd:

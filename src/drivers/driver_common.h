@@ -138,6 +138,24 @@ void handle(Driver& d, dos::Regs& r);
 // handle for a driver bound directly to a call module (adi::adi_bind).
 void entry(void* driver, dos::Regs& r);
 
+// The program's driver of a format, one per program: the driver and the
+// format's state, the handler hooked on the interrupt and the exit handler
+// that puts the vector back. A driver's header registers its format with
+//   using Program = drv::ProgramDriver<kFormat, State>;
+template <const Format& F, typename State>
+struct ProgramDriver {
+  static inline Driver driver;
+  static inline State state;
+  static void entry(dos::Regs& r) { handle(driver, r); }
+  static void restore() { hook_restore(driver.hook); }
+  // Sets the driver's defaults and, when not yet installed, hooks the
+  // interrupt and registers the exit handler that restores it.
+  static void install() { drv::install(driver, F, &state, entry, restore); }
+  // Tests: closes an open output file unwritten, restores the vector and
+  // forgets the installation.
+  static void reset() { drv::reset(driver); }
+};
+
 // The raster page count, as the handler keeps it. Starts a page of CX x DX
 // pixels.
 void raster_begin(RasterPage& p, const dos::Regs& r);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "common/runtime.h"
 #include "platform/dos/console.h"
@@ -116,15 +117,10 @@ void draw(drv::Driver& d, int16_t x, int16_t y) {
 void speed(drv::Driver&, uint8_t n) { con::write_line("Speed:" + rt::int_str(n)); }
 void line_type(drv::Driver&, uint8_t n) { con::write_line("LinienTyp:" + rt::int_str(n)); }
 
-drv::Driver g_driver;  // the program's DXF driver
-State g_state;
-void program_entry(dos::Regs& r) { drv::handle(g_driver, r); }
-void program_restore() { drv::hook_restore(g_driver.hook); }
-
 }  // namespace
 
 const drv::Format kFormat = {
-    .file_name = "DXF.TMP",
+    .file_name = files::kDxfTmp,
     .buffer_size = 1024,
     .raster = false,
     .defaults = defaults,
@@ -138,9 +134,5 @@ const drv::Format kFormat = {
     .raster_head = nullptr,
     .line = nullptr,
 };
-
-void install() { drv::install(g_driver, kFormat, &g_state, program_entry, program_restore); }
-
-void reset() { drv::reset(g_driver); }
 
 }  // namespace drv_dxf

@@ -17,11 +17,9 @@ struct State {
 
 extern const drv::Format kFormat;
 
-// The program's DXF driver: sets its defaults and, when not yet installed,
-// hooks the interrupt and registers the exit handler that restores it.
-void install();
-// Tests: closes an open output file unwritten, restores the vector and
-// forgets the installation.
-void reset();
+// The program's DXF driver (install, reset: see drv::ProgramDriver).
+using Program = drv::ProgramDriver<kFormat, State>;
+inline void install() { Program::install(); }
+inline void reset() { Program::reset(); }
 
 }  // namespace drv_dxf

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/files.h"
+
 namespace drv_pcx {
 namespace {
 
@@ -72,15 +74,10 @@ void line(drv::Driver& d, const uint8_t* data, uint16_t ink) {
   if (run > 0) emit(d.out, prev, run);
 }
 
-drv::Driver g_driver;  // the program's PCX driver
-State g_state;
-void program_entry(dos::Regs& r) { drv::handle(g_driver, r); }
-void program_restore() { drv::hook_restore(g_driver.hook); }
-
 }  // namespace
 
 const drv::Format kFormat = {
-    .file_name = "pcx.tmp",
+    .file_name = files::kPcxTmp,
     .buffer_size = 512,
     .raster = true,
     .defaults = nullptr,
@@ -94,9 +91,5 @@ const drv::Format kFormat = {
     .raster_head = raster_head,
     .line = line,
 };
-
-void install() { drv::install(g_driver, kFormat, &g_state, program_entry, program_restore); }
-
-void reset() { drv::reset(g_driver); }
 
 }  // namespace drv_pcx

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "common/runtime.h"
 #include "platform/dos/console.h"
@@ -138,15 +139,10 @@ void line_type(drv::Driver& d, uint8_t n) {
   if (n < 16 && d.out.open) line(d, kDash[n]);
 }
 
-drv::Driver g_driver;  // the program's PostScript driver
-State g_state;
-void program_entry(dos::Regs& r) { drv::handle(g_driver, r); }
-void program_restore() { drv::hook_restore(g_driver.hook); }
-
 }  // namespace
 
 const drv::Format kFormat = {
-    .file_name = "PS1.TMP",
+    .file_name = files::kPsTmp,
     .buffer_size = 1024,
     .raster = false,
     .defaults = defaults,
@@ -160,9 +156,5 @@ const drv::Format kFormat = {
     .raster_head = nullptr,
     .line = nullptr,
 };
-
-void install() { drv::install(g_driver, kFormat, &g_state, program_entry, program_restore); }
-
-void reset() { drv::reset(g_driver); }
 
 }  // namespace drv_ps

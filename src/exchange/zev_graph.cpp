@@ -1,5 +1,6 @@
 #include "exchange/zev_graph.h"
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
@@ -42,7 +43,7 @@ void read_lines(rt::TextFile& f, TabletCalibration* c, OnBad on_bad) {
 
 void read_tablet_calibration() {
   rt::TextFile f;
-  int e = rt::text_reset(f, "table.inf");
+  int e = rt::text_reset(f, files::kTableInf);
   if (e != 0) {
     rt::open_failure_report("Reset von table.inf von zev_graph meldet Fehler:", e);
     return;

@@ -1,6 +1,7 @@
 #include "filedialog/dialog.h"
 
 #include "common/runtime.h"
+#include "filedialog/datei_box.h"
 #include "filedialog/listing.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
@@ -21,13 +22,27 @@ using screen::key;
 
 constexpr size_t kZeichen = 37;  // the directory panel, in characters
 
+// Where the dialog's input goes. The hot rectangles of the name field carry
+// the numbers of the elements they cover, so a click there ends the entry
+// with screen::kExitHot plus the element's number.
+enum Focus : int { kFeld = 1, kDateien, kVerzeichnisse, kOk, kAbbrechen };
+constexpr uint8_t kKlickDateien = screen::kExitHot + kDateien;
+constexpr uint8_t kKlickVerzeichnisse = screen::kExitHot + kVerzeichnisse;
+constexpr uint8_t kKlickOk = screen::kExitHot + kOk;
+constexpr uint8_t kKlickAbbrechen = screen::kExitHot + kAbbrechen;
+
+// The dialog's buttons, the overwrite question's buttons and the two lists.
+constexpr uint8_t kKnopfOk = 1, kKnopfAbbrechen = 2;
+constexpr uint8_t kJa = 3, kNein = 4, kFrageAbbrechen = 5;
+constexpr uint8_t kListeDateien = 1, kListeVerzeichnisse = 2;
+
 // The dialog's state while it runs.
 struct State {
   std::string progdir;  // current when the dialog opened
   std::string boxfile;  // datei.box in the program directory
   std::string ext;
   uint8_t mode = 0;
-  int focus = 1, drawn_focus = 0;
+  int focus = kFeld, drawn_focus = 0;
   bool refresh = true, accept = false;
   bool list_error_shown = false;  // a list file failure was reported
   fenster::saved_area area;
@@ -63,12 +78,8 @@ void nach_box() {
 }
 
 // A box of datei.box with the one button "Ok".
-void meldung(int number) {
-  boxen::button_label[3] = "Ok";
-  boxen::button_hotkey[3] = 1;
-  boxen::boxoeffnen(3, 3, std::to_string(number), s.boxfile, i16(40 * tw(" ")));
-  boxen::boxwarten(i16(tw("  Ok  ")));
-  boxen::boxschliessen();
+void meldung(const char* number) {
+  boxen::boxmeldung(3, "Ok", number, s.boxfile, i16(40 * tw(" ")), i16(tw("  Ok  ")));
   nach_box();
 }
 
@@ -81,12 +92,12 @@ void zurueck(std::string_view directory) {
 
 void draw_focus() {
   screen::maus_hide();
-  buttons::button_focus = s.focus == 4 ? 1 : s.focus == 5 ? 2 : 0;
-  buttons::button_redraw[1] = buttons::button_redraw[2] = true;
+  buttons::button_focus = s.focus == kOk ? kKnopfOk : s.focus == kAbbrechen ? kKnopfAbbrechen : 0;
+  buttons::button_redraw[kKnopfOk] = buttons::button_redraw[kKnopfAbbrechen] = true;
   const int y1 = s.y0 + 6 * s.H, y2 = s.y0 + 7 * s.H - 4;
-  graph::set_color(s.focus == 2 ? 4 : 7);
+  graph::set_color(s.focus == kDateien ? 4 : 7);
   graph::rectangle(s.list1_x - 2, y1, s.list1_x + tw("Dateien:"), y2);
-  graph::set_color(s.focus == 3 ? 4 : 7);
+  graph::set_color(s.focus == kVerzeichnisse ? 4 : 7);
   graph::rectangle(s.list2_x - 2, y1, s.list2_x + tw("Verzeichnisse:"), y2);
   screen::maus_show();
   s.drawn_focus = s.focus;
@@ -101,7 +112,7 @@ void fill_list_area(int x) {
 void auffrischen(std::string& name, std::string& directory) {
   screen::maus_hide();
   bool pfad_fehlt = false;
-  if (s.focus == 1) {
+  if (s.focus == kFeld) {
     // The longest beginning of the name that names a directory becomes the
     // current one.
     std::string t = name + "\\";
@@ -130,7 +141,7 @@ void auffrischen(std::string& name, std::string& directory) {
   screen::text_panel(0, i16(s.dir_x), i16(s.y0 + 4 * s.H), 0, i16(s.H), kZeichen, 0, 7, verzeichnis_text(directory));
 
   const int e_dirs = listing::verzliste();
-  listbox::list_current = 2;
+  listbox::list_current = kListeVerzeichnisse;
   fill_list_area(s.list2_x);
   listbox::list_open(1);
   listbox::list_poll();
@@ -144,14 +155,14 @@ void auffrischen(std::string& name, std::string& directory) {
   }
   s.refresh = false;
   fill_list_area(s.list1_x);
-  listbox::list_current = 1;
+  listbox::list_current = kListeDateien;
   listbox::list_open(1);
   listbox::list_poll();
   screen::maus_show();
-  if (s.focus == 3) listbox::list_current = 2;
+  if (s.focus == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
 
-  if (zu_lang) meldung(kBoxZuLang);
-  if (pfad_fehlt) meldung(kBoxPfadFehlt);
+  if (zu_lang) meldung(datei_box::kZuLang);
+  if (pfad_fehlt) meldung(datei_box::kPfadFehlt);
   // A list file that could not be written shows as an empty list; the box
   // says why, once until a list is written again.
   const int e = e_dirs != 0 ? e_dirs : e_files;
@@ -159,7 +170,7 @@ void auffrischen(std::string& name, std::string& directory) {
     s.list_error_shown = false;
   } else if (!s.list_error_shown) {
     s.list_error_shown = true;
-    meldung(e == listing::kNameTooLong ? kBoxZuLang : kBoxListe);
+    meldung(e == listing::kNameTooLong ? datei_box::kZuLang : datei_box::kListe);
   }
 }
 
@@ -178,7 +189,7 @@ bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
   const bool exists = i >= 0;
   if (exists) name = listing::file_entries[static_cast<size_t>(i)];
   if (pfad(directory, name).size() > kMaxPath) {
-    meldung(kBoxZuLang);
+    meldung(datei_box::kZuLang);
     return false;
   }
   if (exists && s.mode != kSpeichern) {
@@ -191,11 +202,11 @@ bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
       ok = 1;
       return true;
     }
-    meldung(kBoxName);
+    meldung(datei_box::kName);
     return false;
   }
   if (!exists) {
-    meldung(kBoxFehlt);
+    meldung(datei_box::kFehlt);
     return false;
   }
   // The file exists: overwrite it? The focus starts on "Nein".
@@ -203,17 +214,17 @@ bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
   boxen::button_label[4] = "Nein";
   boxen::button_label[5] = "Abbrechen";
   boxen::button_hotkey[3] = boxen::button_hotkey[4] = boxen::button_hotkey[5] = 1;
-  boxen::boxoeffnen(3, 5, std::to_string(kBoxUeberschreiben), s.boxfile, i16(40 * tw(" ")));
-  buttons::button_focus = 4;
+  boxen::boxoeffnen(3, 5, datei_box::kUeberschreiben, s.boxfile, i16(40 * tw(" ")));
+  buttons::button_focus = kNein;
   boxen::boxwarten(i16(tw(" Abbrechen ")));
   boxen::boxschliessen();
   const uint8_t answer = buttons::button_chosen;
   nach_box();
-  if (answer == 3) {
+  if (answer == kJa) {
     ok = 1;
     return true;
   }
-  if (answer == 5) {
+  if (answer == kFrageAbbrechen) {
     ok = 0;
     name.clear();
     return true;
@@ -227,7 +238,7 @@ void namensfeld(std::string& name, uint8_t& ok) {
   for (;;) {
     screen::edit_line(name, i16(s.edit_x), i16(s.edit_y), 33, 7, 0, 0, name);
     const uint8_t e = screen::exit_code;
-    if (e == screen::kEsc || e == 105) break;  // cancels, also an empty name
+    if (e == screen::kEsc || e == kKlickAbbrechen) break;  // cancels, also an empty name
     if (name.empty()) continue;
     if (name.find('.') == std::string::npos) name += s.ext;
     if (name == ".") name = "*" + s.ext;
@@ -239,22 +250,22 @@ void namensfeld(std::string& name, uint8_t& ok) {
   }
   switch (screen::exit_code) {
     case screen::kEnter:
-    case 104:
+    case kKlickOk:
       s.accept = true;
       ok = 1;
       break;
     case screen::kTab:
-    case 102:
-      s.focus = 2;
-      listbox::list_current = 1;
+    case kKlickDateien:
+      s.focus = kDateien;
+      listbox::list_current = kListeDateien;
       break;
-    case 103:
-      s.focus = 3;
-      listbox::list_current = 2;
+    case kKlickVerzeichnisse:
+      s.focus = kVerzeichnisse;
+      listbox::list_current = kListeVerzeichnisse;
       break;
     case screen::kEsc:
-    case 105:
-      buttons::button_chosen = 2;
+    case kKlickAbbrechen:
+      buttons::button_chosen = kKnopfAbbrechen;
       break;
     default:
       break;
@@ -267,11 +278,11 @@ void namensfeld(std::string& name, uint8_t& ok) {
 void verzeichnis_gewaehlt(const std::string& entry, const std::string& directory) {
   if (entry.size() >= 3 && entry[2] == ':') {
     if (wechseln(entry.substr(1, 2) + "\\") != 0) {
-      meldung(kBoxLaufwerk);
+      meldung(datei_box::kLaufwerk);
       zurueck(directory);
     }
   } else if (wechseln(pfad(als_ordner(directory), entry)) != 0) {
-    meldung(kBoxVerzeichnis);
+    meldung(datei_box::kVerzeichnis);
     zurueck(directory);
   }
   s.refresh = true;
@@ -318,8 +329,8 @@ void draw_window(const std::string& title) {
 
 void setup_lists() {
   const listing::Kind kinds[] = {listing::Kind::Files, listing::Kind::Directories};
-  for (int L = 1; L <= 2; ++L) {
-    listbox::list_x[L] = i16(L == 1 ? s.list1_x : s.list2_x);
+  for (int L = kListeDateien; L <= kListeVerzeichnisse; ++L) {
+    listbox::list_x[L] = i16(L == kListeDateien ? s.list1_x : s.list2_x);
     listbox::list_y[L] = i16(s.list_y);
     listbox::list_first_page[L] = 1;
     listbox::list_file[L] = listing::list_file_name(kinds[L - 1]);
@@ -332,25 +343,25 @@ void setup_lists() {
 
 void hot_rects() {
   screen::hot_clear();
-  screen::hot_rects[2] = {i16(s.list1_x), i16(s.cw), i16(s.list_y), i16(9 * s.H)};
-  screen::hot_rects[3] = {i16(s.list2_x), i16(s.cw), i16(s.list_y), i16(9 * s.H)};
-  screen::hot_rects[4] = {i16(s.button_x), i16(s.cw), i16(s.y0 + 7 * s.H), i16(2 * s.H)};
-  screen::hot_rects[5] = {i16(s.button_x), i16(s.cw), i16(s.y0 + 11 * s.H), i16(2 * s.H)};
+  screen::hot_rects[kDateien] = {i16(s.list1_x), i16(s.cw), i16(s.list_y), i16(9 * s.H)};
+  screen::hot_rects[kVerzeichnisse] = {i16(s.list2_x), i16(s.cw), i16(s.list_y), i16(9 * s.H)};
+  screen::hot_rects[kOk] = {i16(s.button_x), i16(s.cw), i16(s.y0 + 7 * s.H), i16(2 * s.H)};
+  screen::hot_rects[kAbbrechen] = {i16(s.button_x), i16(s.cw), i16(s.y0 + 11 * s.H), i16(2 * s.H)};
 }
 
 // The focus follows the pointer, without a click.
 void focus_to_pointer() {
   const int px = screen::maus_x, py = screen::maus_y, h9 = 9 * s.H, h2 = 2 * s.H;
   if (strictly_inside(px, py, s.list1_x, s.cw, s.list_y, h9)) {
-    s.focus = 2;
-    listbox::list_current = 1;
+    s.focus = kDateien;
+    listbox::list_current = kListeDateien;
   } else if (strictly_inside(px, py, s.list2_x, s.cw, s.list_y, h9)) {
-    s.focus = 3;
-    listbox::list_current = 2;
+    s.focus = kVerzeichnisse;
+    listbox::list_current = kListeVerzeichnisse;
   } else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 7 * s.H, h2)) {
-    s.focus = 4;
+    s.focus = kOk;
   } else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 11 * s.H, h2)) {
-    s.focus = 5;
+    s.focus = kAbbrechen;
   }
 }
 
@@ -361,6 +372,114 @@ void schliessen() {
   fenster::restore_area(s.area, 1);
   screen::maus_show();
   if (e != 0) rt::run_error(e, "ChDir(" + s.progdir + ")");
+}
+
+// Start: the state, the layout, the lists and the window.
+void beginnen(std::string_view initial_name, std::string_view default_extension, uint8_t mode, std::string& name,
+              uint8_t& ok) {
+  s = State{};
+  s.ext = std::string(default_extension);
+  s.progdir = dos::current_dir();
+  s.mode = mode;
+  s.boxfile = pfad(s.progdir, datei_box::kFile);
+  name = std::string(initial_name);
+  ok = 0;
+  listing::program_dir = s.progdir;
+
+  buttons::buttons_reset();
+  screen::hot_clear();
+  key = screen::kNoKey;
+  listing::file_entries.clear();
+  listing::dir_entries.clear();
+  layout();
+  setup_lists();
+  draw_window(mode == kSpeichern ? "Datei speichern" : T("Datei öffnen"));
+  hot_rects();
+}
+
+// The focus moved by Tab, a click into the name field or the pointer, and
+// drawn when it changed.
+void fokus_setzen() {
+  // Keys typed into the name field stay there: with the focus on the
+  // field the dialog reads none itself.
+  if (s.focus != kFeld) {
+    screen::poll_key();
+    if (key == screen::kTab) {
+      s.focus = s.focus % kAbbrechen + 1;
+      if (s.focus == kDateien) listbox::list_current = kListeDateien;
+      if (s.focus == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
+      key = screen::kNoKey;
+    }
+  }
+  screen::maus_hit(i16(s.field_x), i16(s.y0 + 2 * s.H), i16(s.field_w), i16(s.H), 1);
+  if (screen::maus_hit_flag) {
+    s.focus = kFeld;
+    screen::maus_hit_flag = false;
+  }
+  if (screen::maus_moved) focus_to_pointer();
+  if (s.focus != s.drawn_focus) draw_focus();
+}
+
+// The buttons "OK" (asks for the name to be tested) and "Abbrechen";
+// answers true for "Abbrechen".
+bool knoepfe(uint8_t& ok) {
+  // A button drawn anew for the focus clears the key; a key that chose no
+  // button is kept for the lists (else an arrow key read in this pass
+  // would lose its scan code).
+  const uint8_t pending = key;
+  buttons::button(kKnopfOk, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 7 * s.H), i16(s.cw), i16(2 * s.H), 0, "OK", 1);
+  const bool chose_ok = buttons::button_chosen == kKnopfOk;
+  if (chose_ok) {
+    buttons::button_chosen = 0;
+    ok = 1;
+    s.accept = true;
+  }
+  buttons::button(kKnopfAbbrechen, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 11 * s.H), i16(s.cw), i16(2 * s.H), 0,
+                  "Abbrechen", 1);
+  if (buttons::button_chosen == kKnopfAbbrechen) return true;
+  if (!chose_ok && key == screen::kNoKey) key = pending;
+  return false;
+}
+
+// An entry chosen in the file list goes into the name field.
+void datei_aus_liste(std::string& name) {
+  std::string& chosen = listbox::list_chosen[kListeDateien];
+  if (chosen.empty()) return;
+  if (chosen != "[leer]") {
+    name = chosen;
+    s.focus = kFeld;
+  }
+  chosen.clear();  // taken: a later return to the list does not bring it back
+}
+
+// An entry chosen in the directories list becomes current.
+void verzeichnis_aus_liste(const std::string& directory) {
+  if (listbox::list_chosen[kListeVerzeichnisse].empty()) return;
+  const std::string entry = listbox::list_chosen[kListeVerzeichnisse];
+  listbox::list_chosen[kListeVerzeichnisse].clear();
+  verzeichnis_gewaehlt(entry, directory);
+}
+
+// How a pass of the dialog's loop ends.
+enum class Ende { weiter, gewaehlt, abgebrochen };
+
+// One pass: focus, buttons, lists, the test of an accepted name, the name
+// field and the lists' choices.
+Ende durchgang(std::string& name, std::string& directory, uint8_t& ok) {
+  fokus_setzen();
+  if (knoepfe(ok)) return Ende::abgebrochen;
+  if (s.refresh) auffrischen(name, directory);
+  if (s.focus == kDateien || s.focus == kVerzeichnisse) listbox::list_poll();
+  if (name.find('*') != std::string::npos) s.accept = false;
+  if (s.accept) {
+    s.accept = false;
+    if (pruefen(name, directory, ok)) return Ende::gewaehlt;
+  }
+  if (s.focus == kFeld) namensfeld(name, ok);
+  if (s.focus == kDateien) datei_aus_liste(name);
+  if (s.focus == kVerzeichnisse) verzeichnis_aus_liste(directory);
+  screen::maus_read();
+  return buttons::button_chosen == kKnopfAbbrechen ? Ende::abgebrochen : Ende::weiter;
 }
 
 }  // namespace
@@ -405,99 +524,19 @@ int wechseln(std::string_view path) {
 
 void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode, std::string& name,
                  std::string& directory, uint8_t& ok) {
-  s = State{};
-  s.ext = std::string(default_extension);
-  s.progdir = dos::current_dir();
-  s.mode = mode;
-  s.boxfile = pfad(s.progdir, "datei.box");
-  name = std::string(initial_name);
-  ok = 0;
-  listing::program_dir = s.progdir;
-
-  buttons::buttons_reset();
-  screen::hot_clear();
-  key = screen::kNoKey;
-  listing::file_entries.clear();
-  listing::dir_entries.clear();
-  layout();
-  setup_lists();
-  draw_window(mode == kSpeichern ? "Datei speichern" : T("Datei öffnen"));
-  hot_rects();
-
+  beginnen(initial_name, default_extension, mode, name, ok);
+  Ende e = Ende::abgebrochen;
   if (s.progdir.size() > kMaxPath) {
     // Nothing of the dialog would reach the right place.
-    meldung(kBoxZuLang);
+    meldung(datei_box::kZuLang);
+  } else {
+    do e = durchgang(name, directory, ok);
+    while (e == Ende::weiter);
+  }
+  if (e == Ende::abgebrochen) {
+    ok = 0;
     name.clear();
-    schliessen();
-    return;
   }
-
-  for (;;) {
-    // Keys typed into the name field stay there: with the focus on the
-    // field the dialog reads none itself.
-    if (s.focus != 1) {
-      screen::poll_key();
-      if (key == screen::kTab) {
-        s.focus = s.focus % 5 + 1;
-        if (s.focus == 2) listbox::list_current = 1;
-        if (s.focus == 3) listbox::list_current = 2;
-        key = screen::kNoKey;
-      }
-    }
-    screen::maus_hit(i16(s.field_x), i16(s.y0 + 2 * s.H), i16(s.field_w), i16(s.H), 1);
-    if (screen::maus_hit_flag) {
-      s.focus = 1;
-      screen::maus_hit_flag = false;
-    }
-    if (screen::maus_moved) focus_to_pointer();
-    if (s.focus != s.drawn_focus) draw_focus();
-
-    // A button drawn anew for the focus clears the key; a key that chose no
-    // button is kept for the lists (else an arrow key read in this pass
-    // would lose its scan code).
-    const uint8_t pending = key;
-    buttons::button(1, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 7 * s.H), i16(s.cw), i16(2 * s.H), 0, "OK", 1);
-    const bool chose_ok = buttons::button_chosen == 1;
-    if (chose_ok) {
-      buttons::button_chosen = 0;
-      ok = 1;
-      s.accept = true;
-    }
-    buttons::button(2, 0, 0, 0, 0, i16(s.button_x), i16(s.y0 + 11 * s.H), i16(s.cw), i16(2 * s.H), 0, "Abbrechen", 1);
-    if (buttons::button_chosen == 2) break;
-    if (!chose_ok && key == screen::kNoKey) key = pending;
-
-    if (s.refresh) auffrischen(name, directory);
-    if (s.focus == 2 || s.focus == 3) listbox::list_poll();
-    if (name.find('*') != std::string::npos) s.accept = false;
-    if (s.accept) {
-      s.accept = false;
-      if (pruefen(name, directory, ok)) {
-        schliessen();
-        return;
-      }
-    }
-    if (s.focus == 1) namensfeld(name, ok);
-    if (s.focus == 2) {
-      std::string& chosen = listbox::list_chosen[1];
-      if (!chosen.empty()) {
-        if (chosen != "[leer]") {
-          name = chosen;
-          s.focus = 1;
-        }
-        chosen.clear();  // taken: a later return to the list does not bring it back
-      }
-    }
-    if (s.focus == 3 && !listbox::list_chosen[2].empty()) {
-      const std::string entry = listbox::list_chosen[2];
-      listbox::list_chosen[2].clear();
-      verzeichnis_gewaehlt(entry, directory);
-    }
-    screen::maus_read();
-    if (buttons::button_chosen == 2) break;
-  }
-  ok = 0;
-  name.clear();
   schliessen();
 }
 

@@ -21,18 +21,6 @@ namespace dialog {
 constexpr uint8_t kSpeichern = 0;
 constexpr uint8_t kOeffnen = 1;
 
-// The boxes of datei.box.
-enum : int {
-  kBoxFehlt = 1,           // open: the file does not exist
-  kBoxUeberschreiben = 2,  // save: the file exists already (Ja, Nein, Abbrechen)
-  kBoxLaufwerk = 3,        // a drive that cannot be made current
-  kBoxName = 4,            // save: not a valid DOS name
-  kBoxPfadFehlt = 5,       // the name's directory part does not exist
-  kBoxListe = 6,           // a list file could not be written
-  kBoxZuLang = 7,          // a path longer than a short string
-  kBoxVerzeichnis = 8,     // a listed directory that cannot be made current
-};
-
 constexpr size_t kMaxPath = 255;
 
 // Runs the dialog. initial_name is the first content of the name field (it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "platform/dos/dos.h"
@@ -58,7 +59,7 @@ int write_list(const std::string& file, const std::string& bytes) {
 }  // namespace
 
 std::string list_file_name(Kind kind) {
-  const char* name = kind == Kind::Files ? "dat.lst" : "verz.lst";
+  const char* name = kind == Kind::Files ? files::kDatLst : files::kVerzLst;
   std::string file = program_dir;
   if (!file.empty() && file.back() != '\\' && file.back() != '/') file += '\\';
   file += name;
@@ -67,7 +68,7 @@ std::string list_file_name(Kind kind) {
 
 int verzles(std::string& start_directory, std::string& program_directory) {
   rt::TextFile f;
-  if (int e = rt::text_reset(f, "verz.inf")) {
+  if (int e = rt::text_reset(f, files::kVerzInf)) {
     rt::open_failure_report("Reset von Verz.inf von Datei (verzles) meldet Fehler:", e);
     return e;
   }

@@ -4,6 +4,7 @@
 // file.
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "exchange/zev_graph.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kOutput = "HPGL.TMP";
+constexpr const char* kOutput = files::kHpglTmp;
 constexpr size_t kChunk = 32768;
 
 rt::TextFile g_out;
@@ -29,14 +30,14 @@ int main() {
   zev_graph::read_tablet_calibration();
 
   rt::TextFile in;
-  int e = rt::text_reset(in, "zev.tmp");
+  int e = rt::text_reset(in, files::kZevTmp);
   if (e != 0) {
     rt::open_failure_report("Reset von zev.TMP von Tamor meldet Fehler:", e);
     dos::halt(0);
   }
   dos::exit_chain_add(erase_unfinished);
   e = rt::text_rewrite(g_out, kOutput);
-  if (e != 0) rt::run_error(e, "Rewrite(HPGL.TMP)");
+  if (e != 0) rt::run_error(e, std::string("Rewrite(") + kOutput + ")");
   g_unfinished = true;
 
   hpgl::Plotter plot;

@@ -1,5 +1,7 @@
 #include "launch/launcher.h"
 
+#include "common/files.h"
+#include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "platform/dos/console.h"
@@ -91,8 +93,10 @@ bool first_line(const char* name, const char* report, std::string* line) {
 // its exit code does not count.
 void start(const char* program) { (void)dos::exec(program, ""); }
 
-const char* const kRunFiles[] = {"verz.lst", "dat.lst", "tiff.tmp", "pcx.tmp",    "hpgl.tmp", "dxf.tmp",
-                                 "ps1.tmp",  "sp.inf",  "oef.inf",  "speich.inf", "verz.inf"};
+// The run's files, deleted at the end in this order.
+const char* const kRunFiles[] = {files::kVerzLst, files::kDatLst,    files::kTiffTmp, files::kPcxTmp,
+                                 files::kHpglTmp, files::kDxfTmp,    files::kPsTmp,   files::kSpInf,
+                                 files::kOefInf,  files::kSpeichInf, files::kVerzInf};
 
 }  // namespace
 
@@ -108,23 +112,23 @@ int run() {
   }
   make_current(state.program_directory);
 
-  write_file("verz.inf", {state.start_directory, state.program_directory});
-  write_file("start.inf", {"1"});
+  write_file(files::kVerzInf, {state.start_directory, state.program_directory});
+  write_file(files::kStartInf, {"1"});
   start("nuvrak.exe");
   std::string line;
-  state.go_on = !first_line("sp.inf", "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
+  state.go_on = !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
   if (state.go_on) {
     start("oeffnen.exe");
     start("tablet.exe");
     bool save =
-        !first_line("speich.inf", "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
+        !first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
     if (save) {
       con::write_line("Einen Moment bitte ...");
-      for (const char* p : {"brelvo.exe", "tamor.exe", "kelin.exe", "sordan.exe", "pivel.exe", "speichern.exe"})
-        start(p);
+      for (int f = formats::kHpgl; f <= formats::kPcx; ++f) start(formats::kFormats[f].converter);
+      start("speichern.exe");
     }
   }
-  write_file("start.inf", {"0"});
+  write_file(files::kStartInf, {"0"});
   make_current(state.start_directory);
   if (state.go_on)
     for (const char* f : kRunFiles) (void)dos::erase(join(state.program_directory, f));

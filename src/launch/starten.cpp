@@ -1,5 +1,6 @@
 #include "launch/starten.h"
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "platform/dos/console.h"
@@ -9,7 +10,7 @@ namespace starten {
 
 bool started_by_launcher() {
   rt::TextFile f;
-  int e = rt::text_reset(f, "start.inf");
+  int e = rt::text_reset(f, files::kStartInf);
   if (e != 0) {
     rt::open_failure_report("Reset von start.inf von Starten meldet Fehler:", e);
     return false;

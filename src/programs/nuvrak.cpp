@@ -5,11 +5,14 @@
 #include <cctype>
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "launch/starten.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
+#include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/screen.h"
 
@@ -20,11 +23,8 @@ constexpr int32_t kSmallDisk = 2000000;
 
 // A box of ZEVANORT.box with the one button 1.
 void one_button_box(const char* number, const char* label) {
-  boxen::button_label[1] = label;
-  boxen::button_hotkey[1] = 1;
-  boxen::boxoeffnen(1, 1, number, "ZEVANORT.box", rt::trunc16(2 * screen::max_x / 3.0));
-  boxen::boxwarten(static_cast<int16_t>(graph::text_width("   Ok   ")));
-  boxen::boxschliessen();
+  boxen::boxmeldung(1, label, number, zevanort_box::kFile, rt::trunc16(2 * screen::max_x / 3.0),
+                    static_cast<int16_t>(graph::text_width("   Ok   ")));
 }
 
 }  // namespace
@@ -35,7 +35,8 @@ int main() {
     return 0;
   }
   rt::TextFile sp;
-  if (int e = rt::text_rewrite(sp, "sp.inf"); e != 0) rt::run_error(e, "Rewrite(sp.inf)");
+  if (int e = rt::text_rewrite(sp, files::kSpInf); e != 0)
+    rt::run_error(e, std::string("Rewrite(") + files::kSpInf + ")");
   const std::string dir = dos::current_dir();
   const char drive = dir.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
 
@@ -52,11 +53,11 @@ int main() {
   // ended inside a box (a closed window, graphics that never started) still
   // leaves its "0".
   rt::text_close(sp);
-  if (screen::no_maus) one_button_box("14", "Ok");
+  if (screen::no_maus) one_button_box(zevanort_box::kKeineMaus, "Ok");
   if (dos::disk_free(0) < kFreeNeeded) {
     bool floppy = drive == 'A' || drive == 'B';
-    if (dos::disk_size(0) < kSmallDisk && floppy) one_button_box("5", "Ok");
-    else one_button_box("6", "OK");
+    if (dos::disk_size(0) < kSmallDisk && floppy) one_button_box(zevanort_box::kDisketteVoll, "Ok");
+    else one_button_box(zevanort_box::kPlatteVoll, "OK");
   }
   screen::maus_hide();
   graph::close_graph();

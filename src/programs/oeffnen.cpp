@@ -5,6 +5,7 @@
 // for a new drawing.
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "filedialog/dialog.h"
@@ -13,25 +14,21 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/title_screen.h"
+#include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/screen.h"
 
 namespace {
 
-constexpr const char* kBoxFrage = "1";     // new drawing or open a saved one
-constexpr const char* kBoxZuLang = "25";   // a path longer than a short string
-constexpr const char* kBoxVerzInf = "26";  // verz.inf holds a line too long
-
 int16_t i16(int v) { return static_cast<int16_t>(v); }
 
+// A box of ZEVANORT.box with the one button "Ok".
 void meldung(const char* number) {
-  boxen::button_label[3] = "Ok";
-  boxen::button_hotkey[3] = 1;
-  boxen::boxoeffnen(3, 3, number, "ZEVANORT.box", i16(43 * graph::text_width(" ")));
-  boxen::boxwarten(i16(graph::text_width("   ok   ")));
-  boxen::boxschliessen();
+  boxen::boxmeldung(3, "Ok", number, zevanort_box::kFile, i16(43 * graph::text_width(" ")),
+                    i16(graph::text_width("   ok   ")));
 }
 
 }  // namespace
@@ -48,7 +45,7 @@ int main() {
   boxen::button_label[1] = "Neu";
   boxen::button_label[2] = T("Öffnen");
   boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;
-  boxen::boxoeffnen(1, 2, kBoxFrage, "ZEVANORT.box", rt::trunc16(screen::max_x / 2.0));
+  boxen::boxoeffnen(1, 2, zevanort_box::kNeuOderOeffnen, zevanort_box::kFile, rt::trunc16(screen::max_x / 2.0));
   boxen::boxwarten(i16(graph::text_width(T(" Öffnen "))));
   boxen::boxschliessen();
 
@@ -57,10 +54,10 @@ int main() {
   if (buttons::button_chosen == 2) {
     // verz.inf that cannot be read: the program directory for both.
     std::string start = dos::current_dir(), prog = start;
-    if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(kBoxVerzInf);
+    if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(zevanort_box::kVerzInf);
     std::string initial = dialog::pfad(start, "*.zev");
     if (initial.size() > dialog::kMaxPath) {
-      meldung(kBoxZuLang);
+      meldung(zevanort_box::kZuLang);
       initial = "*.zev";
     }
     dialog::dateidialog(initial, ".zev", dialog::kOeffnen, name, directory, ok);
@@ -68,7 +65,7 @@ int main() {
 
   // The dialog is back in the program directory (or has ended the program).
   rt::TextFile oef;
-  if (int e = rt::text_rewrite(oef, "oef.inf")) rt::run_error(e, "Rewrite(oef.inf)");
+  if (int e = rt::text_rewrite(oef, files::kOefInf)) rt::run_error(e, std::string("Rewrite(") + files::kOefInf + ")");
   rt::text_writeln(oef, ok == 1 ? dialog::pfad(directory, name) : "");
   rt::text_close(oef);
 

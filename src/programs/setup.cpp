@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
@@ -18,7 +19,9 @@
 #include "platform/dos/exitproc.h"
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
+#include "platform/video/video.h"
 #include "programs/title_screen.h"
+#include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/charclass.h"
@@ -47,7 +50,6 @@ fenster::saved_area panel_area;
 
 namespace {
 
-constexpr const char* kBoxFile = "ZEVANORT.box";
 constexpr size_t kValueChars = 12;
 constexpr int32_t kMinSteps = 3, kMaxSteps = 30000;
 constexpr double kMinSize = 2.0, kMaxSize = 810.0;
@@ -68,7 +70,7 @@ int message_box(const char* number, std::initializer_list<const char*> labels, i
     boxen::button_label[n] = l;
     boxen::button_hotkey[n] = 1;
   }
-  boxen::boxoeffnen(1, n, number, kBoxFile, static_cast<int16_t>(width_blanks * graph::text_width(" ")));
+  boxen::boxoeffnen(1, n, number, zevanort_box::kFile, static_cast<int16_t>(width_blanks * graph::text_width(" ")));
   if (draw_into) draw_into();
   boxen::boxwarten(static_cast<int16_t>(graph::text_width(sample)));
   boxen::boxschliessen();
@@ -125,7 +127,7 @@ void read_presets() {
   State& s = state;
   s.presets = false;
   rt::TextFile f;
-  if (rt::text_reset(f, "table.inf") != 0) return;
+  if (rt::text_reset(f, files::kTableInf) != 0) return;
   for (int k = 1; k <= 4; ++k) s.value_text[k] = rt::text_readln(f, kValueChars);
   rt::text_close(f);
   bool ok = rt::val_long(s.value_text[1], &s.steps_x);
@@ -175,8 +177,8 @@ void ask_tablet_value(int k) {
     }
     if (!valid) {
       screen::maus_show();
-      if (k <= 2) message_box("11", {"Ok"}, 50, "   Ok   ");
-      else message_box("12", {"Ok"}, 50, "   Ok   ");
+      if (k <= 2) message_box(zevanort_box::kSchritte, {"Ok"}, 50, "   Ok   ");
+      else message_box(zevanort_box::kGroesse, {"Ok"}, 50, "   Ok   ");
       screen::maus_hide();
     }
     fenster::restore_area(panel_area, 1);
@@ -224,7 +226,7 @@ bool ask_install_directory(std::string* target) {
     bool acceptable = target_acceptable(*target);
     if (!acceptable) {
       screen::maus_show();
-      message_box("15", {"Ok"}, 50, "   Ok   ");
+      message_box(zevanort_box::kZiel, {"Ok"}, 50, "   Ok   ");
       screen::maus_hide();
     }
     fenster::restore_area(panel_area, 1);
@@ -233,7 +235,7 @@ bool ask_install_directory(std::string* target) {
     // not exist.
     const int32_t room = target->empty() ? -1 : free_space_of((*target)[0]);
     if (room < kInstallRoom) {
-      if (message_box("22", {"Ok", "Abbrechen"}, 60, " Abbrechen ") == 2) return true;
+      if (message_box(zevanort_box::kZielOhnePlatz, {"Ok", "Abbrechen"}, 60, " Abbrechen ") == 2) return true;
       acceptable = false;
     }
     if (acceptable) return false;
@@ -275,14 +277,14 @@ bool write_install_batch(const std::string& target) {
   size_t n = 0;
   install_batch(target, lines, &n);
   write_replacing("i.bat", "ins*.tmp", lines, n);
-  return message_box("16", {"Ok", "Abbrechen"}, 50, " Abbrechen ") == 2;
+  return message_box(zevanort_box::kBatchFertig, {"Ok", "Abbrechen"}, 50, " Abbrechen ") == 2;
 }
 
 void write_table_inf() {
   const State& s = state;
   const std::string lines[5] = {s.value_text[1], s.value_text[2], s.value_text[3], s.value_text[4],
                                 s.mouse ? "1" : "0"};
-  write_replacing("table.inf", "tab*.tmp", lines, 5);
+  write_replacing(files::kTableInf, "tab*.tmp", lines, 5);
 }
 
 void closing_text() {
@@ -301,7 +303,8 @@ int setup_main() {
   clk::delay_ms(2000);
   screen::maus_show();
 
-  switch (message_box("8", {"Installieren", "Konfigurieren", "Abbrechen"}, 60, " konfigurieren ")) {
+  switch (
+      message_box(zevanort_box::kWillkommen, {"Installieren", "Konfigurieren", "Abbrechen"}, 60, " konfigurieren ")) {
     case 3:
       s.cancelled = true;
       break;
@@ -314,7 +317,7 @@ int setup_main() {
   }
   if (!s.cancelled && s.install && ask_install_directory(&s.target)) s.cancelled = true;
   if (!s.cancelled) {
-    switch (message_box("9", {"Digitizer", "Maus", "Abbrechen"}, 50, " Digitizer ")) {
+    switch (message_box(zevanort_box::kGeraet, {"Digitizer", "Maus", "Abbrechen"}, 50, " Digitizer ")) {
       case 3:
         s.cancelled = true;
         break;
@@ -331,10 +334,10 @@ int setup_main() {
     }
   }
   if (!s.cancelled && !s.mouse) {
-    if (message_box("10", {"Weiter", "Abbrechen"}, 64, " Abbrechen ") == 2) s.cancelled = true;
+    if (message_box(zevanort_box::kDigitizer, {"Weiter", "Abbrechen"}, 64, " Abbrechen ") == 2) s.cancelled = true;
     while (!s.cancelled) {
       for (int k = 1; k <= 4; ++k) ask_tablet_value(k);
-      int answer = message_box("13", {"Ja", "Nein", "Abbrechen"}, 45, " Abbrechen ", draw_values);
+      int answer = message_box(zevanort_box::kWerte, {"Ja", "Nein", "Abbrechen"}, 45, " Abbrechen ", draw_values);
       if (answer == 3) s.cancelled = true;
       else if (answer == 1) break;
     }
@@ -342,9 +345,9 @@ int setup_main() {
   if (!s.cancelled) {
     write_table_inf();
     if (s.install) s.cancelled = write_install_batch(s.target);
-    else message_box("21", {"Ok"}, 40, "   Ok   ");
+    else message_box(zevanort_box::kGespeichert, {"Ok"}, 40, "   Ok   ");
   }
-  if (s.cancelled) message_box("17", {"Ok"}, 45, " Abbrechen ");
+  if (s.cancelled) message_box(zevanort_box::kAbgebrochen, {"Ok"}, 45, " Abbrechen ");
 
   screen::maus_hide();
   graph::close_graph();

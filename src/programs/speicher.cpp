@@ -5,6 +5,8 @@
 // suite's own format.
 #include <string>
 
+#include "common/files.h"
+#include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "filedialog/dialog.h"
@@ -14,7 +16,9 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/speicher_vorgabe.h"
+#include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/fenster.h"
@@ -25,28 +29,7 @@ namespace {
 using screen::max_x;
 using screen::max_y;
 
-struct Format {
-  const char* text;  // UTF-8
-  const char* extension;
-  const char* work_file;
-};
-const Format kFormats[7] = {
-    {"", "", ""},
-    {"Eigenes Format", ".ZEV", "zev.tmp"},
-    {"HP Graphics Language (HPGL)", ".HGL", "hpgl.tmp"},
-    {"DXF AutoCAD", ".DXF", "dxf.tmp"},
-    {"Postscript", ".PS", "ps1.tmp"},
-    {"Taged Image File Format (TIFF)", ".TIF", "tiff.tmp"},
-    {"PCX", ".PCX", "pcx.tmp"},
-};
-
-// Boxes of ZEVANORT.box.
-constexpr const char* kBoxWarnung = "3";            // not saved in the own format
-constexpr const char* kBoxKeinPlatz = "7";          // not enough room on the target drive
-constexpr const char* kBoxNichtGespeichert = "23";  // the copy failed
-constexpr const char* kBoxArbeitsdatei = "24";      // the work file is missing
-constexpr const char* kBoxZuLang = "25";            // a path longer than a short string
-constexpr const char* kBoxVerzInf = "26";           // verz.inf holds a line too long
+using formats::kFormats;
 
 int trn(double v) { return rt::trunc16(v); }
 int16_t i16(int v) { return static_cast<int16_t>(v); }
@@ -54,11 +37,7 @@ int tw(std::string_view t) { return graph::text_width(t); }
 
 // A box of ZEVANORT.box with the one button "Ok".
 void meldung(const char* number) {
-  boxen::button_label[3] = "Ok";
-  boxen::button_hotkey[3] = 1;
-  boxen::boxoeffnen(3, 3, number, "ZEVANORT.box", i16(43 * tw(" ")));
-  boxen::boxwarten(i16(tw("   ok   ")));
-  boxen::boxschliessen();
+  boxen::boxmeldung(3, "Ok", number, zevanort_box::kFile, i16(43 * tw(" ")), i16(tw("   ok   ")));
 }
 
 // The format choice; answers true for "Beenden". selected keeps the format.
@@ -76,14 +55,14 @@ bool formatwahl(int& selected) {
   graph::set_text_justify(graph::kCenterText, graph::kTopText);
   graph::out_text_xy(trn(max_x / 2.0), trn(max_y / 5.0) + 2 * H, T("Bitte wählen Sie ein Ausgabeformat"));
   graph::set_text_justify(graph::kLeftText, graph::kTopText);
-  for (int i = 1; i <= 6; ++i)
-    graph::out_text_xy(trn(max_x / 5.0 + 2 * c + H), trn(max_y / 5.0) + (2 * i + 3) * H, T(kFormats[i].text));
+  for (int i = 1; i <= formats::kCount; ++i)
+    graph::out_text_xy(trn(max_x / 5.0 + 2 * c + H), trn(max_y / 5.0) + (2 * i + 3) * H, T(kFormats[i].choice));
   screen::maus_show();
 
   do {
     screen::poll_key();
     buttons::button_keys(1, 1, 1, 1, 8);
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= formats::kCount; ++i)
       buttons::button(static_cast<uint8_t>(i), 1, 1, 1, 8, i16(trn(max_x / 5.0) + c),
                       i16(trn(max_y / 4.0) + (2 * i + 1) * H), i16(H), i16(H), buttons::kIconCheck, "", 0);
     selected = buttons::button_chosen;
@@ -102,14 +81,14 @@ bool formatwahl(int& selected) {
 // One save: the dialog, then the copy of the format's work file. Answers
 // true when the own format was copied.
 bool speichern(int format, const std::string& previous) {
-  const Format& f = kFormats[format];
+  const formats::OutputFormat& f = kFormats[format];
   // verz.inf that cannot be read: the program directory for both.
   std::string start = dos::current_dir(), prog = start;
-  if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(kBoxVerzInf);
+  if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(zevanort_box::kVerzInf);
 
   std::string initial = speicher::vorgabe(previous, start, f.extension);
   if (initial.size() > dialog::kMaxPath) {
-    meldung(kBoxZuLang);
+    meldung(zevanort_box::kZuLang);
     initial = dialog::pfad(start, std::string("*") + f.extension);
     if (initial.size() > dialog::kMaxPath) initial = std::string("*") + f.extension;
   }
@@ -134,15 +113,15 @@ bool speichern(int format, const std::string& previous) {
   screen::maus_show();
 
   if (result == verknuepf::Ergebnis::kein_platz) {
-    meldung(kBoxKeinPlatz);
+    meldung(zevanort_box::kKeinPlatz);
   } else if (result == verknuepf::Ergebnis::fehler) {
     // The open-failure report named a work file that the converter did
     // not leave; the box says in plain words that nothing was saved.
-    meldung(verknuepf::quelle_fehlt                               ? kBoxArbeitsdatei
-            : verknuepf::kopier_fehler == verknuepf::kNameTooLong ? kBoxZuLang
-                                                                  : kBoxNichtGespeichert);
+    meldung(verknuepf::quelle_fehlt                               ? zevanort_box::kArbeitsdatei
+            : verknuepf::kopier_fehler == verknuepf::kNameTooLong ? zevanort_box::kZuLang
+                                                                  : zevanort_box::kNichtGespeichert);
   }
-  return format == 1 && result == verknuepf::Ergebnis::kopiert;
+  return format == formats::kZev && result == verknuepf::Ergebnis::kopiert;
 }
 
 }  // namespace
@@ -156,7 +135,7 @@ int main() {
   // Read once graphics are on, so that a report of it reaches the window.
   std::string previous;
   rt::TextFile f;
-  if (int e = rt::text_reset(f, "speich.inf")) {
+  if (int e = rt::text_reset(f, files::kSpeichInf)) {
     rt::open_failure_report("Reset von speich.inf von Speicher meldet Fehler:", e);
   } else {
     previous = rt::text_readln(f);
@@ -166,7 +145,7 @@ int main() {
   graph::bar(0, 0, max_x, max_y);
   screen::maus_show();
 
-  int selected = 1;
+  int selected = formats::kZev;
   bool own_saved = false;
   bool quit = false;
   do {
@@ -176,7 +155,7 @@ int main() {
       boxen::button_label[3] = T("Zurück");
       boxen::button_label[4] = "Beenden";
       boxen::button_hotkey[3] = boxen::button_hotkey[4] = 1;
-      boxen::boxoeffnen(3, 4, kBoxWarnung, "ZEVANORT.box", i16(43 * tw(" ")));
+      boxen::boxoeffnen(3, 4, zevanort_box::kNichtEigenes, zevanort_box::kFile, i16(43 * tw(" ")));
       boxen::boxwarten(i16(tw(" speichern ")));
       boxen::boxschliessen();
       if (buttons::button_chosen == 3) quit = false;

@@ -123,6 +123,17 @@ void boxschliessen() {
   screen::maus_show();
 }
 
+uint8_t boxmeldung(uint8_t button, std::string_view label, std::string_view number, std::string_view file,
+                   int16_t width, int16_t button_width, const std::function<void()>& draw_into) {
+  button_label[button] = std::string(label);
+  button_hotkey[button] = 1;
+  boxoeffnen(button, button, number, file, width);
+  if (draw_into) draw_into();
+  boxwarten(button_width);
+  boxschliessen();
+  return buttons::button_chosen;
+}
+
 void boxen_reset() {
   box_text.count = 0;
   for (std::string& l : box_text.lines) l.clear();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,13 @@ void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::strin
 void boxwarten(int16_t button_width);
 // Restores the screen under the box.
 void boxschliessen();
+
+// A message box with the one button `button`, labelled `label` with its
+// first letter as the hot key: opens box number of file width pixels wide,
+// lets draw_into (when given) draw into it, waits with a button button_width
+// wide, and closes it. Answers button_chosen: button, or 0 after Esc.
+uint8_t boxmeldung(uint8_t button, std::string_view label, std::string_view number, std::string_view file,
+                   int16_t width, int16_t button_width, const std::function<void()>& draw_into = {});
 
 // Back to the state at program start; for tests.
 void boxen_reset();

@@ -96,6 +96,114 @@ void draw_rows(int L, const Geo& g) {
   screen::maus_show();
 }
 
+// The steps of list_poll, on list L with geometry g.
+
+// A press inside a list makes it the current one.
+void take_pressed_list() {
+  if (maus_buttons != 1) return;
+  for (int i = 1; i <= 2; ++i)
+    if (list_rows[i] > 0 && geo(i).inside(maus_x, maus_y)) list_current = static_cast<uint8_t>(i);
+}
+
+// A page change that the last pass asked for: the neighbour page, with the
+// window at its near end and the cursor where the move went.
+void change_page(int L, const Geo& g) {
+  int16_t& top = screen::list_top[L];
+  int16_t& cursor = screen::list_cursor_row[L];
+  int16_t& over_top = screen::list_over_top[L];
+  int16_t& over_end = screen::list_over_end[L];
+  if (over_top > 0) {
+    cursor = static_cast<int16_t>(g.R - over_top + 1);
+    top = static_cast<int16_t>(kPageEntries - g.R);
+    if (list_page_offset[L] > 0) --list_page_offset[L];
+  }
+  if (over_end > 0) {
+    top = 0;
+    cursor = over_end;
+    if (list_page_offset[L] < last_offset(L)) ++list_page_offset[L];
+    // A short last page: the cursor stops on its last entry.
+    if (list_page_offset[L] == last_offset(L) && cursor > list_last_count[L])
+      cursor = std::max<int16_t>(list_last_count[L], 1);
+  }
+  read_shown_page(L);
+  // A page shorter than its place in the list file promises (a file
+  // changed behind the list's back) keeps the window and the cursor on
+  // its entries; on a sound file this changes nothing.
+  top = std::min<int16_t>(top, static_cast<int16_t>(std::max(0, box_text.count - g.R)));
+  cursor = std::clamp<int16_t>(cursor, 1, static_cast<int16_t>(std::max(1, std::min(g.R, box_text.count - top))));
+  list_thumb();
+  list_cursor();
+  list_reload[L] = false;
+  over_top = over_end = 0;
+}
+
+// A press in the scroll column stands for the key of its cell; a held
+// press repeats, after half a second.
+void scroll_column_key(int L, const Geo& g) {
+  if (!list_repeat[L]) {
+    clk::delay_ms(500);
+    list_repeat[L] = true;
+  }
+  if (maus_y < g.y + g.h) key = screen::kUp;
+  else if (g.R == 9 && g.y + g.h < maus_y && maus_y < g.y + 2 * g.h) key = screen::kPgUp;
+  else if (maus_y > g.y + (g.R - 1) * g.h) key = screen::kDown;
+  else if (g.R == 9 && g.y + (g.R - 2) * g.h < maus_y && maus_y < g.y + (g.R - 1) * g.h) key = screen::kPgDn;
+}
+
+// Up, down, page up or page down in key, over a page of count (> 0)
+// entries.
+void move_cursor(int L, const Geo& g, int count, bool first_page, bool last_page) {
+  const uint8_t k = key;
+  int16_t& over_top = screen::list_over_top[L];
+  int16_t& over_end = screen::list_over_end[L];
+  screen::list_moved = false;
+  if (last_page && count < 10) {
+    // Never more rows than the list shows: a page that grew behind
+    // the list's back would move the cursor below its last row.
+    screen::list_keys(static_cast<int16_t>(std::min(count, g.R)), 6, static_cast<int16_t>(count));
+  } else {
+    screen::list_keys(static_cast<int16_t>(g.R), 6, static_cast<int16_t>(count));
+    if (screen::list_scrolled) list_redraw = true;
+  }
+  // A move a full step beyond the page leaves the drawing to the page
+  // change, or to nothing at the first and the last entry.
+  const bool first_entry = (k == screen::kPgUp && over_top == 6) || (k == screen::kUp && over_top == 1 && first_page);
+  const bool last_entry = (k == screen::kPgDn && over_end == 6) || (k == screen::kDown && over_end == 1 && last_page);
+  if (screen::list_moved && !first_entry && !last_entry) {
+    list_thumb();
+    list_cursor();
+  }
+  screen::list_moved = false;
+  if (first_page && over_top > 0) {
+    over_top = 0;
+    if (first_entry) list_redraw = false;
+  }
+  if (last_page && over_end > 0) {
+    over_end = 0;
+    if (last_entry) list_redraw = false;
+  }
+}
+
+// A click on a row is taken where the button is released: a second click
+// on the cursor's row chooses it (Enter). A release outside the rows, on a
+// row border or below the last entry changes nothing.
+void click_row(int L, const Geo& g, int count) {
+  key = screen::kNoKey;
+  do screen::maus_read();
+  while (maus_buttons != 0);
+  int r = 0;
+  if (g.x < maus_x && maus_x < g.column()) {
+    for (int i = 1; i <= g.R; ++i)
+      if (g.y + (i - 1) * g.h < maus_y && maus_y < g.y + i * g.h) r = i;
+  }
+  int16_t& cursor = screen::list_cursor_row[L];
+  if (r >= 1 && screen::list_top[L] + r <= count) {
+    if (r == cursor) key = screen::kEnter;
+    else cursor = static_cast<int16_t>(r);
+    list_thumb();
+    list_cursor();
+  }
+}
 }  // namespace
 
 void list_thumb() {
@@ -201,52 +309,17 @@ void list_open(uint8_t fixed) {
 
 void list_poll() {
   if (!valid(list_current)) return;
-  // A press inside a list makes it the current one.
-  if (maus_buttons == 1) {
-    for (int i = 1; i <= 2; ++i)
-      if (list_rows[i] > 0 && geo(i).inside(maus_x, maus_y)) list_current = static_cast<uint8_t>(i);
-  }
+  take_pressed_list();
   const int L = list_current;
   if (list_drawn != list_current) read_shown_page(L);
   const Geo g = geo(L);
-  int16_t& top = screen::list_top[L];
-  int16_t& cursor = screen::list_cursor_row[L];
-  int16_t& over_top = screen::list_over_top[L];
-  int16_t& over_end = screen::list_over_end[L];
-
   if (maus_buttons == 0) list_repeat[L] = false;
   screen::list_keys_list = static_cast<uint8_t>(L);
+  if (list_reload[L]) change_page(L, g);
 
-  // A page change that the last pass asked for.
-  if (list_reload[L]) {
-    if (over_top > 0) {
-      cursor = static_cast<int16_t>(g.R - over_top + 1);
-      top = static_cast<int16_t>(kPageEntries - g.R);
-      if (list_page_offset[L] > 0) --list_page_offset[L];
-    }
-    if (over_end > 0) {
-      top = 0;
-      cursor = over_end;
-      if (list_page_offset[L] < last_offset(L)) ++list_page_offset[L];
-      // A short last page: the cursor stops on its last entry.
-      if (list_page_offset[L] == last_offset(L) && cursor > list_last_count[L])
-        cursor = std::max<int16_t>(list_last_count[L], 1);
-    }
-    read_shown_page(L);
-    // A page shorter than its place in the list file promises (a file
-    // changed behind the list's back) keeps the window and the cursor on
-    // its entries; on a sound file this changes nothing.
-    top = std::min<int16_t>(top, static_cast<int16_t>(std::max(0, box_text.count - g.R)));
-    cursor = std::clamp<int16_t>(cursor, 1, static_cast<int16_t>(std::max(1, std::min(g.R, box_text.count - top))));
-    list_thumb();
-    list_cursor();
-    list_reload[L] = false;
-    over_top = over_end = 0;
-  }
   const int count = box_text.count;
   const bool first_page = list_page_offset[L] == 0;
   const bool last_page = list_page_offset[L] >= last_offset(L);
-
   if (list_redraw) {
     draw_rows(L, g);
     list_redraw = false;
@@ -259,80 +332,20 @@ void list_poll() {
   if (pressed || key == 0) {
     screen::maus_hit_flag = false;
     if (key == 0) key = kbd::read_key();
-    if (pressed && maus_x > g.column()) {
-      // The scroll column: a held press repeats, after half a second.
-      if (!list_repeat[L]) {
-        clk::delay_ms(500);
-        list_repeat[L] = true;
-      }
-      if (maus_y < g.y + g.h) key = screen::kUp;
-      else if (g.R == 9 && g.y + g.h < maus_y && maus_y < g.y + 2 * g.h) key = screen::kPgUp;
-      else if (maus_y > g.y + (g.R - 1) * g.h) key = screen::kDown;
-      else if (g.R == 9 && g.y + (g.R - 2) * g.h < maus_y && maus_y < g.y + (g.R - 1) * g.h) key = screen::kPgDn;
-    }
-
-    const uint8_t k = key;
-    if (k == screen::kUp || k == screen::kDown || k == screen::kPgUp || k == screen::kPgDn) {
-      if (count > 0) {
-        screen::list_moved = false;
-        if (last_page && count < 10) {
-          // Never more rows than the list shows: a page that grew behind
-          // the list's back would move the cursor below its last row.
-          screen::list_keys(static_cast<int16_t>(std::min(count, g.R)), 6, static_cast<int16_t>(count));
-        } else {
-          screen::list_keys(static_cast<int16_t>(g.R), 6, static_cast<int16_t>(count));
-          if (screen::list_scrolled) list_redraw = true;
-        }
-        // A move a full step beyond the page leaves the drawing to the page
-        // change, or to nothing at the first and the last entry.
-        const bool first_entry =
-            (k == screen::kPgUp && over_top == 6) || (k == screen::kUp && over_top == 1 && first_page);
-        const bool last_entry =
-            (k == screen::kPgDn && over_end == 6) || (k == screen::kDown && over_end == 1 && last_page);
-        if (screen::list_moved && !first_entry && !last_entry) {
-          list_thumb();
-          list_cursor();
-        }
-        screen::list_moved = false;
-        if (first_page && over_top > 0) {
-          over_top = 0;
-          if (first_entry) list_redraw = false;
-        }
-        if (last_page && over_end > 0) {
-          over_end = 0;
-          if (last_entry) list_redraw = false;
-        }
-      }
+    if (pressed && maus_x > g.column()) scroll_column_key(L, g);
+    if (key == screen::kUp || key == screen::kDown || key == screen::kPgUp || key == screen::kPgDn) {
+      if (count > 0) move_cursor(L, g, count, first_page, last_page);
       key = screen::kNoKey;
     }
-
-    // A click on a row is taken where the button is released; a release
-    // outside the rows, on a row border or below the last entry changes
-    // nothing.
-    if (pressed && maus_x < g.column()) {
-      key = screen::kNoKey;
-      do screen::maus_read();
-      while (maus_buttons != 0);
-      int r = 0;
-      if (g.x < maus_x && maus_x < g.column()) {
-        for (int i = 1; i <= g.R; ++i)
-          if (g.y + (i - 1) * g.h < maus_y && maus_y < g.y + i * g.h) r = i;
-      }
-      if (r >= 1 && top + r <= count) {
-        if (r == cursor) key = screen::kEnter;
-        else cursor = static_cast<int16_t>(r);
-        list_thumb();
-        list_cursor();
-      }
-    }
+    if (pressed && maus_x < g.column()) click_row(L, g, count);
   }
 
-  if (over_end > 0 || over_top > 0) {
+  if (screen::list_over_end[L] > 0 || screen::list_over_top[L] > 0) {
     list_reload[L] = true;
     list_redraw = true;
   }
   if (key == screen::kEnter) {
-    int n = top + cursor;
+    const int n = screen::list_top[L] + screen::list_cursor_row[L];
     list_chosen[L] = n >= 1 && n <= 31 ? box_text.lines[n].substr(0, kChosenLimit) : "";
   }
   list_drawn = list_current;

@@ -9,6 +9,7 @@
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
 #include "platform/input/keyboard.h"
+#include "platform/video/video.h"
 
 namespace screen {
 
@@ -290,7 +291,7 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
       if (maus_buttons == 0 && !kbd::key_pressed()) clk::delay_ms(300);
       if (ends_entry(key)) exit_code = key;
       if (int later = hot_hit()) hit = later;
-      if (hit) exit_code = static_cast<uint8_t>(100 + hit);
+      if (hit) exit_code = static_cast<uint8_t>(kExitHot + hit);
       if (exit_code != 0) {
         key = kNoKey;
         maus_hit_flag = false;

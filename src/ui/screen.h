@@ -20,8 +20,10 @@ extern std::string graph_message;
 // consumed.
 constexpr uint8_t kNoKey = 255;
 extern uint8_t key;
-// How the text entry field ended (27, 9, 13 or 100 + i); 0 while it runs.
+// How the text entry field ended (27, 9, 13 or kExitHot + i for a click in
+// hot rectangle i); 0 while it runs.
 extern uint8_t exit_code;
+constexpr uint8_t kExitHot = 100;
 
 // Scan codes and control characters the toolkit acts on.
 enum : uint8_t {

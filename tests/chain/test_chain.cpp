@@ -224,6 +224,62 @@ TEST_F(Chain, TracedSavedInSixFormatsThenOpenedChangedAndSavedOver) {
   expect_readers_open(user + "/PLAENE");
 }
 
+// ZEVANORT_TRACE: each program of the chain appends its start, its DOS
+// calls with their answers and its end to one file, in the order of the run.
+// A relative name counts from the folder the run starts in, also for the
+// children, which work in the program directory.
+TEST_F(Chain, TraceFollowsTheRunThroughEveryProgram) {
+  const std::string trace = user + "/PLAENE/trace.log";
+  zevtest::write_file(trace, "an earlier run\n");
+  env["ZEVANORT_TRACE"] = "trace.log";
+  script({{"oeffnen", kNeu},
+          {"tablet", kOneMoreLine + kSaveAsHaus},
+          {"speicher", format(2) + then("Enter") + then_type("b") + then_type("b")}});
+  auto r = run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines = zevtest::lf_lines(zevtest::read_file(trace));
+  ASSERT_GT(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "an earlier run") << "the trace is appended to";
+  // Every line is "<program> <process id> <event>", a program keeps its id;
+  // the starts, the ends and the launcher's Exec calls come in the order of
+  // the chain.
+  const std::regex form("(\\S+) (\\d+) (.+)");
+  std::map<std::string, std::string> pid_of;
+  std::vector<std::string> order;
+  std::map<std::string, std::string> calls;  // each program's calls, one a line
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, form)) << lines[i];
+    const std::string program = m[1], event = m[3];
+    EXPECT_EQ(pid_of.emplace(program, m[2]).first->second, m[2]) << lines[i];
+    if (event == "start" || event.rfind("end ", 0) == 0 || event.rfind("4B00h exec ", 0) == 0)
+      order.push_back(program + " " + event);
+    else calls[program] += event + "\n";
+  }
+  std::vector<std::string> want = {"zevanort start"};
+  for (const char* child : {"nuvrak", "oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel", "speicher"}) {
+    want.push_back(std::string(child) + " start");
+    want.push_back(std::string(child) + " end 0");
+    const std::string exe = child == std::string("speicher") ? "speichern.exe" : std::string(child) + ".exe";
+    want.push_back("zevanort 4B00h exec \"" + exe + "\" \"\" -> 0");
+  }
+  want.push_back("zevanort end 0");
+  EXPECT_EQ(order, want);
+  // Some calls of the hand-over with their answers: nuvrak writes sp.inf, the
+  // launcher reads it, the DXF converter writes its work file whole, the
+  // launcher erases it at the end.
+  const std::string handle = "-> 0 handle \\d+\n";
+  EXPECT_TRUE(std::regex_search(calls["nuvrak"], std::regex("3Ch create \"sp.inf\" " + handle))) << calls["nuvrak"];
+  EXPECT_TRUE(std::regex_search(calls["zevanort"], std::regex("3Dh open \"sp.inf\" read " + handle)))
+      << calls["zevanort"];
+  EXPECT_TRUE(std::regex_search(calls["tamor"], std::regex("3Ch create \"DXF.TMP\" " + handle))) << calls["tamor"];
+  EXPECT_TRUE(std::regex_search(calls["tamor"], std::regex("40h write handle \\d+ bytes (\\d+) -> 0 written \\1\n")))
+      << calls["tamor"];
+  EXPECT_NE(calls["zevanort"].find("41h erase \"C:\\ZEVANORT\\DXF.TMP\" -> 0\n"), std::string::npos)
+      << calls["zevanort"];
+}
+
 // Each early way out: the run ends and the user's drive is as it was.
 TEST_F(Chain, EarlyExitsLeaveTheUsersDriveAsItWas) {
   const std::string box = "wait 500\nkey Enter\n";

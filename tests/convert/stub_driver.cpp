@@ -22,9 +22,9 @@ bool refuse() {
 void vector_handler(dos::Regs& r) {
   uint8_t al = r.ax & 0xFF;
   if (al == adi::kVStart) {
-    r.ax = refuse() ? 2 : 0;
+    r.ax = refuse() ? 2 : adi::kVectorReady;  // 2: any other answer refuses
     r.bx = 0;
-    if (r.ax == 0) g_out = std::fopen("STUB.TMP", "wb");
+    if (r.ax == adi::kVectorReady) g_out = std::fopen("STUB.TMP", "wb");
     return;
   }
   if (!g_out) return;
@@ -41,10 +41,10 @@ void vector_handler(dos::Regs& r) {
 
 void raster_handler(dos::Regs& r) {
   if (r.ax == adi::kRStart) {
-    r.ax = refuse() ? 0 : 1;
+    r.ax = refuse() ? adi::kRasterNotReady : adi::kRasterReady;
     r.bx = 0;
     g_bytes_per_line = (r.cx + 7) / 8;
-    if (r.ax == 1) {
+    if (r.ax == adi::kRasterReady) {
       g_out = std::fopen("STUB.TMP", "wb");
       std::fprintf(g_out, "raster %u %u\n", r.cx, r.dx);
     }

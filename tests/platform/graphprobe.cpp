@@ -29,6 +29,7 @@
 #include "platform/input/clock.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/video/video.h"
 #include "ui/fenster.h"
 
 namespace {
@@ -105,6 +106,8 @@ int echo_loop() {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
+  // The machine's mouse driver is resident before the program draws.
+  mouse::install();
   dos::exit_chain_add(on_exit);
   if (mode == "echo") return echo();
   if (mode == "noinit") {

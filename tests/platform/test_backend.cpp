@@ -193,7 +193,7 @@ TEST(Headless, TemporaryScreenFileGoesOnEveryWayOut) {
 
   zevtest::Start how;
   how.cwd = dir.path();
-  how.env = {{"ZEVANORT_VIDEO", "headless"}};
+  how.env = {{"ZEVANORT_VIDEO", "headless"}, {"ZEVANORT_TRACE", dir.file("trace.log")}};
   how.quiet = true;
   pid_t pid = zevtest::start({kProbe, "hold", "compute"}, how);
   for (int i = 0; i < 100 && fen_files().empty(); ++i) usleep(20000);
@@ -206,6 +206,10 @@ TEST(Headless, TemporaryScreenFileGoesOnEveryWayOut) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_LT(waited, std::chrono::seconds(5)) << "ended where it stood, not after its work";
   EXPECT_EQ(fen_files(), "");
+  // The trace tells how it ended, from the signal handler.
+  const std::string trace = dir.read("trace.log");
+  const std::string end = "graphprobe " + std::to_string(pid) + " end signal 15\n";
+  EXPECT_TRUE(trace.size() > end.size() && trace.compare(trace.size() - end.size(), end.size(), end) == 0) << trace;
 }
 
 // Pillow reads the shot; the pointer is never in it.

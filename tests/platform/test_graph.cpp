@@ -13,6 +13,7 @@
 #include "platform/graph/graph.h"
 #include "platform/input/mouse.h"
 #include "platform/input/mousesource.h"
+#include "platform/video/video.h"
 
 namespace {
 

@@ -364,11 +364,29 @@ TEST_F(Zevconv, UsageErrorsAndHelp) {
   } cases[] = {
       {{}, "zevconv: keine Zeichnung angegeben"},
       {{"-x", "plan.zev"}, "zevconv: unbekannte Option \"-x\""},
-      {{"-f", "dxf,svg", "plan.zev"}, "zevconv: unbekanntes Format \"svg\" (möglich: hpgl, dxf, ps, tiff, pcx)"},
+      {{"-f", "dxf,jpg", "plan.zev"},
+       "zevconv: unbekanntes Format \"jpg\" (möglich: hpgl, dxf, ps, tiff, pcx, svg, pdf, eps, png)"},
       {{"-j", "0", "plan.zev"}, "zevconv: -j braucht eine Zahl von 1 bis 9999, nicht \"0\""},
       {{"-j4999999999999999999999", "plan.zev"},
        "zevconv: -j braucht eine Zahl von 1 bis 9999, nicht \"4999999999999999999999\""},
       {{"plan.zev", "-t"}, "zevconv: zu -t fehlt der Wert"},
+      {{"-q", "-v", "plan.zev"}, "zevconv: -q und -v schließen einander aus"},
+      {{"-", "plan.zev", "-"}, "zevconv: die Standardeingabe (-) lässt sich nur einmal lesen"},
+      {{"-o", "-", "plan.zev"}, "zevconv: -o - braucht genau ein Format (-f) und eine Zeichnung"},
+      {{"-f", "svg", "-o", "-", "plan.zev", "plan.zev"},
+       "zevconv: -o - braucht genau ein Format (-f) und eine Zeichnung"},
+      {{"-f", "svg,png", "--paper", "a4", "plan.zev"}, "zevconv: --paper gilt nur für pdf und eps (-f)"},
+      {{"-f", "pdf", "--fit", "plan.zev"}, "zevconv: --fit braucht --paper"},
+      {{"-f", "svg", "--dpi=600", "plan.zev"}, "zevconv: --dpi gilt nur für png (-f)"},
+      {{"--line-width", "0.5", "plan.zev"}, "zevconv: --line-width gilt nur für svg, pdf, eps und png (-f)"},
+      {{"-f", "pdf", "--paper", "a5", "plan.zev"},
+       "zevconv: --paper braucht a4, a3, letter oder BREITExHÖHE in Millimetern (bis 5080), nicht \"a5\""},
+      {{"-f", "pdf", "--paper=0x100", "plan.zev"},
+       "zevconv: --paper braucht a4, a3, letter oder BREITExHÖHE in Millimetern (bis 5080), nicht \"0x100\""},
+      {{"-f", "png", "--dpi", "0", "plan.zev"}, "zevconv: --dpi braucht eine Zahl von 1 bis 9600, nicht \"0\""},
+      {{"-f", "svg", "--line-width", "0,3", "plan.zev"},
+       "zevconv: --line-width braucht eine Strichbreite in Millimetern, größer als 0 und bis 100, nicht \"0,3\""},
+      {{"-f", "svg", "plan.zev", "--line-width"}, "zevconv: zu --line-width fehlt der Wert"},
   };
   for (const auto& c : cases) {
     auto r = conv(c.args);
@@ -380,10 +398,7 @@ TEST_F(Zevconv, UsageErrorsAndHelp) {
   for (const char* h : {"-h", "--help"}) {
     auto r = conv({h});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("Aufruf: zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o ORDNER] [-j N] [--force] "
-                          "DATEI.ZEV...\n",
-                          0),
-              0u)
+    EXPECT_EQ(r.out.rfind("Aufruf: zevconv [-f FORMATE] [-t TABLE.INF] [-o ORDNER|-] [-j N] [--force]\n", 0), 0u)
         << r.out;
   }
 }

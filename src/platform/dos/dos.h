@@ -12,7 +12,7 @@
 // no 8.3 name is seen under an alias made from it alone, such as DRA~Z6YG.ZEV
 // for drawing-house.zev, which stays with its file (see names.h). A path
 // never leads out of its drive's folder: a symbolic link whose target lies
-// outside it, or nowhere, is not seen (see drives.h).
+// outside it, or nowhere, is not seen (see mounts.h).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,10 @@ enum : int {
 };
 
 using Handle = int;
+
+// The handles every DOS program starts with: standard input and output.
+constexpr Handle kStdIn = 0;
+constexpr Handle kStdOut = 1;
 
 enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
 

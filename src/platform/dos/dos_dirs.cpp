@@ -1,11 +1,12 @@
 // Folders and names: INT 21h 39h, 4300h and 60h, and the execute permission
 // that a host program needs.
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/drives.h"
 #include "platform/dos/host.h"
+#include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
@@ -15,21 +16,21 @@ int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
 // 39h: the new folder takes the name as the program spelt it, cut to 8.3.
 // A folder costs an emulated disk nothing (DOS would take one cluster).
 int make_dir(std::string_view path) {
-  drives::Path p;
-  if (int e = drives::resolve(path, &p)) return path_error(e);
+  mounts::Path p;
+  if (int e = mounts::resolve(path, &p)) return path_error(e);
   if (!p.has_last) return kAccessDenied;  // a root or "..": it exists
   if (!p.last_valid) return kPathNotFound;
   if (p.found || p.blocked) return kAccessDenied;
   if (int e = host::make_dir(p.host_file())) return e;
-  drives::changed(p.host_dir());
+  mounts::changed(p.host_dir());
   return kOk;
 }
 
 // 4300h: the attributes find first gives an entry; a hidden host name is
 // one that starts with a point.
 int get_attributes(std::string_view name, uint8_t* attr) {
-  drives::Path p;
-  if (int e = drives::resolve(name, &p)) return path_error(e);
+  mounts::Path p;
+  if (int e = mounts::resolve(name, &p)) return path_error(e);
   if (!p.has_last) {
     *attr = kAttrDirectory;
     return kOk;
@@ -48,11 +49,11 @@ int get_attributes(std::string_view name, uint8_t* attr) {
 // through two drives or a link has one full name. A name not there yet
 // takes its folder's full name and its own name in capitals.
 int truename(std::string_view path, std::string* full) {
-  drives::Path p;
-  if (int e = drives::resolve(path, &p)) return path_error(e);
+  mounts::Path p;
+  if (int e = mounts::resolve(path, &p)) return path_error(e);
   std::string dir = host::realpath(p.host_dir());
   std::string dos_dir;
-  if (dir.empty() || !drives::to_dos(dir, &dos_dir)) return kPathNotFound;
+  if (dir.empty() || !mounts::to_dos(dir, &dos_dir)) return kPathNotFound;
   if (!p.has_last) {
     *full = dos_dir;
     return kOk;
@@ -60,7 +61,7 @@ int truename(std::string_view path, std::string* full) {
   if (p.found) {
     std::string real = host::realpath(p.host_file());
     std::string dos_file;
-    if (!real.empty() && drives::to_dos(real, &dos_file)) {
+    if (!real.empty() && mounts::to_dos(real, &dos_file)) {
       *full = dos_file;
       return kOk;
     }
@@ -70,13 +71,13 @@ int truename(std::string_view path, std::string* full) {
 }
 
 int copy_program_mode(std::string_view from, std::string_view to) {
-  drives::Path src, dst;
-  if (int e = drives::resolve(from, &src)) return path_error(e);
+  mounts::Path src, dst;
+  if (int e = mounts::resolve(from, &src)) return path_error(e);
   if (!src.has_last || !src.found) return kFileNotFound;
-  if (int e = drives::resolve(to, &dst)) return path_error(e);
+  if (int e = mounts::resolve(to, &dst)) return path_error(e);
   if (!dst.has_last || !dst.found) return kFileNotFound;
   if (!src.entry.is_file || !dst.entry.is_file) return kAccessDenied;
   return host::copy_exec_mode(src.host_file(), dst.host_file());
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -2,11 +2,12 @@
 #include <climits>
 #include <map>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/drives.h"
 #include "platform/dos/host.h"
+#include "platform/dos/mounts.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 // Handles this program opened (closed by reset()), with the drive each file
@@ -19,20 +20,20 @@ int path_error(int e) { return e == kInvalidDrive ? kPathNotFound : e; }
 
 int32_t cap32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
-drives::Drive* emulated(int n) {
-  drives::Drive& d = drives::drive(n);
+mounts::Drive* emulated(int n) {
+  mounts::Drive& d = mounts::drive(n);
   return d.emulated ? &d : nullptr;
 }
 
 // Bytes an erased or truncated file gives back to an emulated disk; never
 // more free than the disk holds.
 void give_back(int n, uint64_t bytes) {
-  if (drives::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
+  if (mounts::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
 }
 
 // What a found entry frees when its name goes: a symbolic link frees
 // nothing, its target stays where it is.
-uint64_t held(const drives::Path& p) { return p.found && p.entry.is_file && !p.entry.is_link ? p.entry.size : 0; }
+uint64_t held(const mounts::Path& p) { return p.found && p.entry.is_file && !p.entry.is_link ? p.entry.size : 0; }
 
 int keep(int fd, int drive, Handle* h) {
   g_open[fd] = drive;
@@ -47,8 +48,8 @@ int keep(int fd, int drive, Handle* h) {
 // (access denied), without waiting on it; a missing name 2, a missing folder
 // on the way 3.
 int open(std::string_view name, OpenMode mode, Handle* h) {
-  drives::Path p;
-  if (int e = drives::resolve(name, &p)) return path_error(e);
+  mounts::Path p;
+  if (int e = mounts::resolve(name, &p)) return path_error(e);
   if (!p.has_last) return kAccessDenied;
   if (!p.found) return kFileNotFound;
   if (!p.entry.is_file) return kAccessDenied;
@@ -64,15 +65,15 @@ int open(std::string_view name, OpenMode mode, Handle* h) {
 // is no plain file, and a link that leads out of the drive or nowhere 5. The
 // bytes of a truncated file go back to an emulated disk.
 int create(std::string_view name, Handle* h) {
-  drives::Path p;
-  if (int e = drives::resolve(name, &p)) return path_error(e);
+  mounts::Path p;
+  if (int e = mounts::resolve(name, &p)) return path_error(e);
   if (!p.has_last || !p.last_valid) return kPathNotFound;
   if (p.blocked) return kAccessDenied;
   if (p.found && (!p.entry.is_file || p.entry.read_only)) return kAccessDenied;
   int fd;
   if (int e = host::create_file(p.host_file(), p.found, &fd)) return e;
   if (p.found) give_back(p.drive, p.entry.size);  // truncated, also through a link
-  else drives::changed(p.host_dir());
+  else mounts::changed(p.host_dir());
   return keep(fd, p.drive, h);
 }
 
@@ -84,7 +85,7 @@ int read(Handle h, void* buf, uint32_t n, uint32_t* got) { return host::read(h, 
 // does on a full disk. Rewriting bytes a file already has costs nothing.
 int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
   auto it = g_open.find(h);
-  drives::Drive* d = it == g_open.end() ? nullptr : emulated(it->second);
+  mounts::Drive* d = it == g_open.end() ? nullptr : emulated(it->second);
   if (!d) return host::write(h, buf, n, written);
   *written = 0;
   int64_t pos, size;
@@ -123,13 +124,13 @@ int file_length(Handle h, int32_t* length) {
 // 41h: a folder or a read-only file answers 5, as DOS refuses both. The
 // bytes of the file go back to an emulated disk.
 int erase(std::string_view name) {
-  drives::Path p;
-  if (int e = drives::resolve(name, &p)) return path_error(e);
+  mounts::Path p;
+  if (int e = mounts::resolve(name, &p)) return path_error(e);
   if (!p.has_last || !p.found) return kFileNotFound;
   if (p.entry.is_dir || p.entry.read_only) return kAccessDenied;
   if (int e = host::unlink(p.host_file())) return e;
   give_back(p.drive, held(p));
-  drives::changed(p.host_dir());
+  mounts::changed(p.host_dir());
   return kOk;
 }
 
@@ -139,18 +140,18 @@ int erase(std::string_view name) {
 // within a drive). The bytes of a replaced target go back to an emulated
 // disk; the source's were counted when it was written.
 int replace(std::string_view from, std::string_view to) {
-  drives::Path src, dst;
-  if (int e = drives::resolve(from, &src)) return path_error(e);
+  mounts::Path src, dst;
+  if (int e = mounts::resolve(from, &src)) return path_error(e);
   if (!src.has_last || !src.found) return kFileNotFound;
   if (src.entry.is_dir) return kAccessDenied;
-  if (int e = drives::resolve(to, &dst)) return path_error(e);
+  if (int e = mounts::resolve(to, &dst)) return path_error(e);
   if (!dst.has_last || !dst.last_valid) return kPathNotFound;
   if (dst.blocked || (dst.found && (dst.entry.is_dir || dst.entry.read_only))) return kAccessDenied;
   if (src.drive != dst.drive) return kNotSameDevice;
   if (int e = host::rename(src.host_file(), dst.host_file())) return e;
   give_back(dst.drive, held(dst));
-  drives::changed(src.host_dir());
-  drives::changed(dst.host_dir());
+  mounts::changed(src.host_dir());
+  mounts::changed(dst.host_dir());
   return kOk;
 }
 
@@ -173,4 +174,4 @@ void files_reset() {
   g_open.clear();
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -3,11 +3,12 @@
 #include <map>
 #include <vector>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/drives.h"
+#include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 
-namespace dos {
+namespace dos::calls {
 namespace {
 
 struct Search {
@@ -41,11 +42,11 @@ bool wanted(uint8_t attr, uint8_t mask) { return (attr & (kAttrHidden | kAttrSys
 int find_first(std::string_view pattern, uint8_t attr, FindData* data) {
   if (data->search_id >= 0) g_searches.erase(data->search_id);
   data->search_id = -1;
-  drives::Path p;
-  if (int e = drives::resolve(pattern, &p, true)) return e == kInvalidDrive ? kPathNotFound : e;
+  mounts::Path p;
+  if (int e = mounts::resolve(pattern, &p, true)) return e == kInvalidDrive ? kPathNotFound : e;
   if (!p.has_last || !p.last_valid || attr == kAttrVolume) return kNoMoreFiles;
-  drives::Listing l;
-  if (!drives::list(p.drive, p.dir, &l)) return kPathNotFound;
+  mounts::Listing l;
+  if (!mounts::list(p.drive, p.dir, &l)) return kPathNotFound;
   Search s;
   auto add = [&](const std::string& name, uint8_t a, uint64_t size) {
     if (!wanted(a, attr) || !names::match(p.last, name)) return;
@@ -66,7 +67,7 @@ int find_first(std::string_view pattern, uint8_t attr, FindData* data) {
   int id = g_next_id++;
   g_searches[id] = std::move(s);
   data->search_id = id;
-  return find_next(data);
+  return calls::find_next(data);
 }
 
 // 4Fh: the next entry of the search that find_first began with this data.
@@ -90,4 +91,4 @@ void find_reset() {
   g_next_id = 1;
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -1,24 +1,22 @@
 // Current drive and directory, free space, the environment and Exec.
 #include <climits>
 
+#include "platform/dos/calls.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/drives.h"
 #include "platform/dos/host.h"
+#include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
+#include "platform/dos/textsplit.h"
 
-namespace dos {
-
-void files_reset();
-void find_reset();
-
+namespace dos::calls {
 namespace {
 
 int g_last_exit = 0;
 
 // Drive numbers of 19h/0Eh count from 0 = A; those of 47h and 36h from
 // 1 = A with 0 for the current drive.
-int drive_of_number(uint8_t n) { return n == 0 ? drives::current() : n - 1; }
+int drive_of_number(uint8_t n) { return n == 0 ? mounts::current() : n - 1; }
 
 int32_t cap32(uint64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
@@ -28,24 +26,24 @@ long process_id() { return host::process_id(); }
 bool process_running(long id) { return host::process_running(id); }
 
 // 19h.
-uint8_t current_drive() { return static_cast<uint8_t>(drives::current()); }
+uint8_t current_drive() { return static_cast<uint8_t>(mounts::current()); }
 
 // 0Eh: a drive that does not exist leaves the current drive as it is (DOS
 // answers nothing; here the call answers 15).
-int select_drive(uint8_t drive) { return drives::select(drive) ? kOk : kInvalidDrive; }
+int select_drive(uint8_t drive) { return mounts::select(drive) ? kOk : kInvalidDrive; }
 
 // 47h: each drive has its own current directory, the root at start. Other
 // drives than the current one keep theirs in this process only: a child
 // program starts with their roots.
 int get_current_dir(uint8_t drive, std::string* path) {
   int n = drive_of_number(drive);
-  if (!drives::present(n)) return kInvalidDrive;
-  *path = drives::dos_dir(n, drives::current_dir(n));
+  if (!mounts::present(n)) return kInvalidDrive;
+  *path = mounts::dos_dir(n, mounts::current_dir(n));
   return kOk;
 }
 
 std::string current_dir() {
-  int n = drives::current();
+  int n = mounts::current();
   std::string p;
   get_current_dir(0, &p);
   return std::string(1, static_cast<char>('A' + n)) + ":\\" + p;
@@ -57,28 +55,28 @@ std::string current_dir() {
 // exist 15; a folder the host will not enter 5.
 int change_dir(std::string_view path) {
   if (path.empty()) return kPathNotFound;
-  drives::Path p;
-  if (int e = drives::resolve(path, &p)) return e;
+  mounts::Path p;
+  if (int e = mounts::resolve(path, &p)) return e;
   std::vector<std::string> dir = p.dir;
   if (p.has_last) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
     dir.push_back(p.entry.name);
   }
-  return drives::set_current_dir(p.drive, dir);
+  return mounts::set_current_dir(p.drive, dir);
 }
 
 // 36h: the size of an emulated disk and the bytes it has free now (see
-// drives.h), else the values of the host file system that holds the drive's
+// mounts.h), else the values of the host file system that holds the drive's
 // current directory (a drive's folder may span several host file systems).
 // Capped at 2147483647; -1 for no such drive.
 namespace {
 int32_t space(uint8_t drive, bool free) {
   int n = drive_of_number(drive);
-  if (!drives::present(n)) return -1;
-  const drives::Drive& d = drives::drive(n);
+  if (!mounts::present(n)) return -1;
+  const mounts::Drive& d = mounts::drive(n);
   if (d.emulated) return cap32(free ? d.free : d.total);
   uint64_t total, avail;
-  if (!host::fs_space(drives::host_path(n, drives::current_dir(n)), &total, &avail) &&
+  if (!host::fs_space(mounts::host_path(n, mounts::current_dir(n)), &total, &avail) &&
       !host::fs_space(d.folder, &total, &avail))
     return -1;
   return cap32(free ? avail : total);
@@ -98,16 +96,12 @@ std::string get_env(std::string_view name) {
   if (set) return cp437::from_utf8(v);
   std::string host_path = host::getenv("PATH");
   std::string out;
-  size_t pos = 0;
-  while (pos <= host_path.size()) {
-    size_t next = host_path.find(':', pos);
-    if (next == std::string::npos) next = host_path.size();
-    std::string e = host_path.substr(pos, next - pos);
-    pos = next + 1;
-    if (e.empty() || e[0] != '/') continue;
+  for (std::string_view part : text::split(host_path, ":", true)) {
+    const std::string e(part);
+    if (e[0] != '/') continue;
     std::string real = host::realpath(e);
     std::string dos;
-    if (real.empty() || host::kind(real) != host::Kind::Dir || !drives::to_dos(real, &dos)) continue;
+    if (real.empty() || host::kind(real) != host::Kind::Dir || !mounts::to_dos(real, &dos)) continue;
     if (!out.empty()) out += ';';
     out += dos;
   }
@@ -124,14 +118,14 @@ std::string get_env(std::string_view name) {
 // folder or may not be run 5, one the host cannot load 11; none of these
 // prints anything.
 int exec(std::string_view program, std::string_view command_line) {
-  drives::Path p;
-  if (int e = drives::resolve(program, &p)) return e == kInvalidDrive ? kPathNotFound : e;
+  mounts::Path p;
+  if (int e = mounts::resolve(program, &p)) return e == kInvalidDrive ? kPathNotFound : e;
   if (!p.has_last || !p.last_valid) return kFileNotFound;
   if (!p.found) {
     std::string up = names::upcase(p.last);
     if (up.size() > 4 && up.compare(up.size() - 4, 4, ".EXE") == 0) {
       std::string stem = p.last.substr(0, p.last.size() - 4);
-      p.found = drives::lookup(p.drive, p.dir, stem, stem, &p.entry);
+      p.found = mounts::lookup(p.drive, p.dir, stem, stem, &p.entry);
     }
   }
   if (!p.found) return kFileNotFound;
@@ -139,16 +133,10 @@ int exec(std::string_view program, std::string_view command_line) {
   std::string host = p.host_file();
   std::vector<std::string> args{host};
   std::string tail = cp437::to_utf8(command_line);
-  size_t pos = 0;
-  while ((pos = tail.find_first_not_of(" \t", pos)) != std::string::npos) {
-    size_t end = tail.find_first_of(" \t", pos);
-    if (end == std::string::npos) end = tail.size();
-    args.push_back(tail.substr(pos, end - pos));
-    pos = end;
-  }
+  for (std::string_view word : text::split(tail, " \t", true)) args.emplace_back(word);
   int code = 0;
   int e = host::spawn_wait(host, args, &code);
-  drives::forget_listings();  // the child may have changed any folder
+  mounts::forget_listings();  // the child may have changed any folder
   if (e) return e;
   g_last_exit = code;
   return kOk;
@@ -160,8 +148,8 @@ int last_exit_code() { return g_last_exit; }
 void reset() {
   files_reset();
   find_reset();
-  drives::reset();
+  mounts::reset();
   g_last_exit = 0;
 }
 
-}  // namespace dos
+}  // namespace dos::calls

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos/drives.h"
+#include "platform/dos/mounts.h"
+#include "platform/dos/trace.h"
 
 namespace dos {
 namespace {
@@ -46,6 +47,7 @@ bool g_handlers = false;
     if (ExitProc f = p.load()) f();
   for (auto& h : g_held)
     if (h.used.load()) ::unlink(h.path);
+  trace::end_now(g_end_code.load(), g_end_signal.load());
   if (int sig = g_end_signal.load()) {
     ::signal(sig, SIG_DFL);
     sigset_t s;
@@ -59,7 +61,7 @@ bool g_handlers = false;
 
 void on_signal(int sig) {
   if (g_end_asked.load()) last_resort();  // asked twice: no more waiting
-  request_end(128 + sig, sig);
+  request_end(signal_exit_code(sig), sig);
 }
 
 void on_alarm(int) { last_resort(); }
@@ -93,8 +95,8 @@ void hook_exit() {
 
 // The host path of a DOS name, or empty.
 std::string host_file(std::string_view dos_name) {
-  drives::Path p;
-  if (drives::resolve(dos_name, &p) != 0 || !p.has_last || !p.found) return {};
+  mounts::Path p;
+  if (mounts::resolve(dos_name, &p) != 0 || !p.has_last || !p.found) return {};
   return p.host_file();
 }
 
@@ -180,13 +182,14 @@ void check_end() {
   run_exit_chain();
   std::fflush(stdout);
   std::fflush(stderr);
+  trace::end_now(signal_exit_code(sig), sig);
   ::signal(sig, SIG_DFL);
   sigset_t s;
   sigemptyset(&s);
   sigaddset(&s, sig);
   pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
   ::raise(sig);
-  ::_exit(128 + sig);
+  ::_exit(signal_exit_code(sig));
 }
 
 }  // namespace dos

@@ -14,6 +14,11 @@
 
 namespace dos {
 
+// The exit code of a program that a signal ended, as the host's shells
+// report it: 128 and the signal's number.
+constexpr int kSignalExitBase = 128;
+constexpr int signal_exit_code(int sig) { return kSignalExitBase + sig; }
+
 using ExitProc = void (*)();
 
 // Adds a procedure to the chain; the last one added runs first.

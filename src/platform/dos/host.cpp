@@ -18,11 +18,17 @@
 #include <ctime>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/exitproc.h"
+#include "platform/dos/textsplit.h"
 
 extern char** environ;
 
 namespace dos::host {
 namespace {
+
+// The exit code of a child that could not run the program, as a shell's
+// (the parent learns the reason through the pipe).
+constexpr int kExecFailedExit = 127;
 
 int errno_to_dos(int e, int not_found = kFileNotFound) {
   switch (e) {
@@ -148,15 +154,8 @@ void fill(int dir, Entry* e) {
 
 // Components of a path, in reverse order onto a stack.
 void push_parts(std::string_view p, std::vector<std::string>* todo) {
-  std::vector<std::string> parts;
-  size_t pos = 0;
-  while (pos <= p.size()) {
-    size_t next = p.find('/', pos);
-    if (next == std::string_view::npos) next = p.size();
-    if (next > pos) parts.emplace_back(p.substr(pos, next - pos));
-    pos = next + 1;
-  }
-  for (size_t i = parts.size(); i-- > 0;) todo->push_back(std::move(parts[i]));
+  const std::vector<std::string_view> parts = text::split(p, "/", true);
+  for (size_t i = parts.size(); i-- > 0;) todo->emplace_back(parts[i]);
 }
 
 }  // namespace
@@ -407,6 +406,8 @@ std::string getenv(std::string_view name, bool* set) {
   return v ? std::string(v) : std::string();
 }
 
+void set_env(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
+
 int spawn_wait(const std::string& path, const std::vector<std::string>& args, int* exit_code) {
   // The child tells a failed execve through a pipe that closes on success.
   int fds[2];
@@ -439,7 +440,7 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
     int e = errno;
     ssize_t ignored = ::write(fds[1], &e, sizeof e);
     (void)ignored;
-    ::_exit(127);
+    ::_exit(kExecFailedExit);
   }
   ::close(fds[1]);
   int child_errno = 0;
@@ -455,7 +456,7 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (n == static_cast<ssize_t>(sizeof child_errno)) return errno_to_dos(child_errno);
   if (WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) *exit_code = 128 + WTERMSIG(status);
+  else if (WIFSIGNALED(status)) *exit_code = signal_exit_code(WTERMSIG(status));
   else *exit_code = 0;
   return kOk;
 }
@@ -465,6 +466,19 @@ long process_id() { return static_cast<long>(::getpid()); }
 bool process_running(long id) {
   if (id <= 0 || id > INT_MAX) return false;
   return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+int open_append(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void write_once(int fd, const char* bytes, size_t n) {
+  while (::write(fd, bytes, n) < 0 && errno == EINTR) {
+  }
 }
 
 int read_input_byte() {

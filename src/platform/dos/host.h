@@ -91,6 +91,8 @@ bool fs_space(const std::string& path, uint64_t* total, uint64_t* free);
 
 // The host environment; *set tells whether the variable exists.
 std::string getenv(std::string_view name, bool* set = nullptr);
+// Sets a variable of the environment, for this program and those it runs.
+void set_env(const std::string& name, const std::string& value);
 
 // Runs a host program with the given arguments (argv[0] included), the same
 // environment, standard handles and working directory, and waits for it.
@@ -101,6 +103,13 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
 // (also one that is not ours to signal).
 long process_id();
 bool process_running(long id);
+
+// A file opened for appending, created if need be, closed when a program
+// is run from here (O_APPEND | O_CLOEXEC); -1 when it cannot be opened.
+int open_append(const std::string& path);
+// Bytes in one write, so that what several processes append to one file at
+// the same time is not mixed; async-signal-safe.
+void write_once(int fd, const char* bytes, size_t n);
 
 // One byte of standard input, unbuffered so that what follows stays for a
 // child program; -1 at the end of the input.

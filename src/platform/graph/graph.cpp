@@ -1,6 +1,6 @@
 // The graphics library: framebuffer, state, result codes, primitives and
 // images. Text lives in text.cpp, recording in record.cpp; the backends of
-// zev_video open the framebuffer (init_graph lives there).
+// zev_video open the framebuffer (init_graph, video.h).
 #include "platform/graph/graph.h"
 
 #include <algorithm>
@@ -17,12 +17,15 @@ namespace graph {
 
 State g;
 
+// The exit code of a drawing call before the graphics start.
+constexpr int kNotInitializedExit = 1;
+
 void require_open() {
   dos::check_end();
   if (g.open) return;
   con::write_line("BGI Error: Graphics not initialized (use InitGraph)");
   con::flush();
-  dos::halt(1);
+  dos::halt(kNotInitializedExit);
 }
 
 void plot(int x, int y, int color) {

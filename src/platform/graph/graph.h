@@ -38,15 +38,9 @@ enum : int { kBottomText = 0, kTopText = 2 };  // vertical justification
 enum : int { kNormWidth = 1, kThickWidth = 3 };
 enum : int { kCopyPut = 0 };
 
-// Starts graphics with automatic detection: the mode of ZEVANORT_GRAPHICS
-// (vga 640x480, ega 640x350, cga 640x200; another name gives grInvalidMode)
-// on the backend of ZEVANORT_VIDEO (sdl, the default, or headless). The
-// outcome is read with graph_result; no display, or a backend name we do not
-// know, gives grNotDetected. The screen starts black, drawing colour and fill
-// colour 15, thin lines, the 8 x 8 font at size 1, left and top justification.
-// (init_graph and close_graph live in zev_video with the backends.)
-void init_graph();
-void close_graph();
+// Graphics start and end (init_graph, close_graph) come with the backends:
+// platform/video/video.h.
+
 // The last result code; reading it resets it to grOk.
 int graph_result();
 // The library's own text for a result code.

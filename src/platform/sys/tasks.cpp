@@ -35,8 +35,6 @@ int cpu_count() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-long process_id() { return static_cast<long>(::getpid()); }
-
 long task_start(int (*fn)(void*), void* arg) {
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
@@ -47,7 +45,7 @@ long task_start(int (*fn)(void*), void* arg) {
     // children are killed too, rather than work on for nobody (what they
     // leave is the parent's, as if it had been killed alone).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(128 + SIGKILL);
+    if (::getppid() != parent) ::_exit(dos::signal_exit_code(SIGKILL));
     // The child ends on Ctrl-C as a program does.
     if (g_watching) {
       ::signal(SIGINT, SIG_DFL);
@@ -72,7 +70,9 @@ bool task_wait(long* id, int* exit_code) {
   }
   g_children.erase(pid);
   *id = pid;
-  *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 0;
+  *exit_code = WIFEXITED(status)     ? WEXITSTATUS(status)
+               : WIFSIGNALED(status) ? dos::signal_exit_code(WTERMSIG(status))
+                                     : 0;
   return true;
 }
 

@@ -1,5 +1,6 @@
 // Host services for the suite's host command-line tools: the processor
-// count, work done in child processes, Ctrl-C, and the error stream.
+// count, work done in child processes, Ctrl-C, and the error stream. The
+// process number is the DOS layer's (dos::process_id).
 #pragma once
 
 #include <string_view>
@@ -8,9 +9,6 @@ namespace sys {
 
 // Processor cores this program may run on (at least 1).
 int cpu_count();
-
-// The number of this process, to tell its files from those of others.
-long process_id();
 
 // Runs fn(arg) in a child process, a copy of this program as it is now; the
 // child ends with fn's answer as exit code, after its exit chain. Answers the

@@ -44,6 +44,8 @@ namespace video {
 namespace {
 
 constexpr uint64_t kGiveUpMs = 60000;
+// The exit code of a run given up, as timeout(1) ends one.
+constexpr int kGaveUpExit = 124;
 
 struct Headless {
   bool loaded = false;
@@ -80,7 +82,7 @@ void give_up_if_idle() {
     std::fprintf(stderr, "%s (zuletzt Zeile %zu: %s)\n", why, h.next, h.lines[h.next - 1].c_str());
   else std::fprintf(stderr, "%s\n", why);
   std::fflush(stderr);
-  dos::halt(124);
+  dos::halt(kGaveUpExit);
 }
 
 void idle_tick() {
@@ -125,20 +127,143 @@ bool key_by_name(const std::string& name, std::vector<uint8_t>* out) {
   return true;
 }
 
+// A script line taken apart: the command, the rest of the line after it,
+// and the words of the rest.
+struct Line {
+  size_t no = 0;
+  std::string cmd, rest;
+  std::vector<std::string> words;
+};
+
+// Splits a line that is neither blank nor a comment; false for those.
+bool split_line(size_t no, const std::string& line, Line* l) {
+  size_t a = line.find_first_not_of(" \t");
+  if (a == std::string::npos || line[a] == '#') return false;
+  size_t sp = line.find(' ', a);
+  l->no = no;
+  l->cmd = line.substr(a, sp == std::string::npos ? std::string::npos : sp - a);
+  l->rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+  for (size_t p = 0; p < l->rest.size();) {
+    size_t q = l->rest.find_first_not_of(' ', p);
+    if (q == std::string::npos) break;
+    size_t e = l->rest.find(' ', q);
+    l->words.push_back(l->rest.substr(q, e == std::string::npos ? std::string::npos : e - q));
+    p = e == std::string::npos ? l->rest.size() : e;
+  }
+  return true;
+}
+
+// True (with a message) when the line has more words than its command takes.
+bool too_many(const Line& l, size_t allowed, const char* what) {
+  if (l.words.size() <= allowed) return false;
+  complain(l.no, l.cmd + " nimmt " + what + ", nicht \"" + l.rest + "\"");
+  return true;
+}
+
 // A coordinate pair of a move or click: two whole numbers on the screen.
-bool parse_point(size_t no, const std::string& cmd, const std::vector<std::string>& words, int* x, int* y) {
-  if (words.size() != 2 || !parse_int(words[0], x) || !parse_int(words[1], y)) {
-    complain(no, cmd + " braucht zwei Zahlen");
+bool parse_point(const Line& l, int* x, int* y) {
+  if (l.words.size() != 2 || !parse_int(l.words[0], x) || !parse_int(l.words[1], y)) {
+    complain(l.no, l.cmd + " braucht zwei Zahlen");
     return false;
   }
   const int w = graph::screen_width(), hh = graph::screen_height();
   if (*x < 0 || *y < 0 || *x >= w || *y >= hh) {
-    complain(no, cmd + " " + words[0] + " " + words[1] + " liegt außerhalb des Bildschirms (x 0 bis " +
-                     std::to_string(w - 1) + ", y 0 bis " + std::to_string(hh - 1) + ")");
+    complain(l.no, l.cmd + " " + l.words[0] + " " + l.words[1] + " liegt außerhalb des Bildschirms (x 0 bis " +
+                       std::to_string(w - 1) + ", y 0 bis " + std::to_string(hh - 1) + ")");
     return false;
   }
   return true;
 }
+
+// The commands. Each answers whether it gave input that must be consumed
+// before the next line is taken.
+
+bool cmd_key(const Line& l) {
+  std::vector<uint8_t> k;
+  // "key  " (a blank) names the space bar.
+  bool blank = l.words.empty() && !l.rest.empty();
+  if (!blank && too_many(l, 1, "genau eine Taste")) return false;
+  std::string name = blank ? " " : l.words.empty() ? "" : l.words[0];
+  if (!key_by_name(name, &k)) {
+    complain(l.no, "unbekannte Taste \"" + l.rest + "\"");
+    return false;
+  }
+  h.keys.insert(h.keys.end(), k.begin(), k.end());
+  return true;
+}
+
+bool cmd_type(const Line& l) {
+  std::string t = cp437::from_utf8(l.rest);
+  h.keys.insert(h.keys.end(), t.begin(), t.end());
+  return !t.empty();
+}
+
+bool cmd_move(const Line& l) {
+  int x = 0, y = 0;
+  if (!parse_point(l, &x, &y)) return false;
+  set_pointer(x, y);
+  h.mouse_unseen = true;
+  return true;
+}
+
+// A move with the left button pressed; the release follows by itself.
+bool cmd_click(const Line& l) {
+  int x = 0, y = 0;
+  if (!parse_point(l, &x, &y)) return false;
+  set_pointer(x, y);
+  h.buttons |= 1;
+  h.click = 1;
+  h.mouse_unseen = true;
+  return true;
+}
+
+// "press left right" holds both buttons from the same moment on.
+bool cmd_press(const Line& l) {
+  int bit = 0;
+  for (auto& w : l.words) bit |= w == "left" ? 1 : w == "right" ? 2 : 4;
+  if (bit == 0 || bit & 4 || l.words.size() > 2) {
+    complain(l.no, "press braucht left, right oder beide, nicht \"" + l.rest + "\"");
+    return false;
+  }
+  h.buttons |= bit;
+  h.mouse_unseen = true;
+  return true;
+}
+
+bool cmd_release(const Line& l) {
+  if (too_many(l, 0, "nichts weiter")) return false;
+  h.buttons = 0;
+  h.click = 0;
+  h.mouse_unseen = true;
+  return true;
+}
+
+bool cmd_wait(const Line& l) {
+  int ms = 0;
+  if (l.words.size() != 1 || !parse_int(l.words[0], &ms) || ms < 0) {
+    complain(l.no, "wait braucht eine Zahl von Millisekunden, nicht \"" + l.rest + "\"");
+    return false;
+  }
+  h.wait_until = h.now + static_cast<uint64_t>(ms);
+  return false;
+}
+
+bool cmd_shot(const Line& l) {
+  if (l.words.empty()) {
+    complain(l.no, "shot braucht einen Dateinamen");
+    return false;
+  }
+  if (too_many(l, 1, "einen Dateinamen ohne Leerzeichen")) return false;
+  std::string path = l.words[0][0] == '/' ? l.words[0] : h.base_dir + "/" + l.words[0];
+  if (!write_png(path)) complain(l.no, "Bildschirmfoto " + path + " nicht geschrieben");
+  return false;
+}
+
+const struct {
+  const char* name;
+  bool (*run)(const Line&);
+} kCommands[] = {{"key", cmd_key},     {"type", cmd_type},       {"move", cmd_move}, {"click", cmd_click},
+                 {"press", cmd_press}, {"release", cmd_release}, {"wait", cmd_wait}, {"shot", cmd_shot}};
 
 // Runs one script line; answers whether it gave input that must be consumed
 // before the next line is taken. A line that is not right is refused whole,
@@ -150,91 +275,11 @@ bool run_line(size_t no, const std::string& raw) {
     complain(no, "beginnt mit einer Byte-Order-Markierung (BOM); bitte das Skript ohne BOM speichern");
     return false;
   }
-  size_t a = line.find_first_not_of(" \t");
-  if (a == std::string::npos || line[a] == '#') return false;
-  size_t sp = line.find(' ', a);
-  std::string cmd = line.substr(a, sp == std::string::npos ? std::string::npos : sp - a);
-  std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
-  std::vector<std::string> words;
-  for (size_t p = 0; p < rest.size();) {
-    size_t q = rest.find_first_not_of(' ', p);
-    if (q == std::string::npos) break;
-    size_t e = rest.find(' ', q);
-    words.push_back(rest.substr(q, e == std::string::npos ? std::string::npos : e - q));
-    p = e == std::string::npos ? rest.size() : e;
-  }
-  auto too_many = [&](size_t allowed, const char* what) {
-    if (words.size() <= allowed) return false;
-    complain(no, cmd + " nimmt " + what + ", nicht \"" + rest + "\"");
-    return true;
-  };
-  int x = 0, y = 0;
-  if (cmd == "key") {
-    std::vector<uint8_t> k;
-    // "key  " (a blank) names the space bar.
-    bool blank = words.empty() && !rest.empty();
-    if (!blank && too_many(1, "genau eine Taste")) return false;
-    std::string name = blank ? " " : words.empty() ? "" : words[0];
-    if (!key_by_name(name, &k)) {
-      complain(no, "unbekannte Taste \"" + rest + "\"");
-      return false;
-    }
-    h.keys.insert(h.keys.end(), k.begin(), k.end());
-    return true;
-  }
-  if (cmd == "type") {
-    std::string t = cp437::from_utf8(rest);
-    h.keys.insert(h.keys.end(), t.begin(), t.end());
-    return !t.empty();
-  }
-  if (cmd == "move" || cmd == "click") {
-    if (!parse_point(no, cmd, words, &x, &y)) return false;
-    set_pointer(x, y);
-    if (cmd == "click") {
-      h.buttons |= 1;
-      h.click = 1;
-    }
-    h.mouse_unseen = true;
-    return true;
-  }
-  if (cmd == "press") {
-    // "press left right" holds both buttons from the same moment on.
-    int bit = 0;
-    for (auto& w : words) bit |= w == "left" ? 1 : w == "right" ? 2 : 4;
-    if (bit == 0 || bit & 4 || words.size() > 2) {
-      complain(no, "press braucht left, right oder beide, nicht \"" + rest + "\"");
-      return false;
-    }
-    h.buttons |= bit;
-    h.mouse_unseen = true;
-    return true;
-  }
-  if (cmd == "release") {
-    if (too_many(0, "nichts weiter")) return false;
-    h.buttons = 0;
-    h.click = 0;
-    h.mouse_unseen = true;
-    return true;
-  }
-  if (cmd == "wait") {
-    if (words.size() != 1 || !parse_int(words[0], &x) || x < 0) {
-      complain(no, "wait braucht eine Zahl von Millisekunden, nicht \"" + rest + "\"");
-      return false;
-    }
-    h.wait_until = h.now + static_cast<uint64_t>(x);
-    return false;
-  }
-  if (cmd == "shot") {
-    if (words.empty()) {
-      complain(no, "shot braucht einen Dateinamen");
-      return false;
-    }
-    if (too_many(1, "einen Dateinamen ohne Leerzeichen")) return false;
-    std::string path = words[0][0] == '/' ? words[0] : h.base_dir + "/" + words[0];
-    if (!write_png(path)) complain(no, "Bildschirmfoto " + path + " nicht geschrieben");
-    return false;
-  }
-  complain(no, "unbekannter Befehl \"" + cmd + "\"");
+  Line l;
+  if (!split_line(no, line, &l)) return false;
+  for (const auto& c : kCommands)
+    if (l.cmd == c.name) return c.run(l);
+  complain(no, "unbekannter Befehl \"" + l.cmd + "\"");
   return false;
 }
 

@@ -3,6 +3,8 @@
 // console text appears on the graphics screen too, and a wait for Enter
 // ends on Enter in the window (or from the script) as well as on the
 // terminal.
+#include "platform/video/video.h"
+
 #include <strings.h>
 
 #include <cstdlib>
@@ -26,12 +28,6 @@ void close_backend() {
   if (g_open == Backend::Headless) headless_close();
   g_open = Backend::None;
 }
-
-// The mouse driver is resident from program start, as under DOS, whether or
-// not graphics ever start.
-struct DriverAtStart {
-  DriverAtStart() { mouse::install(); }
-} g_driver_at_start;
 
 void screen_bell() {
   if (g_open == Backend::Sdl) sdl_bell();
@@ -70,6 +66,8 @@ namespace graph {
 
 // Detection: the adapter is whatever backend ZEVANORT_VIDEO names (sdl when
 // unset); one that cannot open, or a name we do not know, is no adapter.
+// The mouse driver comes first: the programs reset it after the start, also
+// when graphics failed.
 void init_graph() {
   mouse::install();
   con::set_screen_hook(nullptr);

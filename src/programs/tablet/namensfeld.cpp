@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "platform/graph/graph.h"
 #include "programs/tablet/namen.h"
+#include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/fenster.h"
@@ -12,17 +13,14 @@ namespace namensfeld {
 
 namespace {
 
-constexpr const char* kBoxFile = "ZEVANORT.box";
 constexpr uint8_t kChars = 33;
 
 fenster::saved_area g_area;
 
 void refuse() {
-  boxen::button_label[1] = "Ok";
-  boxen::button_hotkey[1] = 1;
-  boxen::boxoeffnen(1, 1, "33", kBoxFile, static_cast<int16_t>(45 * graph::text_width(" ")));
-  boxen::boxwarten(static_cast<int16_t>(graph::text_width("   Ok   ")));
-  boxen::boxschliessen();
+  boxen::boxmeldung(1, "Ok", zevanort_box::kNameVerboten, zevanort_box::kFile,
+                    static_cast<int16_t>(45 * graph::text_width(" ")),
+                    static_cast<int16_t>(graph::text_width("   Ok   ")));
 }
 
 }  // namespace
@@ -30,7 +28,7 @@ void refuse() {
 bool fragen(const std::string& vorgabe, std::string* name) {
   const int H = screen::row_height, u = graph::text_width("D");
   const int W = 45 * graph::text_width(" ");
-  boxen::boxles("34", kBoxFile);
+  boxen::boxles(zevanort_box::kNameFrage, zevanort_box::kFile);
   const int n = boxen::box_text.count < 12 ? boxen::box_text.count : 12;
   const int16_t x1 = rt::trunc16((screen::max_x - W) / 2.0);
   const int16_t y1 = rt::trunc16((screen::max_y - (n + 6) * H) / 2.0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "exchange/zev_graph.h"
@@ -22,11 +23,13 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 #include "platform/graph/graph.h"
+#include "platform/video/video.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"
 #include "programs/tablet/namensfeld.h"
 #include "programs/tablet/zeichnung.h"
+#include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/fenster.h"
@@ -37,7 +40,6 @@ namespace {
 using figur::Pixel;
 using flaeche::Punkt;
 
-constexpr const char* kBoxFile = "ZEVANORT.box";
 constexpr uint8_t kF1 = 59;  // scan code
 constexpr double kPi = 3.14159265358979323846;
 
@@ -107,15 +109,15 @@ void write_line_file(const char* name, const std::string& line) {
 void at_exit() {
   if (!g_armed) return;
   g_armed = false;
-  zeichnung::schreiben("zev.tmp", false);
+  zeichnung::schreiben(files::kZevTmp, false);
 }
 
 // Ends the run without saving: the drawing goes to zev.tmp, speich.inf
 // keeps its "?".
 void verlassen() {
   g_armed = false;
-  zeichnung::schreiben("zev.tmp");
-  write_line_file("speich.inf", "?");
+  zeichnung::schreiben(files::kZevTmp);
+  write_line_file(files::kSpeichInf, "?");
   z.fertig = true;
 }
 
@@ -467,24 +469,22 @@ int16_t box_breite() { return static_cast<int16_t>(45 * tw(" ")); }
 // A message box of ZEVANORT.box with one "Ok"; a text, when given, stands
 // centred on the box's text line `line` (which the box leaves empty).
 void meldung(const char* number, const std::string& text = "", int line = 0) {
-  boxen::button_label[1] = "Ok";
-  boxen::button_hotkey[1] = 1;
-  boxen::boxoeffnen(1, 1, number, kBoxFile, box_breite());
-  if (!text.empty()) {
+  auto draw_text = [&] {
+    if (text.empty()) return;
     const boxen::OpenBox& b = boxen::open_box;
     const int room = (b.x2 - b.x1) / tw("D") - 2;
     std::string t = static_cast<int>(text.size()) > room ? "..." + text.substr(text.size() - (room - 3)) : text;
     graph::set_color(0);
     graph::out_text_xy(b.x1 + (b.x2 - b.x1 - tw(t)) / 2, b.y1 + line * screen::row_height, t);
-  }
-  boxen::boxwarten(static_cast<int16_t>(tw("   Ok   ")));
-  boxen::boxschliessen();
+  };
+  boxen::boxmeldung(1, "Ok", number, zevanort_box::kFile, box_breite(), static_cast<int16_t>(tw("   Ok   ")),
+                    draw_text);
 }
 
 // F1 (or H): the keys, in box 35.
 void hilfe() {
   band_weg();
-  meldung("35");
+  meldung(zevanort_box::kTasten);
   nach_box();
 }
 
@@ -495,7 +495,7 @@ void ende() {
     boxen::button_label[1] = "Ja";
     boxen::button_label[2] = "Nein";
     boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;
-    boxen::boxoeffnen(1, 2, "32", kBoxFile, box_breite());
+    boxen::boxoeffnen(1, 2, zevanort_box::kGeaendert, zevanort_box::kFile, box_breite());
     boxen::boxwarten(static_cast<int16_t>(tw("  Nein  ")));
     boxen::boxschliessen();
     const uint8_t chosen = buttons::button_chosen;
@@ -517,8 +517,8 @@ void speichern() {
     return;
   }
   g_armed = false;
-  zeichnung::schreiben("zev.tmp");
-  write_line_file("speich.inf", namen::speich_zeile(name, z.geoeffnet));
+  zeichnung::schreiben(files::kZevTmp);
+  write_line_file(files::kSpeichInf, namen::speich_zeile(name, z.geoeffnet));
   z.fertig = true;
 }
 
@@ -695,7 +695,7 @@ void maus() {
 // oef.inf).
 std::string oef_zeile() {
   rt::TextFile f;
-  if (rt::text_reset(f, "oef.inf") != 0) return "";
+  if (rt::text_reset(f, files::kOefInf) != 0) return "";
   std::string line = rt::text_readln(f);
   rt::text_close(f);
   return line;
@@ -708,7 +708,7 @@ std::string oef_zeile() {
 // would be lost in the conversion.
 bool kalibrierung() {
   dos::Handle h;
-  if (dos::open("table.inf", dos::OpenMode::Read, &h) != dos::kOk) return false;
+  if (dos::open(files::kTableInf, dos::OpenMode::Read, &h) != dos::kOk) return false;
   dos::close(h);
   zev_graph::read_tablet_calibration();
   const auto usable = [](double mm) {
@@ -727,7 +727,7 @@ int main() {
   }
   // "?" stands in speich.inf from the start, so that a run that ends any
   // other way than by "Speichern" converts nothing.
-  write_line_file("speich.inf", "?");
+  write_line_file(files::kSpeichInf, "?");
   const std::string oef = oef_zeile();
   const bool kalibriert = kalibrierung();
 
@@ -738,7 +738,7 @@ int main() {
     graph::set_fill_style_solid(figur::kFlaeche);
     graph::bar(0, 0, screen::max_x, screen::max_y);
     screen::maus_show();
-    meldung("30");
+    meldung(zevanort_box::kKeineTabelle);
     screen::maus_hide();
     graph::close_graph();
     return 0;
@@ -763,7 +763,7 @@ int main() {
   if (fehler != 0) {
     knoepfe();  // the bar complete under the box
     band_weg();
-    meldung("31", oef, 2);
+    meldung(zevanort_box::kUnlesbar, oef, 2);
     nach_box();
   }
 

@@ -29,6 +29,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 #include "platform/dos/names.h"
+#include "zev_version.h"
 
 namespace zevbat {
 
@@ -293,6 +294,10 @@ bool run_batch(const std::string& name) {
 }  // namespace zevbat
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    con::write_line("zevbat (ZEVANORT) " ZEV_VERSION);
+    return 0;
+  }
   if (argc != 2) {
     con::write_line("Aufruf: zevbat STAPELDATEI");
     con::write_line(T("Führt eine Stapelverarbeitungsdatei (zum Beispiel I.BAT) auf den Laufwerken aus."));

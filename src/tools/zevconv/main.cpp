@@ -1,8 +1,10 @@
 // zevconv: the batch converter. Converts saved drawings (.ZEV files, copies
 // of zev.tmp) from the host's command line into the five formats of the
-// suite, with the bytes the suite's converters write:
+// suite, with the bytes the suite's converters write, and into SVG, PDF, EPS
+// and PNG at true size (pages.h):
 //
-//   zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o DIR] [-j N] [--force] FILE.ZEV...
+//   zevconv [-f hpgl,dxf,ps,tiff,pcx,svg,pdf,eps,png] [-t TABLE.INF] [-o DIR|-] [-j N] [--force]
+//           [-q|-v] [--line-width MM] [--dpi N] [--fit-drawing] [--paper PAPER [--fit]] FILE.ZEV...|-
 //
 // It runs outside the launcher's chain: no start check, no start.inf, no
 // work files in the program directory. The paths on its command line are
@@ -18,35 +20,68 @@
 // output appears complete or not at all. A run that is killed outright
 // leaves its temporary files; the next run into that folder erases them
 // (see erase_leftovers), and the children of a killed run end with it.
+//
+// "-" as a drawing is standard input, read to its end before any child
+// starts. With -o - the one output is written to a temporary file too
+// (in the host's folder for them) and goes to standard output only when it
+// is whole.
 #include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/numtext.h"
 #include "convert/page.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
+#include "platform/dos/host.h"
+#include "platform/dos/hostpaths.h"
 #include "platform/dos/names.h"
-#include "platform/sys/hostpaths.h"
 #include "platform/sys/tasks.h"
+#include "platform/sys/userdir.h"
 #include "tools/zevconv/options.h"
 #include "tools/zevconv/unit.h"
+#include "zev_version.h"
 
 namespace zevconv {
 namespace {
 
 // Exit codes of a child: 0 when every format was written, kPartial plus the
-// failed formats when it reported them itself; any other code (a run-time
-// error stop, a signal) fails all its formats.
+// failed formats when it reported them itself (a bit for each format of
+// the child, the first it has as bit 0, so at most kChildFormats of them);
+// any other code (a run-time error stop, a signal) fails all its formats.
 constexpr int kPartial = 64;
+constexpr int kChildFormats = 6;
+
+// The failed formats of a child in its exit code, and back.
+int partial_code(unsigned failed, unsigned formats) {
+  int code = 0, bit = 0;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(formats & (1u << f))) continue;
+    if (failed & (1u << f)) code |= 1 << bit;
+    ++bit;
+  }
+  return kPartial + code;
+}
+
+unsigned partial_failed(int code, unsigned formats) {
+  unsigned failed = 0;
+  int bit = 0;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(formats & (1u << f))) continue;
+    if ((code - kPartial) & (1 << bit)) failed |= 1u << f;
+    ++bit;
+  }
+  return failed;
+}
 
 // Cost of a group of formats in one child, for sharing a drawing's formats
-// out among children: the vector formats write most.
-constexpr int kCost[kFormatCount] = {1, 5, 3, 2, 2};
+// out among children: the vector formats write most, a PNG fills most.
+constexpr int kCost[kFormatCount] = {1, 5, 3, 2, 2, 4, 8, 6, 16};
 
 void error(const std::string& text) { sys::error_line("zevconv: " + text); }
 
@@ -54,9 +89,11 @@ std::string cp(const std::string& utf8) { return cp437::from_utf8(utf8); }
 
 // A drawing of the command line and its outputs.
 struct Input {
-  std::string arg;                     // host path as given (UTF-8)
-  std::string dos;                     // DOS path
+  std::string arg;                     // host path as given (UTF-8), "-" for standard input
+  std::string name;                    // as messages name it (CP437)
+  std::string dos;                     // DOS path (none for standard input)
   std::string out_dir;                 // DOS path of the output folder
+  std::string out_host_dir;            // the same as a host path, for -v ("" for the working folder)
   std::string out_name[kFormatCount];  // host names of the outputs
   bool ok = true;
 };
@@ -88,7 +125,7 @@ constexpr unsigned long kPid36 = 36UL * 36 * 36 * 36 * 36;
 
 std::string temp_name() {
   static unsigned long counter = 0;
-  return "ZV$" + base36(static_cast<unsigned long>(sys::process_id()) % kPid36, 5) + "." +
+  return "ZV$" + base36(static_cast<unsigned long>(dos::process_id()) % kPid36, 5) + "." +
          base36(counter++ % (36 * 36 * 36), 3);
 }
 
@@ -113,7 +150,7 @@ long temp_process(const std::string& name) {
 // into a shared folder is not seen running here: its files may go, and
 // that run then reports those outputs as not put in place.)
 void erase_leftovers(const std::string& dir) {
-  const long own = static_cast<long>(static_cast<unsigned long>(sys::process_id()) % kPid36);
+  const long own = static_cast<long>(static_cast<unsigned long>(dos::process_id()) % kPid36);
   std::vector<std::string> stale;
   dos::FindData d;
   for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {
@@ -126,14 +163,24 @@ void erase_leftovers(const std::string& dir) {
 // The calibration of every output: read and checked for the chosen formats.
 bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
   std::string path, shown;
-  if (o.table.empty()) {
+  // Without -t: the table.inf of the user's own program directory of this
+  // installation (the one setup wrote), else the one beside zevconv.
+  const std::string mine = o.table.empty() ? sys::userdir::of_installation(sys::userdir::own_folder()) : "";
+  const std::string mine_table = mine + "/" + files::kTableInf;
+  if (!mine.empty() && dos::host::kind(mine_table) == dos::host::Kind::File) {
+    if (int e = dos::host_to_dos_path(mine_table, &path)) {
+      error(T("Kalibrierung ") + cp(mine_table) + T(" nicht lesbar, ") + dos_error_text(e));
+      return false;
+    }
+    shown = std::string(files::kTableInf) + " (" + path + ")";
+  } else if (o.table.empty()) {
     std::string folder;
     if (int e = dos::program_folder(&folder)) {
       error(T("Programmordner nicht gefunden, ") + dos_error_text(e));
       return false;
     }
-    path = folder + (folder.back() == '\\' ? "" : "\\") + "TABLE.INF";
-    shown = "table.inf (" + path + ")";
+    path = folder + (folder.back() == '\\' ? "" : "\\") + dos::names::upcase(files::kTableInf);
+    shown = std::string(files::kTableInf) + " (" + path + ")";
   } else {
     shown = cp(o.table);
     if (int e = dos::host_to_dos_path(o.table, &path)) {
@@ -164,6 +211,21 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
           (raster ? T(" (für TIFF und PCX)") : T(" (für DXF und PostScript)")));
     return false;
   }
+  // So must those of the page formats on the tracing area (a page round
+  // the figures depends on the drawing; the paper fits or not by drawing).
+  if (!o.page.fit_drawing) {
+    PageOptions area = o.page;
+    area.paper.clear();
+    for (Format f : {kSvg, kPdf, kEps, kPng}) {
+      if (!(o.formats & (1u << f))) continue;
+      sheet::Layout l;
+      std::string note;
+      std::string refusal = page_layout(page_kind(f), area, *c, nullptr, &l, &note);
+      if (refusal.empty()) continue;
+      error(T("Kalibrierung ") + shown + ": " + refusal + T(" (für ") + kFormats[f].label + ")");
+      return false;
+    }
+  }
   return true;
 }
 
@@ -172,10 +234,14 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
 // exist already is looked at afterwards, for all drawings of a folder at
 // once (check_existing).
 bool check_input(const Options& o, const std::string& out_dir, Input& in, std::map<std::string, std::string>& claimed,
-                 std::map<std::string, std::string>& folders) {
-  const std::string name = cp(in.arg);
-  dos::HostEntry entry = dos::HostEntry::None;
-  if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
+                 std::map<std::string, std::string>& folders, const std::string* standard_input) {
+  const bool from_stdin = in.arg == "-";
+  in.name = from_stdin ? T("(Standardeingabe)") : cp(in.arg);
+  const std::string& name = in.name;
+  dos::HostEntry entry = dos::HostEntry::File;
+  if (from_stdin) {
+    // Named after kStdinName in the working folder, or in the folder of -o.
+  } else if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
     error(name + (e == dos::kInvalidDrive ? T(": liegt auf keinem Laufwerk (ZEVANORT_DRIVES)")
                                           : T(": nicht gefunden, ") + dos_error_text(e)));
     return false;
@@ -189,7 +255,12 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
     return false;
   }
   std::string dir, base, in_dir;
-  split_host_path(in.arg, &dir, &base);
+  if (from_stdin) {
+    dir = ".";
+    base = kStdinName;
+  } else {
+    split_host_path(in.arg, &dir, &base);
+  }
   if (auto it = folders.find(dir); it != folders.end()) {
     in_dir = it->second;
   } else if (int e = dos::host_to_dos_path(dir, &in_dir)) {
@@ -199,7 +270,19 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
     folders[dir] = in_dir;
   }
   in.out_dir = out_dir.empty() ? in_dir : out_dir;
+  in.out_host_dir = !o.out_dir.empty() ? o.out_dir : dir == "." ? "" : dir;
   output_names(base, in.out_name);
+  // A file that is not a drawing is refused, not turned into empty outputs.
+  Source src;
+  src.dos_path = in.dos;
+  src.bytes = from_stdin ? standard_input : nullptr;
+  int read_error = 0;
+  std::string refusal = not_a_drawing(src, &read_error);
+  if (!refusal.empty()) {
+    error(name + ": " + refusal + (read_error ? ", " + dos_error_text(read_error) : std::string()));
+    return false;
+  }
+  if (o.to_stdout) return true;
   const std::string own_key = entry_key(in_dir, base);
   for (int f = 0; f < kFormatCount; ++f) {
     if (!(o.formats & (1u << f))) continue;
@@ -222,7 +305,7 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
 // Drawings with an output that exists already are refused, unless
 // --force is given: one look at each output folder for all its drawings.
 void check_existing(const Options& o, std::vector<Input>& inputs) {
-  if (o.force) return;
+  if (o.force || o.to_stdout) return;
   std::map<std::string, std::vector<size_t>> by_folder;
   for (size_t i = 0; i < inputs.size(); ++i)
     if (inputs[i].ok) by_folder[inputs[i].out_dir].push_back(i);
@@ -266,7 +349,7 @@ std::vector<unsigned> share_out(unsigned formats, int groups) {
     int cost;
   };
   std::vector<Part> parts;
-  for (Format f : {kDxf, kPs, kHpgl})
+  for (Format f : {kDxf, kPs, kHpgl, kSvg, kPdf, kEps, kPng})
     if (formats & (1u << f)) parts.push_back({1u << f, kCost[f]});
   unsigned raster = formats & (1u << kTiff | 1u << kPcx);
   if (raster) parts.push_back({raster, kCost[kTiff]});
@@ -275,10 +358,17 @@ std::vector<unsigned> share_out(unsigned formats, int groups) {
   if (groups < 1) groups = 1;
   std::vector<unsigned> bits(static_cast<size_t>(groups), 0);
   std::vector<int> load(static_cast<size_t>(groups), 0);
+  auto count = [](unsigned b) { return __builtin_popcount(b); };
   for (const Part& p : parts) {
-    size_t best = 0;
-    for (size_t i = 1; i < load.size(); ++i)
-      if (load[i] < load[best]) best = i;
+    // The least loaded child with room for the part; a further one when
+    // none has (a child reports at most kChildFormats formats).
+    size_t best = bits.size();
+    for (size_t i = 0; i < bits.size(); ++i)
+      if (count(bits[i] | p.bits) <= kChildFormats && (best == bits.size() || load[i] < load[best])) best = i;
+    if (best == bits.size()) {
+      bits.push_back(0);
+      load.push_back(0);
+    }
     bits[best] |= p.bits;
     load[best] += p.cost;
   }
@@ -296,11 +386,13 @@ int run_unit(void* p) {
   unsigned failed = convert_unit(u);
   if (!u.unreadable.empty()) {
     error(u.name + ": " + u.unreadable);
-    return kPartial + static_cast<int>(failed);
+    return partial_code(failed, u.formats);
   }
+  if (!u.quiet)
+    for (const std::string& note : u.notes) error(u.name + ": " + note);
   for (int f = 0; f < kFormatCount; ++f)
     if (failed & (1u << f)) error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") + u.reason[f]);
-  return failed ? kPartial + static_cast<int>(failed) : 0;
+  return failed ? partial_code(failed, u.formats) : 0;
 }
 
 // A child that could not be started.
@@ -314,13 +406,43 @@ std::string stop_text(int code) {
   return T("Abbruch mit Code ") + rt::int_str(code);
 }
 
+// A finished output to standard output: the temporary file goes at once
+// (nothing stays behind, whatever ends this program while it copies), its
+// bytes follow.
+bool copy_to_stdout(const std::string& temp, const std::string& name) {
+  dos::Handle h;
+  if (int e = dos::open(temp, dos::OpenMode::Read, &h)) {
+    error(name + T(": Ausgabe nicht lesbar, ") + dos_error_text(e));
+    dos::erase(temp);
+    return false;
+  }
+  dos::erase(temp);
+  std::string buf(65536, '\0');
+  int e = 0;
+  for (;;) {
+    uint32_t got = 0, written = 0;
+    if ((e = dos::read(h, buf.data(), static_cast<uint32_t>(buf.size()), &got)) != 0 || got == 0) break;
+    if ((e = dos::write(dos::kStdOut, buf.data(), got, &written)) == 0 && written < got) e = dos::kDiskFull;
+    if (e != 0) break;
+  }
+  dos::close(h);
+  if (e != 0) error(name + T(": Standardausgabe nicht geschrieben, ") + dos_error_text(e));
+  return e == 0;
+}
+
+// Where a written output is for -v: its host path.
+std::string shown_output(const Input& in, int f) {
+  const std::string& dir = in.out_host_dir;
+  return cp(dir.empty() ? in.out_name[f] : dir + (dir.back() == '/' ? "" : "/") + in.out_name[f]);
+}
+
 // The end of a child: its finished outputs are put in their places, the
 // others removed.
-void finish_unit(Work& w, Input& in, int code) {
+void finish_unit(Work& w, Input& in, int code, const Options& o) {
   Unit& u = w.unit;
   unsigned failed = 0;
-  if (code >= kPartial && code < kPartial + (1 << kFormatCount)) {
-    failed = static_cast<unsigned>(code - kPartial);
+  if (code >= kPartial && code < kPartial + (1 << kChildFormats)) {
+    failed = partial_failed(code, u.formats);
   } else if (code != 0) {
     failed = u.formats;
     for (int f = 0; f < kFormatCount; ++f)
@@ -334,6 +456,11 @@ void finish_unit(Work& w, Input& in, int code) {
       dos::erase(u.temp[f]);
       continue;
     }
+    if (o.to_stdout) {
+      if (!copy_to_stdout(u.temp[f], u.name)) failed |= 1u << f;
+      else if (o.verbose) error(u.name + ": " + kFormats[f].label + T(" auf die Standardausgabe geschrieben"));
+      continue;
+    }
     moves.push_back({u.temp[f].substr(u.temp[f].rfind('\\') + 1), in.out_name[f], 0});
     format.push_back(f);
   }
@@ -342,7 +469,10 @@ void finish_unit(Work& w, Input& in, int code) {
     for (size_t k = 0; k < moves.size(); ++k) {
       int f = format[k];
       int why = e ? e : moves[k].error;
-      if (why == 0) continue;
+      if (why == 0) {
+        if (o.verbose) error(u.name + ": " + shown_output(in, f) + " geschrieben");
+        continue;
+      }
       error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") + dos_error_text(why));
       dos::erase(u.temp[f]);
       failed |= 1u << f;
@@ -351,11 +481,44 @@ void finish_unit(Work& w, Input& in, int code) {
   if (failed) in.ok = false;
 }
 
+// The folder of the temporary file that goes to standard output: the
+// host's folder for temporary files where a drive holds it, else the
+// working folder.
+std::string stdout_folder() {
+  std::string host = dos::get_env("TMPDIR");
+  if (host.empty() || host[0] != '/') host = "/tmp";
+  std::string dir;
+  dos::HostEntry entry = dos::HostEntry::None;
+  if (dos::host_to_dos_path(host, &dir, &entry) == 0 && entry == dos::HostEntry::Folder) return dir;
+  if (dos::host_to_dos_path(".", &dir, &entry) == 0) return dir;
+  return ".";
+}
+
+// The drawing's name without folder and extension, for the title of a page.
+std::string title_of(const Input& in) {
+  if (in.arg == "-") return "";
+  std::string dir, base;
+  split_host_path(in.arg, &dir, &base);
+  size_t dot = base.rfind('.');
+  return cp(dot != std::string::npos && dot > 0 ? base.substr(0, dot) : base);
+}
+
 int run(const Options& o) {
   zev_graph::TabletCalibration cal;
   if (!read_table(o, &cal)) return 1;
+  std::string standard_input;
+  for (const std::string& f : o.files) {
+    if (f != "-") continue;
+    std::string e = read_standard_input(&standard_input);
+    if (!e.empty()) {
+      error(e);
+      return 1;
+    }
+  }
   std::string out_dir;
-  if (!o.out_dir.empty()) {
+  if (o.to_stdout) {
+    out_dir = stdout_folder();
+  } else if (!o.out_dir.empty()) {
     dos::HostEntry entry = dos::HostEntry::None;
     int e = dos::host_to_dos_path(o.out_dir, &out_dir, &entry);
     if (e != 0 || entry != dos::HostEntry::Folder) {
@@ -367,7 +530,7 @@ int run(const Options& o) {
   std::map<std::string, std::string> claimed, folders;
   for (size_t i = 0; i < o.files.size(); ++i) {
     inputs[i].arg = o.files[i];
-    inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders);
+    inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders, &standard_input);
   }
   check_existing(o, inputs);
   std::set<std::string> out_dirs;
@@ -384,9 +547,13 @@ int run(const Options& o) {
     for (unsigned bits : share_out(o.formats, groups)) {
       Work w;
       w.input = i;
-      w.unit.name = cp(inputs[i].arg);
-      w.unit.input = inputs[i].dos;
+      w.unit.name = inputs[i].name;
+      w.unit.input.dos_path = inputs[i].dos;
+      if (inputs[i].arg == "-") w.unit.input.bytes = &standard_input;
+      w.unit.title = title_of(inputs[i]);
       w.unit.calibration = cal;
+      w.unit.page = o.page;
+      w.unit.quiet = o.quiet;
       w.unit.formats = bits;
       for (int f = 0; f < kFormatCount; ++f)
         if (bits & (1u << f)) w.unit.temp[f] = in_folder(inputs[i].out_dir, temp_name());
@@ -401,7 +568,7 @@ int run(const Options& o) {
     while (running.size() < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
       Work& w = work[next];
       w.task = sys::task_start(run_unit, &w.unit);
-      if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild);
+      if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild, o);
       else running[w.task] = next;
       ++next;
     }
@@ -413,7 +580,7 @@ int run(const Options& o) {
     Work& w = work[it->second];
     running.erase(it);
     w.task = 0;
-    finish_unit(w, inputs[w.input], code);
+    finish_unit(w, inputs[w.input], code, o);
   }
   if (sys::interrupted()) {
     // Nothing half done stays: the children end, their files go.
@@ -440,12 +607,16 @@ int main(int argc, char** argv) {
   if (!e.empty()) {
     error(e);
     error(
-        T("Aufruf: zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o ORDNER] [-j N] [--force] "
-          "DATEI.ZEV... (zevconv -h zeigt die Hilfe)"));
+        T("Aufruf: zevconv [-f FORMATE] [-t TABLE.INF] [-o ORDNER|-] [-j N] [--force] [-q|-v] "
+          "[Seitenangaben] DATEI.ZEV...|- (zevconv -h zeigt die Hilfe)"));
     dos::halt(2);
   }
   if (o.help) {
     con::write(usage());
+    dos::halt(0);
+  }
+  if (o.version) {
+    con::write_line("zevconv (ZEVANORT) " ZEV_VERSION);
     dos::halt(0);
   }
   dos::halt(run(o));

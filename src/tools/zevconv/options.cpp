@@ -1,13 +1,9 @@
 #include "tools/zevconv/options.h"
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/textsplit.h"
 
 namespace zevconv {
-
-const FormatInfo kFormats[kFormatCount] = {
-    {"hpgl", "HPGL", "HGL"}, {"dxf", "DXF", "DXF"}, {"ps", "PostScript", "PS"},
-    {"tiff", "TIFF", "TIF"}, {"pcx", "PCX", "PCX"},
-};
 
 namespace {
 
@@ -16,16 +12,16 @@ std::string quoted(const std::string& utf8) { return "\"" + cp437::from_utf8(utf
 // A comma list of format names; answers "" or the error.
 std::string parse_formats(const std::string& list, unsigned* formats) {
   *formats = 0;
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t comma = list.find(',', pos);
-    if (comma == std::string::npos) comma = list.size();
-    std::string name = list.substr(pos, comma - pos);
-    pos = comma + 1;
+  for (std::string_view part : text::split(list, ",")) {
+    const std::string name(part);
     int f = -1;
     for (int i = 0; i < kFormatCount; ++i)
       if (name == kFormats[i].option) f = i;
-    if (f < 0) return T("unbekanntes Format ") + quoted(name) + T(" (möglich: hpgl, dxf, ps, tiff, pcx)");
+    if (f < 0) {
+      std::string known;
+      for (int i = 0; i < kFormatCount; ++i) known += std::string(i > 0 ? ", " : "") + kFormats[i].option;
+      return T("unbekanntes Format ") + quoted(name) + T(" (möglich: ") + known + ")";
+    }
     *formats |= 1u << f;
   }
   return "";
@@ -43,23 +39,75 @@ std::string parse_jobs(const std::string& text, int* jobs) {
   return "";
 }
 
+// Options that only some formats take, and the outputs they ask for: ""
+// or the usage error.
+std::string check_combination(const Options& o, bool line_width, bool dpi) {
+  if (o.quiet && o.verbose) return T("-q und -v schließen einander aus");
+  int stdin_inputs = 0;
+  for (const std::string& f : o.files)
+    if (f == "-") ++stdin_inputs;
+  if (stdin_inputs > 1) return T("die Standardeingabe (-) lässt sich nur einmal lesen");
+  const bool pdf_eps = o.formats & (1u << kPdf | 1u << kEps);
+  if (!o.page.paper.empty() && !pdf_eps) return T("--paper gilt nur für pdf und eps (-f)");
+  if (o.page.fit && o.page.paper.empty()) return T("--fit braucht --paper");
+  if (dpi && !(o.formats & (1u << kPng))) return T("--dpi gilt nur für png (-f)");
+  if ((line_width || o.page.fit_drawing) && !(o.formats & kPageFormats))
+    return std::string(line_width ? "--line-width" : "--fit-drawing") + T(" gilt nur für svg, pdf, eps und png (-f)");
+  if (o.to_stdout) {
+    int n = 0;
+    for (int f = 0; f < kFormatCount; ++f)
+      if (o.formats & (1u << f)) ++n;
+    if (n != 1 || o.files.size() != 1) return T("-o - braucht genau ein Format (-f) und eine Zeichnung");
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string parse_args(const std::vector<std::string>& args, Options* o) {
   *o = Options{};
-  bool options_end = false;
+  bool options_end = false, line_width = false, dpi = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_end || a.size() < 2 || a[0] != '-') {
       o->files.push_back(a);
       continue;
     }
+    // The long options with a value: "--dpi 600" or "--dpi=600".
+    const std::string name = a.substr(0, a.find('='));
+    if (name == "--line-width" || name == "--dpi" || name == "--paper") {
+      std::string value;
+      if (name.size() < a.size()) {
+        value = a.substr(name.size() + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return T("zu ") + name + T(" fehlt der Wert");
+      }
+      std::string e = name == "--paper" ? parse_paper(value, &o->page)
+                      : name == "--dpi" ? parse_dpi(value, &o->page)
+                                        : parse_line_width(value, &o->page);
+      if (!e.empty()) return e;
+      if (name == "--dpi") dpi = true;
+      if (name == "--line-width") line_width = true;
+      continue;
+    }
     if (a == "--") {
       options_end = true;
     } else if (a == "-h" || a == "--help") {
       o->help = true;
+    } else if (a == "--version") {
+      o->version = true;
     } else if (a == "--force") {
       o->force = true;
+    } else if (a == "-q") {
+      o->quiet = true;
+    } else if (a == "-v") {
+      o->verbose = true;
+    } else if (a == "--fit-drawing") {
+      o->page.fit_drawing = true;
+    } else if (a == "--fit") {
+      o->page.fit = true;
     } else if (a[1] == 'f' || a[1] == 't' || a[1] == 'o' || a[1] == 'j') {
       // The value follows in the same argument or in the next.
       std::string value;
@@ -87,12 +135,17 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       }
       if (!e.empty()) return e;
       if ((a[1] == 't' || a[1] == 'o') && value.empty()) return T("zu ") + a.substr(0, 2) + T(" fehlt der Wert");
+      if (a[1] == 'o') {
+        o->to_stdout = value == "-";
+        if (o->to_stdout) o->out_dir.clear();
+      }
     } else {
       return T("unbekannte Option ") + quoted(a);
     }
   }
-  if (!o->help && o->files.empty()) return T("keine Zeichnung angegeben");
-  return "";
+  if (o->help || o->version) return "";
+  if (o->files.empty()) return T("keine Zeichnung angegeben");
+  return check_combination(*o, line_width, dpi);
 }
 
 // The folder part and the name of a host path.
@@ -119,7 +172,7 @@ void output_names(const std::string& base, std::string* names) {
     if (c >= 'A' && c <= 'Z') upper = true;
   }
   for (int f = 0; f < kFormatCount; ++f) {
-    std::string e = kFormats[f].ext;
+    std::string e = kFormats[f].extension + 1;  // without its dot
     if (lower && !upper)
       for (char& c : e) c = static_cast<char>(c - 'A' + 'a');
     names[f] = stem + "." + e;
@@ -128,21 +181,47 @@ void output_names(const std::string& base, std::string* names) {
 
 std::string usage() {
   return T(
-      "Aufruf: zevconv [-f hpgl,dxf,ps,tiff,pcx] [-t TABLE.INF] [-o ORDNER] [-j N] [--force] DATEI.ZEV...\n"
+      "Aufruf: zevconv [-f FORMATE] [-t TABLE.INF] [-o ORDNER|-] [-j N] [--force]\n"
+      "                [-q|-v] [--line-width MM] [--dpi N] [--fit-drawing]\n"
+      "                [--paper PAPIER [--fit]] DATEI.ZEV...|-\n"
       "\n"
-      "Wandelt gespeicherte ZEVANORT-Zeichnungen (.ZEV) in HPGL, DXF, PostScript, TIFF\n"
-      "und PCX um, Byte für Byte wie die Umwandler der Programmreihe.\n"
+      "Wandelt gespeicherte ZEVANORT-Zeichnungen (.ZEV) um: in HPGL, DXF, PostScript,\n"
+      "TIFF und PCX Byte für Byte wie die Umwandler der Programmreihe, in SVG, PDF,\n"
+      "EPS und PNG in wahrer Größe (ein Millimeter der Zeichnung ist ein Millimeter\n"
+      "auf der Seite).\n"
       "\n"
-      "  -f LISTE    die Formate, durch Kommas getrennt (ohne -f: alle fünf)\n"
-      "  -t DATEI    die Kalibrierung (ohne -t: table.inf im Ordner von zevconv)\n"
-      "  -o ORDNER   die Ausgaben in diesen Ordner (ohne -o: neben die Zeichnung)\n"
+      "  -f LISTE    die Formate, durch Kommas getrennt: hpgl, dxf, ps, tiff, pcx,\n"
+      "              svg, pdf, eps, png (ohne -f: die fünf der Programmreihe)\n"
+      "  -t DATEI    die Kalibrierung (ohne -t: table.inf Ihres Programmverzeichnisses\n"
+      "              von ZEVANORT, sonst table.inf im Ordner von zevconv)\n"
+      "  -o ORDNER   die Ausgaben in diesen Ordner (ohne -o: neben die Zeichnung);\n"
+      "              -o - schreibt die eine Ausgabe (ein Format, eine Zeichnung)\n"
+      "              auf die Standardausgabe\n"
       "  -j N        N Zeichnungen zugleich (ohne -j: eine je Prozessorkern)\n"
       "  --force     vorhandene Ausgaben ersetzen\n"
+      "  -q          keine Hinweise zu den Ausgaben (Fehler erscheinen immer)\n"
+      "  -v          jede geschriebene Ausgabe nennen\n"
       "  -h, --help  diese Hilfe\n"
+      "  --version   die Version von zevconv\n"
       "\n"
-      "Jede Ausgabe heißt wie die Zeichnung, mit der Endung des Speicherprogramms:\n"
-      ".HGL, .DXF, .PS, .TIF, .PCX (klein geschrieben, wenn die Endung der Zeichnung\n"
-      "klein geschrieben ist). Eine Ausgabe erscheint ganz oder gar nicht.\n"
+      "Für SVG, PDF, EPS und PNG:\n"
+      "  --line-width MM  Strichbreite in Millimetern (ohne: 0.25)\n"
+      "  --dpi N          Auflösung des PNG in Punkten je Zoll (ohne: 300)\n"
+      "  --fit-drawing    die Seite um die Figuren mit 2 mm Rand, nicht um die\n"
+      "                   Digitizer-Fläche von table.inf\n"
+      "  --paper PAPIER   PDF und EPS auf einer Seite a4, a3, letter oder BREITExHÖHE\n"
+      "                   (Millimeter), die Zeichnung in wahrer Größe in der Mitte,\n"
+      "                   quer, wenn sie so besser passt\n"
+      "  --fit            eine Zeichnung, die nicht auf das Papier passt, verkleinern\n"
+      "                   (ohne --fit wird sie für PDF und EPS abgelehnt)\n"
+      "\n"
+      "Jede Ausgabe heißt wie die Zeichnung, mit der Endung des Formats: .HGL, .DXF,\n"
+      ".PS, .TIF, .PCX, .SVG, .PDF, .EPS, .PNG (klein geschrieben, wenn die Endung\n"
+      "der Zeichnung klein geschrieben ist). Eine Ausgabe erscheint ganz oder gar\n"
+      "nicht. Die Zeichnung - liest zevconv von der Standardeingabe; ihre Ausgaben\n"
+      "heißen stdin.svg und so weiter. Eine Datei, die keine Zeichnung ist\n"
+      "(Binärdaten, keine Figur), wird abgelehnt; eine leere Datei ist eine leere\n"
+      "Zeichnung.\n"
       "\n"
       "Ende mit 0, wenn jede Ausgabe geschrieben wurde, 1, wenn eine Zeichnung\n"
       "fehlschlug, 2 bei einem falschen Aufruf, 130 nach Strg-C.\n");

@@ -176,12 +176,67 @@ bool end_pass(Job& job, PageSink& s) {
   return false;
 }
 
+// The sheets of the page formats.
+struct SheetSinks {
+  int count = 0;
+  Format format[4] = {};
+  sheet::Sheet sheet[4];
+};
+
+// Lays out and begins the page of each page format wanted. With
+// --fit-drawing the page goes round the figures: one reading of the
+// drawing first, for their box.
+void open_sheets(Job& job, SheetSinks& s, rt::TextFile& in) {
+  Unit& u = job.u;
+  Extent figures;
+  bool any = false;
+  for (Format f : {kSvg, kPdf, kEps, kPng}) any = any || job.wants(f);
+  if (!any) return;
+  if (u.page.fit_drawing) {
+    zev_graph::DrawingRecord rec;
+    do {
+      zev_graph::read_drawing_record(in, 255, &rec);
+      extent_add(figures, rec);
+    } while (!rt::text_eof(in));
+    rt::text_rewind(in);
+  }
+  for (Format f : {kSvg, kPdf, kEps, kPng}) {
+    if (!job.wants(f)) continue;
+    sheet::Layout l;
+    std::string note;
+    std::string refusal =
+        page_layout(page_kind(f), u.page, u.calibration, u.page.fit_drawing ? &figures : nullptr, &l, &note);
+    if (!refusal.empty()) {
+      job.fail(f, refusal);
+      continue;
+    }
+    l.title = u.title;
+    sheet::Sheet& sh = s.sheet[s.count];
+    std::string why;
+    if (int e = sheet::sheet_begin(sh, l, u.temp[f], &why)) {
+      job.fail(f, e > 0 ? T("Ausgabedatei lässt sich nicht anlegen, ") + dos_error_text(e) : "cairo: " + why);
+      continue;
+    }
+    if (!note.empty()) u.notes.push_back(std::string(kFormats[f].label) + " " + note);
+    s.format[s.count++] = f;
+  }
+}
+
+void close_sheets(Job& job, SheetSinks& s) {
+  for (int i = 0; i < s.count; ++i) {
+    std::string why;
+    int e = sheet::sheet_end(s.sheet[i], &why);
+    if (e > 0) job.fail(s.format[i], write_error_text(e));
+    else if (e < 0) job.fail(s.format[i], "cairo: " + why);
+  }
+}
+
 }  // namespace
 
 unsigned convert_unit(Unit& u) {
   Job job(u);
   rt::TextFile in;
-  if (int e = rt::text_reset(in, u.input)) {
+  if (int e = source_open(in, u.input)) {
     u.unreadable = T("nicht lesbar, ") + dos_error_text(e);
     for (int f = 0; f < kFormatCount; ++f)
       if (job.wants(static_cast<Format>(f))) job.fail(static_cast<Format>(f), u.unreadable);
@@ -203,6 +258,8 @@ unsigned convert_unit(Unit& u) {
   }
   auto vector = std::make_unique<PageSink>();
   auto raster = std::make_unique<PageSink>();
+  auto sheets = std::make_unique<SheetSinks>();
+  open_sheets(job, *sheets, in);
   open_page(job, *vector, false, {kDxf, kPs});
   open_page(job, *raster, true, {kTiff, kPcx});
 
@@ -219,6 +276,7 @@ unsigned convert_unit(Unit& u) {
     }
     if (vector->active) convert::draw_record(vector->dev, vector->page, full);
     if (raster->active) convert::draw_record(raster->dev, raster->page, full);
+    for (int i = 0; i < sheets->count; ++i) draw_on_sheet(sheets->sheet[i], full);
   } while (!rt::text_eof(in));
 
   if (plotting) {
@@ -226,6 +284,7 @@ unsigned convert_unit(Unit& u) {
     drv::bf_put(hp, text);
     if (int e = drv::bf_finish(hp)) job.fail(kHpgl, write_error_text(e));
   }
+  close_sheets(job, *sheets);
   end_pass(job, *vector);
   // A raster page in bands takes a further pass for each band.
   while (end_pass(job, *raster)) {

@@ -1,28 +1,36 @@
 // One unit of zevconv's work: a drawing converted into a group of formats
-// in one process, from one reading of the drawing. Each format goes to its
+// in one process, from one reading of the drawing (and one more for the
+// box of its figures when a page is fitted to them). Each format goes to its
 // temporary file; the caller puts the finished files in their places.
 //
 // The formats share what they can: DXF and PostScript are drawn on one
 // vector page whose calls go to both drivers, TIFF and PCX on one raster
-// page whose lines go to both, and HPGL takes the same records as read with
-// its own line limit.
+// page whose lines go to both, HPGL takes the same records as read with
+// its own line limit, and each page format draws them on a sheet of its own.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exchange/zev_graph.h"
 #include "tools/zevconv/options.h"
+#include "tools/zevconv/pages.h"
+#include "tools/zevconv/source.h"
 
 namespace zevconv {
 
 struct Unit {
   std::string name;   // the drawing as the user named it, for messages (CP437)
-  std::string input;  // DOS path of the drawing
+  Source input;       // the drawing's file, or what standard input gave
+  std::string title;  // the drawing's name without folder and extension (CP437)
   zev_graph::TabletCalibration calibration;
+  PageOptions page;                  // the layout of the page formats
   unsigned formats = 0;              // bit per Format
   std::string temp[kFormatCount];    // DOS paths of the temporary files
   std::string reason[kFormatCount];  // why a format failed (CP437)
   std::string unreadable;            // why the drawing could not be read, if so
+  std::vector<std::string> notes;    // for the user on the formats written (CP437)
+  bool quiet = false;                // -q: the notes are not shown
 };
 
 // Converts the drawing into every format of the unit. Answers the formats

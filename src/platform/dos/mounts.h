@@ -27,7 +27,7 @@
 
 #include "platform/dos/host.h"
 
-namespace dos::drives {
+namespace dos::mounts {
 
 struct Drive {
   bool present = false;
@@ -106,4 +106,4 @@ std::string dos_dir(int n, const std::vector<std::string>& comps);
 // on next use.
 void reset();
 
-}  // namespace dos::drives
+}  // namespace dos::mounts

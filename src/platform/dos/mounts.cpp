@@ -1,4 +1,4 @@
-#include "platform/dos/drives.h"
+#include "platform/dos/mounts.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -6,13 +6,16 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
+#include "platform/dos/textsplit.h"
 
-namespace dos::drives {
+namespace dos::mounts {
 namespace {
+
+constexpr int kDriveCount = 26;  // A to Z
 
 struct State {
   bool ready = false;
-  Drive d[26];
+  Drive d[kDriveCount];
   int cur = 2;
   host::Stamp cwd;  // the host working directory as last set or taken over
   bool cwd_known = false;
@@ -92,7 +95,7 @@ bool inside(const std::string& real, const std::string& folder) {
 int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
   int best = -1;
   size_t best_len = 0;
-  for (int n = 0; n < 26; ++n) {
+  for (int n = 0; n < kDriveCount; ++n) {
     const Drive& d = g.d[n];
     if (d.present && inside(host_abs, d.folder) && (best < 0 || d.folder.size() > best_len))
       best = n, best_len = d.folder.size();
@@ -100,13 +103,7 @@ int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
   if (best >= 0 && rel) {
     rel->clear();
     std::string_view r = std::string_view(host_abs).substr(g.d[best].folder == "/" ? 0 : best_len);
-    size_t pos = 0;
-    while (pos <= r.size()) {
-      size_t next = r.find('/', pos);
-      if (next == std::string_view::npos) next = r.size();
-      if (next > pos) rel->emplace_back(r.substr(pos, next - pos));
-      pos = next + 1;
-    }
+    for (std::string_view part : text::split(r, "/", true)) rel->emplace_back(part);
   }
   return best;
 }
@@ -139,16 +136,9 @@ void init() {
   bool set = false;
   std::string setting = host::getenv("ZEVANORT_DRIVES", &set);
   if (!set || setting.find_first_not_of(" ;") == std::string::npos) setting = "C=/";
-  size_t pos = 0;
-  while (pos <= setting.size()) {
-    size_t next = setting.find(';', pos);
-    if (next == std::string::npos) next = setting.size();
-    std::string_view e = std::string_view(setting).substr(pos, next - pos);
-    if (!e.empty()) add_entry(e);
-    pos = next + 1;
-  }
+  for (std::string_view e : text::split(setting, ";", true)) add_entry(e);
   int first = -1;
-  for (int n = 0; n < 26 && first < 0; ++n)
+  for (int n = 0; n < kDriveCount && first < 0; ++n)
     if (g.d[n].present) first = n;
   if (first < 0) {
     host::report("ZEVANORT_DRIVES: kein gültiges Laufwerk, C=/ wird genommen");
@@ -162,7 +152,7 @@ void init() {
   size_t eq = setting.find('=');
   if (eq == 1) {
     int l = names::upcase(setting[0]) - 'A';
-    if (l >= 0 && l < 26 && g.d[l].present) first = l;
+    if (l >= 0 && l < kDriveCount && g.d[l].present) first = l;
   }
   g.cur = first;
   adopt_host_cwd();
@@ -245,7 +235,7 @@ Drive& drive(int n) {
 
 bool present(int n) {
   init();
-  return n >= 0 && n < 26 && g.d[n].present;
+  return n >= 0 && n < kDriveCount && g.d[n].present;
 }
 
 int current() {
@@ -348,14 +338,7 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
   out->drive = d;
   std::vector<std::string> comps;
   if (p.empty() || (p[0] != '\\' && p[0] != '/')) comps = g.d[d].cur;
-  std::vector<std::string_view> parts;
-  size_t pos = 0;
-  while (pos <= p.size()) {
-    size_t next = p.find_first_of("\\/", pos);
-    if (next == std::string_view::npos) next = p.size();
-    parts.push_back(p.substr(pos, next - pos));
-    pos = next + 1;
-  }
+  const std::vector<std::string_view> parts = text::split(p, "\\/");
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     if (part.empty() || part == ".") continue;
@@ -422,4 +405,4 @@ void reset() {
   g_folders.clear();
 }
 
-}  // namespace dos::drives
+}  // namespace dos::mounts

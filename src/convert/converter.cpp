@@ -1,17 +1,9 @@
-// The converter program of the driver-based converters: reads table.inf and
-// zev.tmp, opens one page on the device kernel, draws every record on it and
-// closes it; the one driver linked in writes the output file.
-//
-// Built once per driver. The build names the driver's header and namespace,
-// the kernel mode and the program's name in its messages:
-//   ZEV_DRIVER_HEADER  "drivers/dxf.h"     ZEV_DRIVER_NS     drv_dxf
-//   ZEV_RASTER         0 (vector) or 1     ZEV_PROGRAM_NAME  "Tamor"
-//
-// A run that ends with a non-zero exit code leaves no work file: the driver
-// erases a file it has not finished, so a failure never reaches the user as
-// a saved file.
+// The converter program, run with the driver its main names.
+#include "convert/converter.h"
+
 #include <string>
 
+#include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "convert/page.h"
@@ -22,21 +14,18 @@
 #include "launch/starten.h"
 #include "platform/dos/console.h"
 #include "platform/dos/exitproc.h"
-#include ZEV_DRIVER_HEADER
 
+namespace convert {
 namespace {
 
-constexpr bool kRaster = ZEV_RASTER != 0;
-
-convert::Page g_page;
+Page g_page;
 int16_t g_status = 0;
 
 // The page size of the variant. A size that is not above 0, or a page that
 // does not fit 1 .. 32767 units each way, stops the program before the
 // device is opened, so no output file is made.
-void compute_page_size() {
-  std::string refusal =
-      convert::page_size(kRaster, zev_graph::calibration.width_mm, zev_graph::calibration.height_mm, &g_page);
+void compute_page_size(bool raster) {
+  std::string refusal = page_size(raster, zev_graph::calibration.width_mm, zev_graph::calibration.height_mm, &g_page);
   if (!refusal.empty()) {
     con::write_line(refusal);
     dos::halt(2);
@@ -45,33 +34,33 @@ void compute_page_size() {
 
 }  // namespace
 
-int main() {
+void converter_main(const Converter& c) {
   // Module start-up in the order the driver contract needs: page memory, the
   // call module, the kernel (which chains its exit handler), the driver.
   pagemem::mem_module_init();
   adi::adi_module_init();
   device::dev_module_init();
-  ZEV_DRIVER_NS::install();
+  c.install_driver();
 
   if (!starten::started_by_launcher()) {
     starten::refuse_start();
     dos::halt(0);
   }
   zev_graph::read_tablet_calibration();
-  compute_page_size();
+  compute_page_size(c.raster);
 
   rt::TextFile in;
-  int e = rt::text_reset(in, "zev.tmp");
+  int e = rt::text_reset(in, files::kZevTmp);
   if (e != 0) {
-    rt::open_failure_report(std::string("Reset von zev.TMP von ") + ZEV_PROGRAM_NAME + " meldet Fehler:", e);
+    rt::open_failure_report(std::string("Reset von zev.TMP von ") + c.name + " meldet Fehler:", e);
     dos::halt(0);
   }
 
   device::Device& dev = device::dev_program();
-  device::dev_open(dev, kRaster ? device::kRaster : device::kVector, g_page.width, g_page.height, 0);
+  device::dev_open(dev, c.raster ? device::kRaster : device::kVector, g_page.width, g_page.height, 0);
   g_status = device::dev_result(dev);
   if (g_status < 0) {
-    con::write_line(convert::error_line(g_status));
+    con::write_line(error_line(g_status));
     con::write_line(device::dev_message_en(g_status));
     con::write_line(device::dev_message_de(g_status));
     dos::halt(2);
@@ -82,11 +71,11 @@ int main() {
     // One pass over the drawing; a raster page in bands takes one per band.
     do {
       zev_graph::read_drawing_record(in, 255, &rec);
-      convert::draw_record(dev, g_page, rec);
+      draw_record(dev, g_page, rec);
     } while (!rt::text_eof(in));
     g_status = device::dev_result(dev);
     if (g_status < 0) {
-      con::write_line(convert::error_line(g_status));
+      con::write_line(error_line(g_status));
       con::write_line(device::dev_message_de(g_status));
       dos::halt(3);
     }
@@ -98,3 +87,5 @@ int main() {
   rt::text_close(in);
   dos::halt(0);
 }
+
+}  // namespace convert

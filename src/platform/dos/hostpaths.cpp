@@ -1,5 +1,5 @@
-// Host paths for the host tools, built on the DOS layer's drives and names.
-#include "platform/sys/hostpaths.h"
+// Host paths for the host tools, built on the mounted drives and DOS names.
+#include "platform/dos/hostpaths.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/drives.h"
 #include "platform/dos/host.h"
+#include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
 
 namespace dos {
@@ -47,22 +47,22 @@ struct Place {
 
 // The folder that a DOS path names.
 int folder_of(std::string_view dir, Place* out) {
-  drives::Path p;
-  if (int e = drives::resolve(dir, &p)) return e == kInvalidDrive ? kPathNotFound : e;
+  mounts::Path p;
+  if (int e = mounts::resolve(dir, &p)) return e == kInvalidDrive ? kPathNotFound : e;
   out->drive = p.drive;
   out->comps = p.dir;
   if (p.has_last) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
     out->comps.push_back(p.entry.name);
   }
-  out->host_dir = drives::host_path(out->drive, out->comps);
+  out->host_dir = mounts::host_path(out->drive, out->comps);
   return kOk;
 }
 
 // The entry of a listed folder that a host name names: for a valid 8.3
 // name the entry of that DOS name without regard to case, else the entry of
 // that host name spelt exactly, as the DOS calls find them. -1 if none.
-int entry_for(const drives::Listing& l, std::string_view host_name) {
+int entry_for(const mounts::Listing& l, std::string_view host_name) {
   std::string name = cp437::from_utf8(host_name);
   if (names::valid_83(name)) {
     std::string up = names::upcase(name);
@@ -83,7 +83,7 @@ int host_to_dos_path(std::string_view given, std::string* dos_path, HostEntry* e
   // is the one whose folder is the longest prefix.
   std::string real = host::realpath(host_path);
   if (!real.empty() && host::kind(real) == host::Kind::Dir) {
-    if (!drives::to_dos(real, dos_path)) return kInvalidDrive;
+    if (!mounts::to_dos(real, dos_path)) return kInvalidDrive;
     if (entry) *entry = HostEntry::Folder;
     return kOk;
   }
@@ -92,11 +92,11 @@ int host_to_dos_path(std::string_view given, std::string* dos_path, HostEntry* e
   std::string real_dir = host::realpath(dir);
   if (real_dir.empty() || host::kind(real_dir) != host::Kind::Dir) return kPathNotFound;
   std::string folder;
-  if (!drives::to_dos(real_dir, &folder)) return kInvalidDrive;
+  if (!mounts::to_dos(real_dir, &folder)) return kInvalidDrive;
   std::string name = cp437::from_utf8(last);
   Place f;
-  drives::Listing l;
-  if (folder_of(folder, &f) == kOk && drives::list(f.drive, f.comps, &l)) {
+  mounts::Listing l;
+  if (folder_of(folder, &f) == kOk && mounts::list(f.drive, f.comps, &l)) {
     for (size_t i = 0; i < l.entries.size(); ++i) {
       if (l.entries[i].name != last) continue;
       name = l.dos[i];
@@ -122,8 +122,8 @@ int host_names_exist(std::string_view dir, const std::vector<std::string>& host_
   found->assign(host_names.size(), false);
   Place f;
   if (int e = folder_of(dir, &f)) return e;
-  drives::Listing l;
-  if (!drives::list(f.drive, f.comps, &l)) return kPathNotFound;
+  mounts::Listing l;
+  if (!mounts::list(f.drive, f.comps, &l)) return kPathNotFound;
   for (size_t i = 0; i < host_names.size(); ++i) (*found)[i] = entry_for(l, host_names[i]) >= 0;
   return kOk;
 }
@@ -134,8 +134,8 @@ int replace_as(std::string_view dir, std::vector<Move>& moves) {
   // One listing for all: the names of one child's outputs are all
   // different, and different from its temporary names, while others change
   // the folder all the time. The folder is listed anew after.
-  drives::Listing l;
-  if (!drives::list(f.drive, f.comps, &l)) return kPathNotFound;
+  mounts::Listing l;
+  if (!mounts::list(f.drive, f.comps, &l)) return kPathNotFound;
   const std::string base = f.host_dir + (f.host_dir.back() == '/' ? "" : "/");
   for (Move& m : moves) {
     int src = entry_for(l, cp437::to_utf8(m.from));
@@ -158,7 +158,7 @@ int replace_as(std::string_view dir, std::vector<Move>& moves) {
     }
     m.error = host::rename(base + l.entries[src].name, base + target);
   }
-  drives::changed(f.host_dir);
+  mounts::changed(f.host_dir);
   return kOk;
 }
 

@@ -1,0 +1,5 @@
+// Kelin: the converter program with the PostScript driver.
+#include "convert/converter.h"
+#include "drivers/ps.h"
+
+int main() { convert::converter_main({drv_ps::install, false, "Kelin"}); }

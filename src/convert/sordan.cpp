@@ -1,0 +1,5 @@
+// Sordan: the converter program with the TIFF driver.
+#include "convert/converter.h"
+#include "drivers/tiff.h"
+
+int main() { convert::converter_main({drv_tiff::install, true, "Sordan"}); }

@@ -1,0 +1,44 @@
+// The boxes of ZEVANORT.box, the programs' own messages and questions, by
+// the number of their number line, with the buttons the programs give them
+// (one button "Ok" where none are named).
+#pragma once
+
+namespace zevanort_box {
+
+inline constexpr const char* kFile = "ZEVANORT.box";
+
+// oeffnen.
+inline constexpr const char* kNeuOderOeffnen = "1";  // new drawing or a saved one? (Neu, Öffnen)
+// speicher.
+inline constexpr const char* kNichtEigenes = "3";       // leaving, the own format not saved (Zurück, Beenden)
+inline constexpr const char* kKeinPlatz = "7";          // not enough room on the target drive
+inline constexpr const char* kNichtGespeichert = "23";  // the copy could not be written whole
+inline constexpr const char* kArbeitsdatei = "24";      // the format's work file is missing
+// oeffnen and speicher.
+inline constexpr const char* kZuLang = "25";   // a path longer than a short string
+inline constexpr const char* kVerzInf = "26";  // verz.inf holds a line too long
+// nuvrak.
+inline constexpr const char* kDisketteVoll = "5";  // a floppy with too little room for the work files
+inline constexpr const char* kPlatteVoll = "6";    // any other drive with too little room
+inline constexpr const char* kKeineMaus = "14";    // no mouse driver answered
+// setup.
+inline constexpr const char* kWillkommen = "8";      // install or configure? (Installieren, Konfigurieren, Abbrechen)
+inline constexpr const char* kGeraet = "9";          // digitizer or mouse? (Digitizer, Maus, Abbrechen)
+inline constexpr const char* kDigitizer = "10";      // the digitizer's values follow (Weiter, Abbrechen)
+inline constexpr const char* kSchritte = "11";       // a step count that is not valid
+inline constexpr const char* kGroesse = "12";        // a size that is not valid
+inline constexpr const char* kWerte = "13";          // are these values right? (Ja, Nein, Abbrechen)
+inline constexpr const char* kZiel = "15";           // a target directory that is not allowed
+inline constexpr const char* kBatchFertig = "16";    // i.bat written (Ok, Abbrechen)
+inline constexpr const char* kAbgebrochen = "17";    // setup cancelled
+inline constexpr const char* kGespeichert = "21";    // the setting is in table.inf
+inline constexpr const char* kZielOhnePlatz = "22";  // the target drive is too full or missing (Ok, Abbrechen)
+// tablet.
+inline constexpr const char* kKeineTabelle = "30";  // table.inf missing or unusable
+inline constexpr const char* kUnlesbar = "31";      // the drawing of oef.inf cannot be read
+inline constexpr const char* kGeaendert = "32";     // leave without saving the changes? (Ja, Nein)
+inline constexpr const char* kNameVerboten = "33";  // a drawing name that is not allowed
+inline constexpr const char* kNameFrage = "34";     // the name to save under (drawn by the name field)
+inline constexpr const char* kTasten = "35";        // the keys
+
+}  // namespace zevanort_box

@@ -1,0 +1,5 @@
+// The converter program on a raster page with the recording driver.
+#include "convert/converter.h"
+#include "stub_driver.h"
+
+int main() { convert::converter_main({drv_stub::install, true, "Stub"}); }
