@@ -114,11 +114,7 @@ std::set<std::string> files_in(const std::string& dir) {
   return s;
 }
 
-bool has_temp(const std::string& dir) {
-  for (const std::string& f : files_in(dir))
-    if (f.rfind("ZV", 0) == 0 && f.size() == 12) return true;
-  return false;
-}
+bool has_temp(const std::string& dir) { return !zevtest::temp_files(dir).empty(); }
 
 class Zevconv : public ::testing::Test {
  protected:
