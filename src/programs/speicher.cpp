@@ -17,6 +17,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "platform/video/video.h"
 #include "programs/speicher_vorgabe.h"
 #include "programs/zevanort_box.h"
@@ -148,11 +149,13 @@ void wahl_tasten() {
   }
 }
 
-// The format choice; answers true for "Beenden". selected keeps the format;
-// the formats saved in this run are marked.
-bool formatwahl(int& selected, const bool saved[]) {
+// The format choice; answers true for "Beenden" (or a close of the window,
+// which closed tells). selected keeps the format; the formats saved in this
+// run are marked.
+bool formatwahl(int& selected, const bool saved[], bool& closed) {
   const Wahl w = wahl_layout();
   const int H = w.H;
+  closed = false;
   buttons::buttons_reset();
   buttons::button_on[selected] = true;
   buttons::button_chosen = static_cast<uint8_t>(selected);
@@ -176,6 +179,12 @@ bool formatwahl(int& selected, const bool saved[]) {
   screen::help_show = wahl_hilfe;
   bool drawn = false;
   do {
+    // Closing the window is "Beenden".
+    if (kbd::take_close()) {
+      closed = true;
+      beenden();
+      break;
+    }
     // The first pass draws the buttons; a key typed before stays waiting.
     if (drawn) screen::poll_key();
     drawn = true;
@@ -280,9 +289,9 @@ int main() {
 
   int selected = formats::kZev;
   bool saved[formats::kCount + 1] = {};
-  bool quit = false;
+  bool quit = false, closed = false;
   do {
-    quit = formatwahl(selected, saved);
+    quit = formatwahl(selected, saved, closed);
     if (!quit && speichern(selected, previous)) {
       // Marked as saved; the tick goes on to a format not saved yet.
       saved[selected] = true;
@@ -298,6 +307,7 @@ int main() {
       if (buttons::button_chosen == 3) quit = false;
     }
   } while (!quit);
+  if (closed) kbd::end_by_close();
   screen::maus_hide();
   graph::close_graph();
   return 0;

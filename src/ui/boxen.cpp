@@ -7,6 +7,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "ui/buttons.h"
 #include "ui/screen.h"
 
@@ -17,6 +18,8 @@ std::string button_label[11];
 uint8_t button_hotkey[11];
 OpenBox open_box;
 int box_result = 0;
+uint8_t close_button = kCloseAsEsc;
+bool box_closed = false;
 
 namespace {
 
@@ -86,6 +89,7 @@ void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::strin
   open_box.width = width;
   buttons::buttons_reset();
   buttons::button_focus = first;
+  close_button = first == last ? kCloseAsEsc : kCloseIgnored;
   boxles(number, file);
 
   const int n = box_text.count, H = screen::row_height;
@@ -114,8 +118,19 @@ void boxwarten(int16_t button_width) {
     const uint8_t p = button_hotkey[i];
     if (p >= 1 && p <= l.size() && (l[p - 1] == 'H' || l[p - 1] == 'h')) h_is_hotkey = true;
   }
+  box_closed = false;
   bool drawn = false;
   do {
+    if (kbd::take_close() && close_button != kCloseIgnored) {
+      box_closed = true;
+      if (close_button == kCloseAsEsc) {
+        screen::key = screen::kEsc;
+        buttons::button_chosen = 0;
+        break;
+      }
+      buttons::button_chosen = close_button;
+      break;
+    }
     // The first pass draws the buttons; a key typed before stays waiting.
     if (drawn) screen::poll_key();
     drawn = true;
@@ -196,6 +211,8 @@ void boxen_reset() {
   if (open_box.area.buffer) fenster::heap_free(open_box.area.buffer, open_box.area.size);
   open_box = OpenBox{};
   box_result = 0;
+  close_button = kCloseAsEsc;
+  box_closed = false;
 }
 
 }  // namespace boxen
