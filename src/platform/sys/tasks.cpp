@@ -18,10 +18,39 @@ namespace sys {
 namespace {
 
 std::set<long> g_children;
-volatile sig_atomic_t g_interrupted = 0;
+volatile sig_atomic_t g_interrupted = 0;  // the first signal noted
 bool g_watching = false;
 
-void note_interrupt(int) { g_interrupted = 1; }
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
+
+void note_interrupt(int sig) {
+  if (!g_interrupted) g_interrupted = sig;
+}
+
+void note_child(int) {}
+
+// Children are waited for by this program, never reaped by the host (as
+// SIGCHLD inherited as ignored would have it); the end of one interrupts
+// the wait of task_wait.
+void own_children() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  struct sigaction sa {};
+  sa.sa_handler = note_child;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  ::sigaction(SIGCHLD, &sa, nullptr);
+}
+
+// The signals that end a wait: a child's end and the interrupts.
+sigset_t wait_signals() {
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, SIGCHLD);
+  for (int sig : kWatched) sigaddset(&s, sig);
+  return s;
+}
 
 }  // namespace
 
@@ -36,6 +65,7 @@ int cpu_count() {
 }
 
 long task_start(int (*fn)(void*), void* arg) {
+  own_children();
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
   pid_t pid = ::fork();
@@ -46,11 +76,10 @@ long task_start(int (*fn)(void*), void* arg) {
     // leave is the parent's, as if it had been killed alone).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(dos::signal_exit_code(SIGKILL));
+    ::signal(SIGCHLD, SIG_DFL);
     // The child ends on Ctrl-C as a program does.
-    if (g_watching) {
-      ::signal(SIGINT, SIG_DFL);
-      ::signal(SIGTERM, SIG_DFL);
-    }
+    if (g_watching)
+      for (int sig : kWatched) ::signal(sig, SIG_DFL);
     g_children.clear();
     dos::halt(fn(arg));
   }
@@ -60,17 +89,39 @@ long task_start(int (*fn)(void*), void* arg) {
 
 bool task_wait(long* id, int* exit_code) {
   if (g_children.empty()) return false;
+  // With the signals held back, an interrupt or a child's end between the
+  // look and the wait cannot be missed: sigsuspend lets them in and waits
+  // in one step.
+  const sigset_t held = wait_signals();
+  sigset_t old, open;
+  ::sigprocmask(SIG_BLOCK, &held, &old);
+  open = old;
+  for (int sig : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigdelset(&open, sig);
   int status = 0;
-  pid_t pid;
-  for (;;) {
-    pid = ::waitpid(-1, &status, 0);
-    if (pid >= 0) break;
-    if (errno != EINTR) return false;
-    if (g_interrupted) return false;
+  pid_t pid = 0;
+  bool ended = false, lost = false;
+  while (!g_interrupted) {
+    pid = ::waitpid(-1, &status, WNOHANG);
+    if (pid > 0) {
+      ended = true;
+      break;
+    }
+    if (pid < 0 && errno == ECHILD) {
+      // Children that were started but cannot be waited for any more: each
+      // ends, as far as anybody can tell, without a result.
+      pid = static_cast<pid_t>(*g_children.begin());
+      ended = lost = true;
+      break;
+    }
+    if (pid < 0 && errno != EINTR) break;
+    if (pid == 0) ::sigsuspend(&open);
   }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (!ended) return false;
   g_children.erase(pid);
   *id = pid;
-  *exit_code = WIFEXITED(status)     ? WEXITSTATUS(status)
+  *exit_code = lost                  ? kTaskLost
+               : WIFEXITED(status)   ? WEXITSTATUS(status)
                : WIFSIGNALED(status) ? dos::signal_exit_code(WTERMSIG(status))
                                      : 0;
   return true;
@@ -91,12 +142,12 @@ void watch_interrupts() {
   sa.sa_handler = note_interrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a wait returns when the signal comes
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : kWatched) ::sigaction(sig, &sa, nullptr);
   g_watching = true;
 }
 
 bool interrupted() { return g_interrupted != 0; }
+int interrupt_signal() { return g_interrupted; }
 
 void error_line(std::string_view cp437_text) {
   std::string line = cp437::to_utf8(cp437_text);
