@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/charclass.h"
@@ -466,6 +467,7 @@ enum class Ende { weiter, gewaehlt, abgebrochen };
 // One pass: focus, buttons, lists, the test of an accepted name, the name
 // field and the lists' choices.
 Ende durchgang(std::string& name, std::string& directory, uint8_t& ok) {
+  if (kbd::take_close()) return Ende::abgebrochen;  // closing the window is "Abbrechen"
   fokus_setzen();
   if (knoepfe(ok)) return Ende::abgebrochen;
   if (s.refresh) auffrischen(name, directory);

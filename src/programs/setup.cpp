@@ -71,6 +71,8 @@ int message_box(const char* number, std::initializer_list<const char*> labels, i
     boxen::button_hotkey[n] = 1;
   }
   boxen::boxoeffnen(1, n, number, zevanort_box::kFile, static_cast<int16_t>(width_blanks * graph::text_width(" ")));
+  // Closing the window chooses "Abbrechen" where the box has it.
+  if (n > 1 && std::string_view(boxen::button_label[n]) == "Abbrechen") boxen::close_button = n;
   if (draw_into) draw_into();
   boxen::boxwarten(static_cast<int16_t>(graph::text_width(sample)));
   boxen::boxschliessen();

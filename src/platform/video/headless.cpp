@@ -1,7 +1,7 @@
 // The headless backend: no window. Keys and the mouse come from the script
 // named by ZEVANORT_SCRIPT, one command a line:
 //   key NAME | type TEXT | move X Y | press left|right (or both) | release |
-//   click X Y | wait MS | shot FILE.png
+//   click X Y | wait MS | shot FILE.png | close (the window's close button)
 // Commands are taken as the program polls: a key or mouse poll takes the next
 // command once the input of the previous one has been consumed (the keys
 // read, a mouse change seen by driver function 3). A line that is not right
@@ -60,6 +60,7 @@ struct Headless {
   bool exhausted = false;
   uint64_t exhausted_at = 0;
   uint64_t pending_since = 0;  // when the input not yet consumed was given
+  bool close_given = false;    // a close request no screen has taken yet
 } h;
 
 void complain(size_t line, const std::string& what) {
@@ -248,6 +249,15 @@ bool cmd_wait(const Line& l) {
   return false;
 }
 
+// The window's close request, as the close button of its frame gives it;
+// it waits until a screen takes it.
+bool cmd_close(const Line& l) {
+  if (too_many(l, 0, "nichts weiter")) return false;
+  h.close_given = true;
+  kbd::close_arrived();
+  return true;
+}
+
 bool cmd_shot(const Line& l) {
   if (l.words.empty()) {
     complain(l.no, "shot braucht einen Dateinamen");
@@ -262,8 +272,9 @@ bool cmd_shot(const Line& l) {
 const struct {
   const char* name;
   bool (*run)(const Line&);
-} kCommands[] = {{"key", cmd_key},     {"type", cmd_type},       {"move", cmd_move}, {"click", cmd_click},
-                 {"press", cmd_press}, {"release", cmd_release}, {"wait", cmd_wait}, {"shot", cmd_shot}};
+} kCommands[] = {{"key", cmd_key},     {"type", cmd_type},   {"move", cmd_move},
+                 {"click", cmd_click}, {"press", cmd_press}, {"release", cmd_release},
+                 {"wait", cmd_wait},   {"shot", cmd_shot},   {"close", cmd_close}};
 
 // Runs one script line; answers whether it gave input that must be consumed
 // before the next line is taken. A line that is not right is refused whole,
@@ -286,7 +297,8 @@ bool run_line(size_t no, const std::string& raw) {
 bool input_pending() {
   // Nobody can see the mouse without a driver: its commands pass at once.
   if (h.mouse_unseen && !mouse::installed()) h.mouse_unseen = false;
-  return !h.keys.empty() || h.mouse_unseen;
+  if (h.close_given && !kbd::close_requested()) h.close_given = false;
+  return !h.keys.empty() || h.mouse_unseen || h.close_given;
 }
 
 void take_commands() {

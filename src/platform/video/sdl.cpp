@@ -353,14 +353,12 @@ void text_input(const char* t) {
 void handle(const SDL_Event& e) {
   if (e.type == s.wake_event) return;
   switch (e.type) {
-    case SDL_QUIT:
-      dos::request_end(0);
-      in.cv.notify_all();
+    case SDL_QUIT:  // follows the close of the last window: that was the request
       return;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          dos::request_end(0);
+          kbd::close_arrived();
           in.cv.notify_all();
           break;
         case SDL_WINDOWEVENT_EXPOSED:

@@ -91,9 +91,84 @@ std::string join(const std::string& folder, const std::string& name) {
 
 void copied(int n) { say("        " + std::to_string(n) + " Datei(en) kopiert"); }
 
+// The file a COPY reads: the name given, or for a program X.EXE that exists
+// only as the host program X (how Exec finds programs), that one.
+struct Source {
+  std::string name;
+  bool program = false;
+  dos::Handle handle = -1;
+};
+
+// Opens the source; answers the DOS error of the open.
+int open_source(const std::string& given, Source* s) {
+  s->name = given;
+  int e = dos::open(given, dos::OpenMode::Read, &s->handle);
+  if (e == dos::kFileNotFound && ends_with_exe(given)) {
+    std::string stem = given.substr(0, given.size() - 4);
+    if (dos::open(stem, dos::OpenMode::Read, &s->handle) == dos::kOk) {
+      s->name = stem;
+      s->program = true;
+      e = dos::kOk;
+    }
+  }
+  return e;
+}
+
+// Where the copy goes: the target, or in a target folder a file of the
+// source's name (a host program's in small letters, as the suite's
+// programs are named).
+std::string destination(const std::string& target, const Source& s) {
+  if (!names_folder(target)) return target;
+  std::string name = name_part(s.name);
+  if (s.program)
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return join(target, name);
+}
+
+// Whether two names reach one file.
+bool same_file(const std::string& a, const std::string& b) {
+  std::string full_a, full_b;
+  return dos::truename(a, &full_a) == dos::kOk && dos::truename(b, &full_b) == dos::kOk && full_a == full_b;
+}
+
+// Reads the source to its end into the file; answers 0, kDiskFull for a
+// write that stored less, or the DOS error of a read or write.
+int transfer(dos::Handle in, dos::Handle out) {
+  std::vector<char> buf(kChunk);
+  for (;;) {
+    uint32_t got = 0, put = 0;
+    if (int e = dos::read(in, buf.data(), kChunk, &got)) return e;
+    if (got == 0) return dos::kOk;
+    if (int e = dos::write(out, buf.data(), got, &put)) return e;
+    if (put < got) return dos::kDiskFull;
+  }
+}
+
+// Writes the copy to a temporary file in the destination's folder and puts
+// it in the destination's place in one step, so that a copy that fails
+// leaves the old destination as it was (the temporary file goes, also
+// should zevbat be stopped meanwhile). Answers "" or the message of the
+// failure.
+std::string write_copy(const Source& s, const std::string& dest) {
+  dos::Replacement r;
+  if (dos::replace_begin(dest, &r) != dos::kOk) return "Fehler beim Anlegen der Datei - " + dest;
+  int e = transfer(s.handle, r.handle);
+  if (e == dos::kOk && s.program && dos::replace_copy_mode(r, s.name) != dos::kOk) e = dos::kWriteFault;
+  if (e != dos::kOk) {
+    dos::replace_abandon(r);
+    return e == dos::kDiskFull ? T("Nicht genug Speicherplatz auf dem Datenträger - ") + dest
+                               : "Fehler beim Schreiben der Datei - " + dest;
+  }
+  e = dos::replace_commit(r);
+  if (e == dos::kAccessDenied) return "Zugriff verweigert - " + dest;
+  if (e != dos::kOk) return "Fehler beim Schreiben der Datei - " + dest;
+  return "";
+}
+
 // COPY source target: one file, the target a file name or a folder (then the
-// copy keeps the source's name; a host program, named in lower case as the
-// suite's programs are). One argument copies into the current directory.
+// copy keeps the source's name). One argument copies into the current
+// directory.
 void copy(const std::vector<std::string>& args) {
   if (args.empty()) {
     say("Erforderlicher Parameter fehlt");
@@ -109,74 +184,18 @@ void copy(const std::vector<std::string>& args) {
     copied(0);
     return;
   }
-  std::string source = given;
-  bool program = false;
-  dos::Handle in = -1;
-  int e = dos::open(source, dos::OpenMode::Read, &in);
-  if (e == dos::kFileNotFound && ends_with_exe(given)) {
-    std::string stem = given.substr(0, given.size() - 4);
-    if (dos::open(stem, dos::OpenMode::Read, &in) == dos::kOk) {
-      source = stem;
-      program = true;
-      e = dos::kOk;
-    }
-  }
-  if (e != dos::kOk) {
+  Source src;
+  if (int e = open_source(given, &src)) {
     say((e == dos::kAccessDenied ? "Zugriff verweigert - " : "Datei nicht gefunden - ") + given);
     copied(0);
     return;
   }
-  const std::string target = args.size() == 2 ? args[1] : std::string(".");
-  std::string dest = target;
-  if (names_folder(target)) {
-    std::string name = name_part(source);
-    if (program) {
-      std::string lower;
-      for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-      name = lower;
-    }
-    dest = join(target, name);
-  }
-  std::string full_source, full_dest;
-  if (dos::truename(source, &full_source) == dos::kOk && dos::truename(dest, &full_dest) == dos::kOk &&
-      full_source == full_dest) {
-    dos::close(in);
-    say("Datei kann nicht auf sich selbst kopiert werden");
-    copied(0);
-    return;
-  }
-  dos::Replacement r;  // erased should zevbat be stopped during the copy
-  if (dos::replace_begin(dest, &r) != dos::kOk) {
-    dos::close(in);
-    say("Fehler beim Anlegen der Datei - " + dest);
-    copied(0);
-    return;
-  }
-  std::vector<char> buf(kChunk);
-  bool full = false, failed = false;
-  for (;;) {
-    uint32_t got = 0, put = 0;
-    if (dos::read(in, buf.data(), kChunk, &got) != dos::kOk) {
-      failed = true;
-      break;
-    }
-    if (got == 0) break;
-    if (dos::write(r.handle, buf.data(), got, &put) != dos::kOk) failed = true;
-    else if (put < got) full = true;
-    if (full || failed) break;
-  }
-  dos::close(in);
-  if (!full && !failed && program) failed = dos::replace_copy_mode(r, source) != dos::kOk;
-  int r_e = full || failed ? dos::kOk : dos::replace_commit(r);
-  dos::replace_abandon(r);  // after a failure; nothing once committed
-  if (full || failed || r_e != dos::kOk) {
-    if (full) say(T("Nicht genug Speicherplatz auf dem Datenträger - ") + dest);
-    else if (r_e == dos::kAccessDenied) say("Zugriff verweigert - " + dest);
-    else say("Fehler beim Schreiben der Datei - " + dest);
-    copied(0);
-    return;
-  }
-  copied(1);
+  const std::string dest = destination(args.size() == 2 ? args[1] : std::string("."), src);
+  const std::string failure =
+      same_file(src.name, dest) ? "Datei kann nicht auf sich selbst kopiert werden" : write_copy(src, dest);
+  dos::close(src.handle);
+  if (!failure.empty()) say(failure);
+  copied(failure.empty() ? 1 : 0);
 }
 
 // MD / CD / a change of drive.

@@ -501,71 +501,92 @@ std::string title_of(const Input& in) {
   return cp(dot != std::string::npos && dot > 0 ? base.substr(0, dot) : base);
 }
 
-int run(const Options& o) {
+// What a run works on.
+struct Run {
   zev_graph::TabletCalibration cal;
-  if (!read_table(o, &cal)) return 1;
-  std::string standard_input;
+  std::string standard_input;  // what "-" as a drawing gave
+  std::string out_dir;         // DOS path of -o (or of standard output's temporary files); "" beside each drawing
+  std::vector<Input> inputs;
+  std::vector<Work> work;
+  int jobs = 1;  // children at once
+};
+
+// The checks before any work: the calibration, standard input, the output
+// folder, then each drawing and its outputs (a drawing that fails them is
+// left out with its message). False when the run ends at once.
+bool check_run(const Options& o, Run& r) {
+  if (!read_table(o, &r.cal)) return false;
   for (const std::string& f : o.files) {
     if (f != "-") continue;
-    std::string e = read_standard_input(&standard_input);
+    std::string e = read_standard_input(&r.standard_input);
     if (!e.empty()) {
       error(e);
-      return 1;
+      return false;
     }
   }
-  std::string out_dir;
   if (o.to_stdout) {
-    out_dir = stdout_folder();
+    r.out_dir = stdout_folder();
   } else if (!o.out_dir.empty()) {
     dos::HostEntry entry = dos::HostEntry::None;
-    int e = dos::host_to_dos_path(o.out_dir, &out_dir, &entry);
+    int e = dos::host_to_dos_path(o.out_dir, &r.out_dir, &entry);
     if (e != 0 || entry != dos::HostEntry::Folder) {
       error(T("Ausgabeordner ") + cp(o.out_dir) + T(" gibt es nicht") + (e ? ", " + dos_error_text(e) : std::string()));
-      return 1;
+      return false;
     }
   }
-  std::vector<Input> inputs(o.files.size());
+  r.inputs.resize(o.files.size());
   std::map<std::string, std::string> claimed, folders;
   for (size_t i = 0; i < o.files.size(); ++i) {
-    inputs[i].arg = o.files[i];
-    inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders, &standard_input);
+    r.inputs[i].arg = o.files[i];
+    r.inputs[i].ok = check_input(o, r.out_dir, r.inputs[i], claimed, folders, &r.standard_input);
   }
-  check_existing(o, inputs);
+  check_existing(o, r.inputs);
+  return true;
+}
+
+// The plan: the formats of each good drawing shared out among as many
+// children as -j allows for each.
+void plan_work(const Options& o, Run& r) {
   size_t good = 0;
-  for (const Input& in : inputs)
+  for (const Input& in : r.inputs)
     if (in.ok) ++good;
-  const int jobs = o.jobs > 0 ? o.jobs : sys::cpu_count();
-  const int groups = good > 0 ? std::max(1, jobs / static_cast<int>(good)) : 1;
-  std::vector<Work> work;
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    if (!inputs[i].ok) continue;
+  r.jobs = o.jobs > 0 ? o.jobs : sys::cpu_count();
+  const int groups = good > 0 ? std::max(1, r.jobs / static_cast<int>(good)) : 1;
+  for (size_t i = 0; i < r.inputs.size(); ++i) {
+    const Input& in = r.inputs[i];
+    if (!in.ok) continue;
     for (unsigned bits : share_out(o.formats, groups)) {
       Work w;
       w.input = i;
-      w.unit.name = inputs[i].name;
-      w.unit.input.dos_path = inputs[i].dos;
-      if (inputs[i].arg == "-") w.unit.input.bytes = &standard_input;
-      w.unit.title = title_of(inputs[i]);
-      w.unit.calibration = cal;
+      w.unit.name = in.name;
+      w.unit.input.dos_path = in.dos;
+      if (in.arg == "-") w.unit.input.bytes = &r.standard_input;
+      w.unit.title = title_of(in);
+      w.unit.calibration = r.cal;
       w.unit.page = o.page;
       w.unit.quiet = o.quiet;
       w.unit.formats = bits;
-      work.push_back(std::move(w));
+      r.work.push_back(std::move(w));
     }
   }
+}
 
+// The schedule: children started in the plan's order, at most -j at once,
+// the outputs of each put in place as it ends. False when an interrupt
+// stopped it.
+bool schedule(const Options& o, Run& r) {
   // Without --force an output that appeared since the check is kept.
   const unsigned flags = o.force ? dos::kReplaceExisting : dos::kKeepExisting;
   sys::watch_interrupts();
   size_t next = 0;
   std::map<long, size_t> running;  // child -> its work
-  while (next < work.size() || !running.empty()) {
-    while (running.size() < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
-      Work& w = work[next];
+  while (next < r.work.size() || !running.empty()) {
+    while (running.size() < static_cast<size_t>(r.jobs) && next < r.work.size() && !sys::interrupted()) {
+      Work& w = r.work[next];
       const size_t k = next++;
-      if (!begin_unit(w, inputs[w.input], flags)) continue;
+      if (!begin_unit(w, r.inputs[w.input], flags)) continue;
       w.task = sys::task_start(run_unit, &w.unit);
-      if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild, o);
+      if (w.task == 0) finish_unit(w, r.inputs[w.input], kNoChild, o);
       else running[w.task] = k;
     }
     long id = 0;
@@ -573,26 +594,37 @@ int run(const Options& o) {
     if (!sys::task_wait(&id, &code)) break;
     auto it = running.find(id);
     if (it == running.end()) continue;
-    Work& w = work[it->second];
+    Work& w = r.work[it->second];
     running.erase(it);
     w.task = 0;
-    finish_unit(w, inputs[w.input], code, o);
+    finish_unit(w, r.inputs[w.input], code, o);
   }
-  if (sys::interrupted()) {
-    // Nothing half done stays: the children end, their files go.
-    sys::task_stop_all();
-    for (Work& w : work)
-      for (dos::Replacement& r : w.out) dos::replace_abandon(r);
-    error("abgebrochen");
-    return dos::signal_exit_code(sys::interrupt_signal());
-  }
+  if (sys::interrupted()) return false;
   // The waiting ended with work outstanding: none of it counts as done.
-  for (auto& [id, k] : running) finish_unit(work[k], inputs[work[k].input], sys::kTaskLost, o);
-  for (; next < work.size(); ++next) {
-    error(work[next].unit.name + T(": nicht umgewandelt, ") + stop_text(sys::kTaskLost));
-    inputs[work[next].input].ok = false;
+  for (auto& [id, k] : running) finish_unit(r.work[k], r.inputs[r.work[k].input], sys::kTaskLost, o);
+  for (; next < r.work.size(); ++next) {
+    error(r.work[next].unit.name + T(": nicht umgewandelt, ") + stop_text(sys::kTaskLost));
+    r.inputs[r.work[next].input].ok = false;
   }
-  for (const Input& in : inputs)
+  return true;
+}
+
+// The clean-up after an interrupt: nothing half done stays; the children
+// end, their files go. The exit code tells the signal.
+int stop_run(Run& r) {
+  sys::task_stop_all();
+  for (Work& w : r.work)
+    for (dos::Replacement& out : w.out) dos::replace_abandon(out);
+  error("abgebrochen");
+  return dos::signal_exit_code(sys::interrupt_signal());
+}
+
+int run(const Options& o) {
+  Run r;
+  if (!check_run(o, r)) return 1;
+  plan_work(o, r);
+  if (!schedule(o, r)) return stop_run(r);
+  for (const Input& in : r.inputs)
     if (!in.ok) return 1;
   return 0;
 }
