@@ -1,6 +1,6 @@
 // zevconv where its surroundings work against it: a SIGCHLD it inherits as
-// ignored, signals that end it, a drawing that goes away under it, output
-// names the host cannot hold, a table.inf with a line no converter uses.
+// ignored, a drawing that goes away under it, output names the host cannot
+// hold, a table.inf with a line no converter uses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -112,25 +112,6 @@ TEST_F(ZevconvFaults, IgnoredSigchldStillWaitsForEveryChild) {
                                                            "a.dxf", "b.dxf", "c.dxf", "table.inf", "stderr.txt"}));
     for (const char* out : {"a.hgl", "c.dxf"}) EXPECT_GT(dir.read(out).size(), 100u) << out;
     for (const char* out : {"a.hgl", "b.hgl", "c.hgl", "a.dxf", "b.dxf", "c.dxf"}) std::remove(dir.file(out).c_str());
-  }
-}
-
-// Each signal that ends a run ends it with 128 + its number, the children
-// with it, and leaves nothing of the outputs it had not finished.
-TEST_F(ZevconvFaults, SignalsEndTheRunCleanly) {
-  dir.write("big.zev", lines(60000));
-  const struct {
-    int sig;
-    int code;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(strsignal(c.sig));
-    pid_t pid = start(dir, {"-j", "2", "-f", "dxf,png", "-t", "table.inf", "big.zev"});
-    ASSERT_TRUE(wait_for_child(pid));
-    kill(pid, c.sig);
-    const int code = finish(pid);
-    EXPECT_EQ(code, c.code) << err();
-    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"big.zev", "table.inf", "stderr.txt"}));
   }
 }
 

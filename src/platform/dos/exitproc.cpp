@@ -71,8 +71,7 @@ void on_signal(int sig) {
 void on_alarm(int) { last_resort(); }
 
 // SIGINT, SIGTERM and SIGHUP end the program by the exit chain, unless they
-// were ignored when it started (as under nohup) or the program handles them
-// itself (a host tool that notes them and cleans up in its own way).
+// were ignored when it started (as under nohup).
 void install_handlers() {
   if (g_handlers) return;
   g_handlers = true;
@@ -82,7 +81,7 @@ void install_handlers() {
   sa.sa_flags = SA_RESTART;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_DFL) continue;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_handler = on_alarm;
@@ -136,6 +135,8 @@ void halt(int code) {
   std::fflush(stdout);
   std::exit(code);  // the atexit hook runs the chain
 }
+
+void take_end_signals() { install_handlers(); }
 
 void last_resort_add(ExitProc proc) {
   install_handlers();

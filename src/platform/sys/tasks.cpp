@@ -18,14 +18,13 @@ namespace sys {
 namespace {
 
 std::set<long> g_children;
-volatile sig_atomic_t g_interrupted = 0;  // the first signal noted
+volatile sig_atomic_t g_interrupted = 0;
 bool g_watching = false;
+bool g_watched[NSIG] = {};  // the signals watch_interrupts took over
 
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP};
 
-void note_interrupt(int sig) {
-  if (!g_interrupted) g_interrupted = sig;
-}
+void note_interrupt(int) { g_interrupted = 1; }
 
 void note_child(int) {}
 
@@ -68,7 +67,15 @@ long task_start(int (*fn)(void*), void* arg) {
   own_children();
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
+  // The ending signals wait until the child has its own handlers: one that
+  // came in between would otherwise only be noted by the parent's handler,
+  // and the child would work on to its end.
+  sigset_t ending, old;
+  sigemptyset(&ending);
+  for (int sig : kWatched) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_BLOCK, &ending, &old);
   pid_t pid = ::fork();
+  if (pid != 0) pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (pid < 0) return 0;
   if (pid == 0) {
     // A child outlives no parent: when the parent is killed outright, its
@@ -79,7 +86,9 @@ long task_start(int (*fn)(void*), void* arg) {
     ::signal(SIGCHLD, SIG_DFL);
     // The child ends on Ctrl-C as a program does.
     if (g_watching)
-      for (int sig : kWatched) ::signal(sig, SIG_DFL);
+      for (int sig : kWatched)
+        if (g_watched[sig]) ::signal(sig, SIG_DFL);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     g_children.clear();
     dos::halt(fn(arg));
   }
@@ -138,16 +147,24 @@ void task_stop_all() {
 }
 
 void watch_interrupts() {
+  // The exit chain's handlers first, so that a file held later (which makes
+  // the chain take the signals) does not take them back.
+  dos::take_end_signals();
   struct sigaction sa {};
   sa.sa_handler = note_interrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a wait returns when the signal comes
-  for (int sig : kWatched) ::sigaction(sig, &sa, nullptr);
+  for (int sig : kWatched) {
+    // A hang-up ignored at the start (nohup) stays ignored.
+    struct sigaction old {};
+    if (sig == SIGHUP && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+    g_watched[sig] = true;
+  }
   g_watching = true;
 }
 
 bool interrupted() { return g_interrupted != 0; }
-int interrupt_signal() { return g_interrupted; }
 
 void error_line(std::string_view cp437_text) {
   std::string line = cp437::to_utf8(cp437_text);

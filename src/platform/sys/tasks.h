@@ -28,13 +28,11 @@ bool task_wait(long* id, int* exit_code);
 // Asks every child still running to end, and waits until they have.
 void task_stop_all();
 
-// From now on Ctrl-C, a request to terminate and a hang-up (SIGINT, SIGTERM,
-// SIGHUP) are noted instead of ending the program at once (the children end
-// as usual), so that it can clean up.
+// From now on Ctrl-C, a request to terminate and a hang-up (unless it was
+// ignored at the start) are noted instead of ending the program at once
+// (the children end as usual), so that it can clean up.
 void watch_interrupts();
 bool interrupted();
-// The signal that was noted first (0 for none).
-int interrupt_signal();
 
 // A line of CP437 text on the error stream, in the terminal's UTF-8.
 void error_line(std::string_view cp437_text);

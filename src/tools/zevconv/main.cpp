@@ -369,6 +369,8 @@ int run_unit(void* p) {
 
 // A child that could not be started.
 constexpr int kNoChild = 126;
+// The end of a run that a signal stopped, whichever it was: as after Ctrl-C.
+constexpr int kInterrupted = 130;
 
 std::string stop_text(int code) {
   if (code == kNoChild) return T("kein Prozess zu starten");
@@ -610,13 +612,13 @@ bool schedule(const Options& o, Run& r) {
 }
 
 // The clean-up after an interrupt: nothing half done stays; the children
-// end, their files go. The exit code tells the signal.
+// end, their files go.
 int stop_run(Run& r) {
   sys::task_stop_all();
   for (Work& w : r.work)
     for (dos::Replacement& out : w.out) dos::replace_abandon(out);
   error("abgebrochen");
-  return dos::signal_exit_code(sys::interrupt_signal());
+  return kInterrupted;
 }
 
 int run(const Options& o) {
