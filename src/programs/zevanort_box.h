@@ -40,5 +40,9 @@ inline constexpr const char* kGeaendert = "32";     // leave without saving the 
 inline constexpr const char* kNameVerboten = "33";  // a drawing name that is not allowed
 inline constexpr const char* kNameFrage = "34";     // the name to save under (drawn by the name field)
 inline constexpr const char* kTasten = "35";        // the keys
+// The keys (F1) of the title screen's question, the format choice and setup.
+inline constexpr const char* kTastenTitel = "40";
+inline constexpr const char* kTastenFormat = "41";
+inline constexpr const char* kTastenSetup = "42";
 
 }  // namespace zevanort_box

@@ -113,7 +113,8 @@ bool key_by_name(const std::string& name, std::vector<uint8_t>* out) {
                 {"Backspace", 8, 0},       {"Space", 32, 0},        {"CtrlC", 3, 0},
                 {"Up", 0, kbd::kUp},       {"Down", 0, kbd::kDown}, {"Left", 0, kbd::kLeft},
                 {"Right", 0, kbd::kRight}, {"PgUp", 0, kbd::kPgUp}, {"PgDn", 0, kbd::kPgDn},
-                {"Home", 0, kbd::kHome},   {"End", 0, kbd::kEnd},   {"Del", 0, kbd::kDel}};
+                {"Home", 0, kbd::kHome},   {"End", 0, kbd::kEnd},   {"Del", 0, kbd::kDel},
+                {"F1", 0, kbd::kF1},       {"ShiftTab", 0, 15}};
   for (auto& k : kNames) {
     if (strcasecmp(name.c_str(), k.name) == 0) {
       out->push_back(k.a);
