@@ -318,6 +318,8 @@ uint8_t read_key() {
   return g_source ? g_source->read() : terminal_read();
 }
 
+uint8_t shift_flags() { return g_source && g_source->shift_flags ? g_source->shift_flags() : 0; }
+
 int terminal_enter() {
   if (isatty(0)) {
     if (!terminal_ready()) return g_pending.empty() ? -1 : 0;

@@ -12,6 +12,8 @@ struct KeySource {
   // Whether keys can still come that are not pressed yet (a window can
   // always answer, a script until it is read to its end); null: no.
   bool (*can_answer)() = nullptr;
+  // The shift keys held now, as shift_flags answers them; null: none.
+  uint8_t (*shift_flags)() = nullptr;
 };
 
 // null returns to the terminal.
