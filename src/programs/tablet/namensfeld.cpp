@@ -1,6 +1,7 @@
 #include "programs/tablet/namensfeld.h"
 
 #include "common/runtime.h"
+#include "platform/dos/console.h"
 #include "platform/graph/graph.h"
 #include "programs/tablet/namen.h"
 #include "programs/zevanort_box.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr uint8_t kChars = 33;
 
 fenster::saved_area g_area;
-
-void refuse() {
-  boxen::boxmeldung(1, "Ok", zevanort_box::kNameVerboten, zevanort_box::kFile,
-                    static_cast<int16_t>(45 * graph::text_width(" ")),
-                    static_cast<int16_t>(graph::text_width("   Ok   ")));
-}
 
 }  // namespace
 
@@ -75,7 +70,9 @@ bool fragen(const std::string& vorgabe, std::string* name) {
       ok = true;
       break;
     }
-    if (e == screen::kEnter || e == 101) refuse();
+    // A name the save dialog would refuse: the bell, and the field stays as
+    // typed for correction (the box tells the rule).
+    if (e == screen::kEnter || e == 101) con::bell();
     text = result;
   }
   screen::hot_clear();
