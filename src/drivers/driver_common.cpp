@@ -47,7 +47,7 @@ void forget(BlockFile& f) {
 
 void close_handle(BlockFile& f) {
   forget(f);
-  if (f.open) dos::close(f.handle);
+  if (f.open && f.owned) dos::close(f.handle);
   f.open = false;
   f.handle = -1;
 }
@@ -59,7 +59,7 @@ void erase_unfinished_at_exit() {
     f = nullptr;
     b.gathered.clear();
     close_handle(b);
-    dos::erase(b.name);
+    if (b.owned) dos::erase(b.name);
   }
 }
 
@@ -76,20 +76,11 @@ void flush(BlockFile& f) {
   f.pos = 0;
 }
 
-}  // namespace
-
-int bf_create(BlockFile& f, std::string_view name, size_t buffer_size) {
-  bf_discard(f);
-  f.name = std::string(name);
-  f.size = std::min(buffer_size, BlockFile::kMaxBuffer);
-  f.error = 0;
-  f.pos = 0;
-  std::memset(f.buf, 0, sizeof f.buf);
-  dos::Handle h = -1;
-  int e = dos::create(name, &h);
-  if (e != 0) return e;
+// A block file on an open handle, emptied, its handle in raw mode.
+void take(BlockFile& f, dos::Handle h, bool owned) {
   f.handle = h;
   f.open = true;
+  f.owned = owned;
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
@@ -98,7 +89,31 @@ int bf_create(BlockFile& f, std::string_view name, size_t buffer_size) {
   remember(f);
   uint16_t info = 0;
   if (dos::get_device_info(h, &info) == 0) dos::set_device_info(h, info | kRawMode);
+}
+
+void clear(BlockFile& f, std::string_view name, size_t buffer_size) {
+  bf_discard(f);
+  f.name = std::string(name);
+  f.size = std::min(buffer_size, BlockFile::kMaxBuffer);
+  f.error = 0;
+  f.pos = 0;
+  std::memset(f.buf, 0, sizeof f.buf);
+}
+
+}  // namespace
+
+int bf_create(BlockFile& f, std::string_view name, size_t buffer_size) {
+  clear(f, name, buffer_size);
+  dos::Handle h = -1;
+  int e = dos::create(name, &h);
+  if (e != 0) return e;
+  take(f, h, true);
   return 0;
+}
+
+void bf_adopt(BlockFile& f, dos::Handle handle, std::string_view name, size_t buffer_size) {
+  clear(f, name, buffer_size);
+  take(f, handle, false);
 }
 
 void bf_put(BlockFile& f, uint8_t b) {
@@ -133,12 +148,12 @@ int bf_finish(BlockFile& f) {
   host_write(f);
   int e = f.error;
   forget(f);
-  int c = dos::close(f.handle);
+  int c = f.owned ? dos::close(f.handle) : 0;
   f.open = false;
   f.handle = -1;
   f.error = 0;
   if (e == 0) e = c;
-  if (e != 0) dos::erase(f.name);
+  if (e != 0 && f.owned) dos::erase(f.name);
   return e;
 }
 
@@ -221,10 +236,11 @@ uint8_t drive_of(std::string_view path) {
 
 // ---- The driver ------------------------------------------------------------
 
-void driver_setup(Driver& d, const Format& f, void* state, std::string_view file_name) {
+void driver_setup(Driver& d, const Format& f, void* state, std::string_view file_name, dos::Handle file) {
   d.format = &f;
   d.state = state;
   d.file_name = std::string(file_name);
+  d.file = file;
   d.page = {};
   d.error = 0;
   if (f.defaults) f.defaults(d);
@@ -244,6 +260,14 @@ void reset(Driver& d) {
 }
 
 namespace {
+
+// The output file at start: the caller's, or created anew. Answers the DOS
+// error of the create.
+int open_output(Driver& d) {
+  if (d.file < 0) return bf_create(d.out, d.file_name, d.format->buffer_size);
+  bf_adopt(d.out, d.file, d.file_name, d.format->buffer_size);
+  return 0;
+}
 
 // The file's end: written, closed, and a failure either stops the program
 // or is kept for the caller.
@@ -272,7 +296,7 @@ void vector_call(Driver& d, dos::Regs& r) {
     case adi::kVStart:
       r.ax = adi::kVectorReady;
       r.bx = adi::kStartOut;
-      d.error = bf_create(d.out, d.file_name, f.buffer_size);
+      d.error = open_output(d);
       if (d.error != 0) {
         r.ax = adi::kVectorNotReady;
         return;
@@ -328,7 +352,7 @@ void raster_call(Driver& d, dos::Regs& r) {
     case adi::kRStart:
       r.ax = adi::kRasterReady;
       r.bx = adi::kStartOut;
-      d.error = bf_create(d.out, d.file_name, f.buffer_size);
+      d.error = open_output(d);
       if (d.error != 0) {
         r.ax = adi::kRasterNotReady;
         return;
@@ -338,7 +362,7 @@ void raster_call(Driver& d, dos::Regs& r) {
       if (int e = f.raster_head ? f.raster_head(d) : 0) {
         // Refused: no file is left behind.
         bf_discard(d.out);
-        dos::erase(d.file_name);
+        if (d.file < 0) dos::erase(d.file_name);
         d.error = e;
         r.ax = adi::kRasterNotReady;
       }

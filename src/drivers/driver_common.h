@@ -25,15 +25,17 @@ namespace drv {
 // (at the close) stay the same, with far fewer system calls.
 // A block file still open when the program ends is unfinished (the program
 // stopped on an error before it closed its page): it is erased, so that no
-// half-written file is taken for a result.
+// half-written file is taken for a result. A file opened by someone else
+// (bf_adopt) is left to its owner.
 struct BlockFile {
   static constexpr size_t kMaxBuffer = 1024;
   size_t size = kMaxBuffer;  // buffer size of this driver
   std::string name;          // DOS name, for the report
   dos::Handle handle = -1;
   bool open = false;
-  int error = 0;   // pending DOS error of a block write
-  size_t pos = 0;  // bytes held
+  bool owned = true;  // created by bf_create: closed here, erased when unfinished or failed
+  int error = 0;      // pending DOS error of a block write
+  size_t pos = 0;     // bytes held
   uint8_t buf[kMaxBuffer] = {};
   std::vector<uint8_t> gathered;  // blocks written, not yet on the host
 };
@@ -41,6 +43,10 @@ struct BlockFile {
 // Creates the file anew, puts its handle into raw mode (device information
 // bit 5) and empties the buffer. Answers the DOS error of the create.
 int bf_create(BlockFile& f, std::string_view name, size_t buffer_size);
+// The same on a file that the caller opened and closes (a replacement's
+// temporary file): written from its start, never closed or erased here; the
+// name is for the report only.
+void bf_adopt(BlockFile& f, dos::Handle handle, std::string_view name, size_t buffer_size);
 void bf_put(BlockFile& f, uint8_t b);
 void bf_put(BlockFile& f, std::string_view bytes);
 void bf_put_zeros(BlockFile& f, size_t n);
@@ -112,6 +118,10 @@ struct Driver {
   const Format* format = nullptr;
   void* state = nullptr;  // the format's state record
   std::string file_name;  // the output file (a DOS name or path)
+  // An output file opened by the caller (a replacement's temporary file),
+  // written at start instead of creating file_name, which then only names
+  // its drive and the file in reports; -1 for none.
+  dos::Handle file = -1;
   BlockFile out;
   RasterPage page;
   Hook hook;
@@ -122,8 +132,9 @@ struct Driver {
   int error = 0;  // DOS error of the create, of a write or of a refused start
 };
 
-// Gives a driver its format, state and output file and sets the defaults.
-void driver_setup(Driver& d, const Format& f, void* state, std::string_view file_name);
+// Gives a driver its format, state and output file (and the handle the file
+// is open on, if the caller opened it) and sets the defaults.
+void driver_setup(Driver& d, const Format& f, void* state, std::string_view file_name, dos::Handle file = -1);
 // The program's driver of a format: sets it up under the format's work file
 // name and, when not yet installed, hooks its interrupt with the given entry
 // (a function that hands the registers to handle) and registers restore_proc,

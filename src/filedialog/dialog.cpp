@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "ui/boxen.h"
 #include "ui/buttons.h"
 #include "ui/charclass.h"
@@ -466,6 +467,7 @@ enum class Ende { weiter, gewaehlt, abgebrochen };
 // One pass: focus, buttons, lists, the test of an accepted name, the name
 // field and the lists' choices.
 Ende durchgang(std::string& name, std::string& directory, uint8_t& ok) {
+  if (kbd::take_close()) return Ende::abgebrochen;  // closing the window is "Abbrechen"
   fokus_setzen();
   if (knoepfe(ok)) return Ende::abgebrochen;
   if (s.refresh) auffrischen(name, directory);
@@ -496,16 +498,7 @@ std::string verzeichnis_text(std::string_view directory) {
   return std::string(directory.substr(0, 12)) + " ... " + std::string(directory.substr(directory.size() - 13));
 }
 
-bool name_gueltig(std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    charclass::char_class(name.substr(i));
-    if (!charclass::char_valid) return false;
-  }
-  const size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
-  if (name.find('.', dot + 1) != std::string_view::npos) return false;
-  return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3;
-}
+bool name_gueltig(std::string_view name) { return charclass::name_gueltig(name); }
 
 int wechseln(std::string_view path) {
   if (path.empty()) return dos::kPathNotFound;

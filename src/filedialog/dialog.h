@@ -32,8 +32,9 @@ constexpr size_t kMaxPath = 255;
 void dateidialog(std::string_view initial_name, std::string_view default_extension, uint8_t mode, std::string& name,
                  std::string& directory, uint8_t& ok);
 
-// Checks a new file name as DOS takes it: only characters char_class finds
-// valid, at most one ".", 1 to 8 characters before it and at most 3 after.
+// Checks a new file name as DOS takes it (charclass::name_gueltig): only
+// characters char_class finds valid, at most one ".", 1 to 8 characters
+// before it and at most 3 after.
 bool name_gueltig(std::string_view name);
 
 // A directory and a name joined by exactly one "\" (none added when the

@@ -1,11 +1,10 @@
 #include "filedialog/verknuepf.h"
 
 #include <string>
-#include <vector>
 
 #include "common/runtime.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/exitproc.h"
+#include "platform/dos/replace.h"
 #include "ui/charclass.h"
 
 namespace verknuepf {
@@ -34,77 +33,17 @@ uint8_t laufwerk(std::string_view destination) {
   return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 64) : 0;
 }
 
-// The destination's folder with its closing separator ("C:\ZEICH\", "C:\"),
-// or "" for a bare name.
-std::string ordner(std::string_view destination) {
-  size_t p = destination.find_last_of("\\/:");
-  return p == std::string_view::npos ? std::string() : std::string(destination.substr(0, p + 1));
-}
-
-// The temporary file of this process's copies: "zev", the process number
-// in five letters (base 26, A = 0) and ".tmp". One copy runs at a time, so
-// one name serves them all.
-constexpr long kLetters5 = 26L * 26 * 26 * 26 * 26;
-
-std::string temp_name() {
-  long id = dos::process_id() % kLetters5;
-  std::string letters(5, 'a');
-  for (int i = 4; i >= 0; --i, id /= 26) letters[static_cast<size_t>(i)] = static_cast<char>('a' + id % 26);
-  return "zev" + letters + ".tmp";
-}
-
-// The process whose copy left a file of this name, or -1 when the name is
-// not of that form.
-long copy_process(const std::string& name) {
-  if (name.size() != 12) return -1;
-  long id = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 32) : name[i];
-    if (i < 3 || i >= 8) {
-      if (c != "ZEV?????.TMP"[i]) return -1;
-    } else {
-      if (c < 'A' || c > 'Z') return -1;
-      id = id * 26 + (c - 'A');
-    }
-  }
-  return id;
-}
-
-// Erases the files that killed copies left in the folder: names of the
-// form above, of a process number the host can give, whose process runs no
-// more. A copy still running elsewhere, and every other name, stay.
-void reste_entfernen(const std::string& folder) {
-  std::vector<std::string> stale;
-  dos::FindData d;
-  for (int e = dos::find_first(folder + "zev*.tmp", 0, &d); e == 0; e = dos::find_next(&d)) {
-    const long id = copy_process(d.name);
-    if (id >= 0 && id <= dos::kMaxProcessId && id != dos::process_id() % kLetters5 && !dos::process_running(id))
-      stale.push_back(d.name);
-  }
-  for (const std::string& n : stale) (void)dos::erase(folder + n);
-}
-
-// Writes the open source into a new file tmp; answers 0 or the DOS code of
-// the first failure. The file is closed either way.
-int schreiben(dos::Handle src, const std::string& tmp) {
-  dos::Handle dst;
-  if (int e = dos::create(tmp, &dst)) return e;
-  // However the program ends during the copy, the temporary file goes.
-  dos::hold_temp_file(tmp);
+// Writes the open source into the replacement; answers 0 or the DOS code
+// of the first failure.
+int schreiben(dos::Handle src, dos::Handle dst) {
   char buf[kPuffer];
-  int e = 0;
   for (;;) {
     uint32_t got = 0, put = 0;
-    if ((e = dos::read(src, buf, sizeof buf, &got)) != 0) break;
-    if (got == 0) break;
-    if ((e = dos::write(dst, buf, got, &put)) != 0) break;
-    if (put < got) {  // the disk is full
-      e = dos::kDiskFull;
-      break;
-    }
+    if (int e = dos::read(src, buf, sizeof buf, &got)) return e;
+    if (got == 0) return 0;
+    if (int e = dos::write(dst, buf, got, &put)) return e;
+    if (put < got) return dos::kDiskFull;
   }
-  int closed = dos::close(dst);
-  return e != 0 ? e : closed;
 }
 
 }  // namespace
@@ -136,14 +75,13 @@ void kopieren(std::string_view source, std::string_view destination) {
     return ende(Ergebnis::kein_platz, 0);
   }
 
-  const std::string folder = ordner(destination);
-  reste_entfernen(folder);
-  const std::string tmp = folder + temp_name();
-  int e = schreiben(src, tmp);
+  // However the program ends during the copy, the temporary file goes.
+  dos::Replacement r;
+  int e = dos::replace_begin(destination, &r);
+  if (e == 0) e = schreiben(src, r.handle);
   dos::close(src);
-  if (e == 0) e = dos::replace(tmp, destination);
-  if (e != 0) (void)dos::erase(tmp);
-  dos::release_temp_file(tmp);
+  if (e == 0) e = dos::replace_commit(r);
+  dos::replace_abandon(r);  // after a failure; nothing once committed
   if (e != 0) return ende(Ergebnis::fehler, e);
   ende(Ergebnis::kopiert, 0);
 }

@@ -3,20 +3,11 @@
 //
 // The copy never passes a failure as a save and never destroys the file the
 // user had: the bytes go to a temporary file in the destination's folder,
-// which takes the destination's place in one step (dos::replace) only when
-// every byte was written and the file closed. On any failure the temporary
-// file is removed and an existing destination keeps its bytes.
-//
-// The temporary file is named "zev", the number of the copying process in
-// five letters (base 26, a = 0) and ".tmp", for instance zevaabkq.tmp. The
-// exit chain erases it however the program ends, except when the program is
-// killed outright (SIGKILL, a power cut); such a file is a leftover: each
-// copy first erases the files of that form in its destination's folder
-// whose process (a number the host can give) no longer runs. Nothing else
-// is ever erased: the five decimal figures of other temporary files, any
-// other name, and the file of a copy still running in another program stay.
-// (A copy that runs on another machine into a shared folder is not seen
-// running here: its file may go, and that copy then fails and says so.)
+// which takes the destination's place in one step only when every byte was
+// written (dos::replace_begin, the replacement writer, which also erases the
+// file however the program ends before, and clears the folder of what
+// killed copies left). On any failure the temporary file is removed and an
+// existing destination keeps its bytes.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "platform/video/video.h"
 #include "programs/title_screen.h"
 #include "programs/zevanort_box.h"
@@ -46,12 +47,16 @@ int main() {
   boxen::button_label[2] = T("Öffnen");
   boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;
   boxen::boxoeffnen(1, 2, zevanort_box::kNeuOderOeffnen, zevanort_box::kFile, rt::trunc16(screen::max_x / 2.0));
+  // Closing the window on the title screen ends the run: no drawing is
+  // begun, and the launcher starts no tracing program.
+  boxen::close_button = boxen::kCloseAsEsc;
   boxen::boxwarten(i16(graph::text_width(T(" Öffnen "))));
   boxen::boxschliessen();
+  if (boxen::box_closed) kbd::end_by_close();
 
   uint8_t ok = 0;
   std::string name, directory;
-  if (buttons::button_chosen == 2) {
+  if (buttons::button_chosen == 2 && !boxen::box_closed) {
     // verz.inf that cannot be read: the program directory for both.
     std::string start = dos::current_dir(), prog = start;
     if (listing::verzles(start, prog) == listing::kNameTooLong) meldung(zevanort_box::kVerzInf);

@@ -16,7 +16,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/exitproc.h"
+#include "platform/dos/replace.h"
 #include "platform/graph/graph.h"
 #include "platform/input/clock.h"
 #include "platform/video/video.h"
@@ -71,6 +71,8 @@ int message_box(const char* number, std::initializer_list<const char*> labels, i
     boxen::button_hotkey[n] = 1;
   }
   boxen::boxoeffnen(1, n, number, zevanort_box::kFile, static_cast<int16_t>(width_blanks * graph::text_width(" ")));
+  // Closing the window chooses "Abbrechen" where the box has it.
+  if (n > 1 && std::string_view(boxen::button_label[n]) == "Abbrechen") boxen::close_button = n;
   if (draw_into) draw_into();
   boxen::boxwarten(static_cast<int16_t>(graph::text_width(sample)));
   boxen::boxschliessen();
@@ -95,19 +97,20 @@ void draw_values() {
   screen::maus_show();
 }
 
-// A file written anew in one step: into a temporary file of the current
-// folder first, then put in the place of the old one, so that a failed
-// write leaves the old file as it was.
-void write_replacing(const char* name, const char* temp_template, const std::string* lines, size_t count) {
-  const std::string temp = fenster::temp_name(temp_template);
-  rt::TextFile f;
-  if (int e = rt::text_rewrite(f, temp); e != 0) rt::run_error(e, std::string("Rewrite(") + name + ")");
-  dos::hold_temp_file(temp);  // erased should the program stop before the replace
-  f.name = name;              // a failed write is reported as one of the file meant
-  for (size_t i = 0; i < count; ++i) rt::text_writeln(f, lines[i]);
-  rt::text_close(f);
-  if (int e = dos::replace(temp, name); e != 0) rt::run_error(e, std::string("Rename(") + name + ")");
-  dos::release_temp_file(temp);
+// A file written anew in one step (the replacement writer): into a
+// temporary file of the current folder first, then put in the place of the
+// old one, so that a failed write leaves the old file as it was. Failures
+// stop the program with the run time's report, a failed write as one of the
+// file meant.
+void write_replacing(const char* name, const std::string* lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += lines[i] + "\r\n";
+  dos::Replacement r;
+  if (int e = dos::replace_begin(name, &r); e != 0) rt::run_error(e, std::string("Rewrite(") + name + ")");
+  uint32_t written = 0;
+  int e = dos::write(r.handle, text.data(), static_cast<uint32_t>(text.size()), &written);
+  if (e != 0 || written != text.size()) rt::run_error(rt::kWriteError, name);
+  if (int e = dos::replace_commit(r); e != 0) rt::run_error(e, std::string("Rename(") + name + ")");
 }
 
 // Drive number of 36h (1 = A) for a letter in either case; 0 (which would
@@ -276,7 +279,7 @@ bool write_install_batch(const std::string& target) {
   std::string lines[58];
   size_t n = 0;
   install_batch(target, lines, &n);
-  write_replacing("i.bat", "ins*.tmp", lines, n);
+  write_replacing("i.bat", lines, n);
   return message_box(zevanort_box::kBatchFertig, {"Ok", "Abbrechen"}, 50, " Abbrechen ") == 2;
 }
 
@@ -284,7 +287,7 @@ void write_table_inf() {
   const State& s = state;
   const std::string lines[5] = {s.value_text[1], s.value_text[2], s.value_text[3], s.value_text[4],
                                 s.mouse ? "1" : "0"};
-  write_replacing(files::kTableInf, "tab*.tmp", lines, 5);
+  write_replacing(files::kTableInf, lines, 5);
 }
 
 void closing_text() {

@@ -16,6 +16,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "platform/video/video.h"
 #include "programs/speicher_vorgabe.h"
 #include "programs/zevanort_box.h"
@@ -40,9 +41,11 @@ void meldung(const char* number) {
   boxen::boxmeldung(3, "Ok", number, zevanort_box::kFile, i16(43 * tw(" ")), i16(tw("   ok   ")));
 }
 
-// The format choice; answers true for "Beenden". selected keeps the format.
-bool formatwahl(int& selected) {
+// The format choice; answers true for "Beenden" (or a close of the window,
+// which closed tells). selected keeps the format.
+bool formatwahl(int& selected, bool& closed) {
   const int H = screen::row_height, c = trn(max_x / 32.0);
+  closed = false;
   buttons::buttons_reset();
   buttons::button_on[selected] = true;
   buttons::button_chosen = static_cast<uint8_t>(selected);
@@ -60,6 +63,12 @@ bool formatwahl(int& selected) {
   screen::maus_show();
 
   do {
+    // Closing the window is "Beenden".
+    if (kbd::take_close()) {
+      closed = true;
+      buttons::button_chosen = 8;
+      break;
+    }
     screen::poll_key();
     buttons::button_keys(1, 1, 1, 1, 8);
     for (int i = 1; i <= formats::kCount; ++i)
@@ -147,9 +156,9 @@ int main() {
 
   int selected = formats::kZev;
   bool own_saved = false;
-  bool quit = false;
+  bool quit = false, closed = false;
   do {
-    quit = formatwahl(selected);
+    quit = formatwahl(selected, closed);
     if (!quit && speichern(selected, previous)) own_saved = true;
     if (quit && !own_saved) {
       boxen::button_label[3] = T("Zurück");
@@ -161,6 +170,7 @@ int main() {
       if (buttons::button_chosen == 3) quit = false;
     }
   } while (!quit);
+  if (closed) kbd::end_by_close();
   screen::maus_hide();
   graph::close_graph();
   return 0;

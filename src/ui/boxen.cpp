@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
+#include "platform/input/keyboard.h"
 #include "ui/buttons.h"
 #include "ui/screen.h"
 
@@ -14,6 +15,8 @@ std::string button_label[11];
 uint8_t button_hotkey[11];
 OpenBox open_box;
 int box_result = 0;
+uint8_t close_button = kCloseAsEsc;
+bool box_closed = false;
 
 namespace {
 
@@ -83,6 +86,7 @@ void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::strin
   open_box.width = width;
   buttons::buttons_reset();
   buttons::button_focus = first;
+  close_button = first == last ? kCloseAsEsc : kCloseIgnored;
   boxles(number, file);
 
   const int n = box_text.count, H = screen::row_height;
@@ -105,7 +109,18 @@ void boxwarten(int16_t button_width) {
   const double W = open_box.width, N = last - first + 1, bw = button_width;
   const int H = screen::row_height;
   const int16_t y = static_cast<int16_t>(open_box.y1 + (box_text.count + 2) * H);
+  box_closed = false;
   do {
+    if (kbd::take_close() && close_button != kCloseIgnored) {
+      box_closed = true;
+      if (close_button == kCloseAsEsc) {
+        screen::key = screen::kEsc;
+        buttons::button_chosen = 0;
+        break;
+      }
+      buttons::button_chosen = close_button;
+      break;
+    }
     screen::poll_key();
     buttons::button_keys(1, 1, 1, open_box.first, open_box.last);
     for (int i = first; i <= last; ++i) {
@@ -142,6 +157,8 @@ void boxen_reset() {
   if (open_box.area.buffer) fenster::heap_free(open_box.area.buffer, open_box.area.size);
   open_box = OpenBox{};
   box_result = 0;
+  close_button = kCloseAsEsc;
+  box_closed = false;
 }
 
 }  // namespace boxen

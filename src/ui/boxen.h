@@ -62,6 +62,18 @@ void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::strin
 // Runs the buttons until one is chosen (buttons::button_chosen) or Esc ends
 // the wait (button_chosen 0).
 void boxwarten(int16_t button_width);
+
+// What a close request of the window does to the box that waits:
+// kCloseAsEsc ends the wait as Esc does, a button number chooses that
+// button, kCloseIgnored takes the request and lets it pass (a question is
+// answered by its buttons alone). boxoeffnen sets it: as Esc for a box of
+// one button (a message), ignored for a box of more (a question); a caller
+// may set it after boxoeffnen. box_closed tells whether a close ended the
+// last wait.
+constexpr uint8_t kCloseAsEsc = 0;
+constexpr uint8_t kCloseIgnored = 255;
+extern uint8_t close_button;
+extern bool box_closed;
 // Restores the screen under the box.
 void boxschliessen();
 

@@ -61,6 +61,30 @@ void char_class(std::string_view text) {
   char_numeral = numeral;
 }
 
+namespace {
+
+bool alle_gueltig(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char_class(text.substr(i));
+    if (!char_valid) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool name_gueltig(std::string_view name) {
+  if (!alle_gueltig(name)) return false;
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
+  if (name.find('.', dot + 1) != std::string_view::npos) return false;
+  return dot >= 1 && dot <= 8 && name.size() - dot - 1 <= 3;
+}
+
+bool stamm_gueltig(std::string_view stem) {
+  return !stem.empty() && stem.size() <= 8 && stem.find('.') == std::string_view::npos && alle_gueltig(stem);
+}
+
 void charclass_reset() {
   char_code = 0;
   char_valid = char_letter = char_numeral = false;

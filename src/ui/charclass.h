@@ -1,6 +1,8 @@
 // Classifies one character as a letter, a numeral or another character that
 // may stand in a DOS file name (code page 437). The file dialog and the file
-// copy check and upper-case names character by character with it.
+// copy check and upper-case names character by character with it; the name
+// checks of the save dialog and of the tracing program's name question are
+// built on it.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,15 @@ extern bool char_numeral;
 
 // Classifies the first character of text; an empty text classifies nothing.
 void char_class(std::string_view text);
+
+// A file name as the save dialog takes it for a new file: only characters
+// char_class finds valid, at most one ".", 1 to 8 characters before it and
+// at most 3 after it.
+bool name_gueltig(std::string_view name);
+// A name without its extension, to which any extension of the suite's
+// formats may be appended (the drawing's name of the tracing program): 1
+// to 8 characters char_class finds valid, none of them a ".".
+bool stamm_gueltig(std::string_view stem);
 
 // Back to the state at program start; for tests.
 void charclass_reset();

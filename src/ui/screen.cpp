@@ -68,6 +68,9 @@ void graph_start() {
 }
 
 void screen_start() {
+  // Every screen of the toolkit's programs takes the window's close request
+  // as its own way out.
+  kbd::take_close_requests();
   graph_start();
   maus_reset();
   max_x = static_cast<int16_t>(graph::get_max_x());
@@ -316,6 +319,8 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
       if (ends_entry(key)) exit_code = key;
       if (int later = hot_hit()) hit = later;
       if (hit) exit_code = static_cast<uint8_t>(kExitHot + hit);
+      // A close request of the window leaves the field as Esc does.
+      if (exit_code == 0 && kbd::take_close()) exit_code = kEsc;
       if (exit_code != 0) {
         key = kNoKey;
         maus_hit_flag = false;

@@ -42,15 +42,7 @@ class Copy : public DosTree {
     zevtest::write_file(root + "/enter", "\n");
   }
   // Temporary files of the copy left in a folder.
-  int leftovers(const std::string& rel) {
-    int n = 0;
-    if (DIR* d = ::opendir((root + "/" + rel).c_str())) {
-      while (dirent* e = ::readdir(d))
-        if (strncasecmp(e->d_name, "zev", 3) == 0) ++n;
-      ::closedir(d);
-    }
-    return n;
-  }
+  int leftovers(const std::string& rel) { return static_cast<int>(zevtest::temp_files(root + "/" + rel).size()); }
 };
 
 std::string bytes(size_t n) {

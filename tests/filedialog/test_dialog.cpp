@@ -1,8 +1,8 @@
 // The file dialog in a child process (dialogdrive) on a temporary tree
 // mounted as drives C and D, under headless scripts: names typed, patterns,
 // the lists, the overwrite question, directories and drives, cancelling,
-// the boxes of datei.box; and the name check, the join of paths and the
-// directory text on their own.
+// the boxes of datei.box; and the join of paths and the directory text on
+// their own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -223,34 +223,6 @@ TEST(Dialog, ProgramDirectoryGone) {
   EXPECT_EQ(r.out.find("ok "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Runtime error 3 at "), std::string::npos) << r.out;
   EXPECT_EQ(r.exit_code, 3) << r.err;
-}
-
-TEST(DialogParts, NameCheck) {
-  struct Case {
-    const char* name;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"HAUS.HGL", true},
-      {"H", true},
-      {"HAUSBAU1.HGL", true},
-      {"A.B", true},
-      {"X!#$%&()", true},
-      {"-_{}~.ZEV", true},
-      {"\x84\x94\x81\xE1\x8E\x99\x9A.ZEV", true},
-      {"HAUS.", true},
-      {"", false},
-      {".HGL", false},
-      {"HAUSBAU12.HGL", false},
-      {"HAUS.HGLX", false},
-      {"A.B.C", false},
-      {"HA US.HGL", false},
-      {"C:HAUS", false},
-      {"ZEICH\\HAUS", false},
-      {"*.HGL", false},
-      {"CAF\x82.ZEV", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(dialog::name_gueltig(c.name), c.valid) << c.name;
 }
 
 TEST(DialogParts, JoinAndDirectoryText) {

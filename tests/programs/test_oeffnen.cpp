@@ -38,6 +38,11 @@ TEST(Oeffnen, TheLineOfOefInf) {
       {"Esc in the first box", "C:\\ZIEL", then("Esc"), ""},
       {"Öffnen, then Esc in the dialog", "C:\\ZIEL", kOeffnen + then("Esc"), ""},
       {"Öffnen, then a click on Abbrechen", "C:\\ZIEL", kOeffnen + "wait 1500\nclick 460 288\n", ""},
+      {"the window closed on the title screen", "C:\\ZIEL", "wait 1500\nclose\n", ""},
+      // In the dialog a close is "Abbrechen", in the name field and in the
+      // lists alike.
+      {"Öffnen, then the window closed", "C:\\ZIEL", kOeffnen + "wait 1500\nclose\n", ""},
+      {"Öffnen, the lists, then the window closed", "C:\\ZIEL", kOeffnen + then("Tab") + "wait 1500\nclose\n", ""},
       {"a name typed without extension, in capitals as listed", "C:\\ZIEL",
        kOeffnen + "wait 1500\n" + del(5) + "type haus\nkey Enter\n", "C:\\ZIEL\\HAUS.ZEV"},
       {"a file from the list", "C:\\ZIEL", kOeffnen + then("Tab") + then("Down") + then("Enter") + then("Enter"),

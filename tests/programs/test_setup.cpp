@@ -309,8 +309,7 @@ TEST(Setup, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(o.run.out.rfind("Runtime error 101 at ", 0), 0u) << o.run.out;
     EXPECT_EQ(dir.read("table.inf"), c.table);
     EXPECT_EQ(dir.read("i.bat"), c.batch);
-    auto ls = zevtest::run({"/bin/ls", dir.path()}, dir.path());
-    EXPECT_EQ(ls.out.find(".tmp"), std::string::npos) << ls.out;
+    EXPECT_EQ(zevtest::temp_files(dir.path()).size(), 0u);
   }
 }
 

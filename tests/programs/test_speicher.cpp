@@ -84,6 +84,11 @@ TEST(Speicher, WarningBoxWhenTheOwnFormatWasNotSaved) {
        format(2) + then("Enter") + then_type("b") + then_type("z") + format(1) + then("Enter") + kQuit, true},
       {"Beenden in the box", format(2) + then("Enter") + then_type("b") + then_type("b"), false},
       {"nothing saved, Esc in the box", kQuitWarned, false},
+      // Closing the window is "Beenden", with the reminder; a close while
+      // the reminder is shown is ignored ("Zurück" has the focus).
+      {"the window closed, the reminder, Beenden", "wait 1500\nclose\n" + then_type("b"), false},
+      {"the window closed twice, Enter goes back",
+       "wait 1500\nclose\nwait 1500\nclose\n" + then("Enter") + format(1) + then("Enter") + "wait 1500\nclose\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +97,16 @@ TEST(Speicher, WarningBoxWhenTheOwnFormatWasNotSaved) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(s.has("ziel/HAUS.ZEV"), c.zev);
   }
+}
+
+// Closing the window in the save dialog is "Abbrechen": nothing saved, the
+// format choice comes back.
+TEST(Speicher, ClosingTheWindowInTheSaveDialogCancelsIt) {
+  Save s;
+  auto r = s.run(format(2) + "wait 1500\nclose\n" + format(1) + then("Enter") + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(s.has("ziel/HAUS.HGL"));
+  EXPECT_TRUE(s.has("ziel/HAUS.ZEV"));
 }
 
 // The last format stays ticked: OK saves it again, under the name now

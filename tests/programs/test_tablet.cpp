@@ -166,8 +166,22 @@ TEST(Tablet, LeavingWithoutSaving) {
       {"nothing traced: Ende leaves at once", "", "wait 100\nkey e\n", "", 0},
       {"a line, Ende, Ja", "", one_line + "key E\nwait 100\nkey j\n", a_line, 0},
       {"a line, Ende, Nein, a second line, Ende, Ja", "",
+       one_line + "key e\nwait 100\nkey n\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\nkey e\nwait 100\nkey j\n",
+       a_line + crlf({"L", "37.50", "71.00", "75.00", "71.00"}), 0},
+      // The question's focus is on "Nein": Enter keeps the drawing.
+      {"a line, Ende, Enter keeps it", "",
        one_line +
-           "key e\nwait 100\nkey n\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\nkey e\nwait 100\nkey Enter\n",
+           "key e\nwait 100\nkey Enter\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\nkey e\nwait 100\nkey j\n",
+       a_line + crlf({"L", "37.50", "71.00", "75.00", "71.00"}), 0},
+      // Closing the window is "Ende": at once with nothing traced, else the
+      // question, during which a second close is ignored.
+      {"nothing traced: closing the window leaves at once", "", "wait 100\nclose\n", "", 0},
+      // A message box takes the close as Esc: the help goes, tracing goes on.
+      {"the help closed by the window's close, then Ende", "", "wait 100\nkey h\nwait 100\nclose\nwait 100\nkey e\n",
+       "", 0},
+      {"a line, the window closed twice, Enter keeps it", "",
+       one_line + "close\nwait 100\nclose\nwait 100\nkey Enter\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\n"
+                  "close\nwait 100\nkey j\n",
        a_line + crlf({"L", "37.50", "71.00", "75.00", "71.00"}), 0},
       {"a line, Ende, Esc goes back", "", one_line + "key e\nwait 100\nkey Esc\nwait 100\nkey e\nwait 100\nkey j\n",
        a_line, 0},

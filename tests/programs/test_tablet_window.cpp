@@ -92,7 +92,9 @@ TEST_F(TabletWindow, TwoClicksMakeALineAndTheSaveButtonWritesIt) {
   EXPECT_EQ(dir.read("speich.inf"), "\r\n");
 }
 
-TEST_F(TabletWindow, ClosingTheWindowLeavesWithoutSaving) {
+// Closing the window is "Ende": with a line traced it asks first, and the
+// program goes on until "Ja".
+TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
   zevtest::TempDir dir;
   std::string window;
   pid_t tablet = run_tablet(dir, &window);
@@ -101,6 +103,9 @@ TEST_F(TabletWindow, ClosingTheWindowLeavesWithoutSaving) {
   click(window, 100, 100);
   click(window, 200, 100);
   ASSERT_TRUE(zevtest::send_close(display_, std::stoul(window)));
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(zevtest::running(tablet)) << "the close ended the program without its question";
+  x("key --window " + window + " j");
   EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
   EXPECT_EQ(dir.read("speich.inf"), "?\r\n");
   EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");

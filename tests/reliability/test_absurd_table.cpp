@@ -24,12 +24,20 @@ struct Value {
   bool raster;  // the raster page (300 pixels across) is refused: TIFF, PCX
 };
 const Value kValues[] = {
-    {"1e308", false, true, true},     {"NaN", false, true, true},   {"nan", false, true, true},
-    {"-Infinity", false, true, true}, {"0", true, true, true},      {"-0", true, true, true},
-    {"-240", true, true, true},       {"9.9E63", true, true, true}, {"1E-63", true, true, true},
-    {"0.01", true, true, true},       {"820", true, true, false},  // 32800 units, but a raster page of 300 pixels
-                                                                   // across
-    {"810", true, false, false},                                   // setup's largest size: converted
+    {"1e308", false, true, true},
+    {"NaN", false, true, true},
+    {"nan", false, true, true},
+    {"-Infinity", false, true, true},
+    {"0", true, true, true},
+    {"-0", true, true, true},
+    {"-240", true, true, true},
+    {"9.9E63", true, true, true},
+    {"1E-63", true, true, true},
+    {"0.01", true, true, true},
+    // 32800 units, but a raster page of 300 pixels across
+    {"820", true, true, false},
+    // setup's largest size: converted
+    {"810", true, false, false},
 };
 
 const char* const kConverters[][2] = {

@@ -98,6 +98,14 @@ std::string pattern(size_t n, int seed) {
 
 // ---- speicher -------------------------------------------------------------
 
+// This process's number as the temporary names carry it: five base-36 figures.
+std::string own_number() {
+  std::string mine = "00000";
+  for (long id = ::getpid(), i = 4; i >= 0; --i, id /= 36)
+    mine[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[id % 36];
+  return mine;
+}
+
 // speicher's program directory C:\PROG with a large HPGL work file, the
 // user's folder C:\ZIEL with HAUS.HGL saved earlier. The script saves HPGL
 // over it ("Ja" to the question) and ends.
@@ -127,23 +135,14 @@ struct SaveRun : zevtest::ProgTree {
     return t;
   }
   // Files of the user's folder that are no leftovers of the copy: names of
-  // other forms, one of the copy's form whose process runs (this one), and
-  // one whose number no process can have.
+  // other forms (the temporary form in small letters among them), one of
+  // the copy's form whose process runs (this one), and one whose number no
+  // process can have.
   static std::set<std::string> decoys() {
-    long id = ::getpid();
-    std::string mine(5, 'a');
-    for (int i = 4; i >= 0; --i, id /= 26) mine[static_cast<size_t>(i)] = static_cast<char>('a' + id % 26);
-    return {"zev12345.tmp", "zev.tmp", "zevplan.tmp", "zev" + mine + ".tmp", "zevzzzzz.tmp"};
+    return {"ZEVANORT.TMP", "zev12345.tmp", "ZV001234.DXF", "ZV$12.DXF", "zv$12345.txt", "ZV$" + own_number() + ".001",
+            "ZV$ZZZZZ.001"};
   }
 };
-
-// Whether a name is of the form of the copy's temporary files.
-bool copy_temp_form(const std::string& n) {
-  if (n.size() != 12 || n.compare(0, 3, "zev") != 0 || n.compare(8, 4, ".tmp") != 0) return false;
-  for (size_t i = 3; i < 8; ++i)
-    if (n[i] < 'a' || n[i] > 'z') return false;
-  return true;
-}
 
 TEST(Killed, SpeicherCopyKeepsTheUsersFile) {
   SaveRun s;
@@ -198,7 +197,7 @@ TEST(Killed, SpeicherCopyKeepsTheUsersFile) {
     ASSERT_TRUE(now == s.old_bytes || now == s.new_bytes) << "HAUS.HGL holds " << now.size() << " other bytes";
     if (now == s.new_bytes) ++replaced;
     for (const std::string& n : s.temps()) {
-      EXPECT_TRUE(copy_temp_form(n)) << n << " is left in the user's folder";
+      EXPECT_TRUE(zevtest::temp_file_form(n)) << n << " is left in the user's folder";
       left.insert(n);
     }
   }
@@ -235,13 +234,6 @@ const char* const kOutputs[] = {"plan.hgl", "plan.dxf", "plan.ps", "plan.tif", "
 
 std::string zevconv() { return zevtest::progdir() + "/zevconv"; }
 
-bool zevconv_temp_form(const std::string& n) {
-  if (n.size() != 12 || n.compare(0, 3, "ZV$") != 0 || n[8] != '.') return false;
-  for (size_t i = 3; i < 12; ++i)
-    if (i != 8 && !((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'A' && n[i] <= 'Z'))) return false;
-  return true;
-}
-
 TEST(Killed, ZevconvOutputsKeepTheUsersFiles) {
   TempDir dir;
   dir.write("table.inf", "640\r\n448\r\n240\r\n160\r\n1\r\n");
@@ -262,10 +254,7 @@ TEST(Killed, ZevconvOutputsKeepTheUsersFiles) {
   }
   // Files of the folder that are not zevconv's: other names, one of its form
   // whose process runs (this one), one whose number no process can have.
-  std::string mine = "00000";
-  for (long id = ::getpid(), i = 4; i >= 0; --i, id /= 36)
-    mine[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[id % 36];
-  const std::set<std::string> decoys = {"ZV001234.DXF", "ZV$12.DXF", "ZVPLAN.HGL", "ZV$" + mine + ".001",
+  const std::set<std::string> decoys = {"ZV001234.DXF", "ZV$12.DXF", "ZVPLAN.HGL", "ZV$" + own_number() + ".001",
                                         "ZV$ZZZZZ.001"};
   for (const std::string& d : decoys) zevtest::write_file(out + "/" + d, "nicht anfassen");
 
@@ -295,11 +284,12 @@ TEST(Killed, ZevconvOutputsKeepTheUsersFiles) {
     }
     for (const std::string& n : files_in(out)) {
       if (want.count(n) || decoys.count(n)) continue;
-      EXPECT_TRUE(zevconv_temp_form(n)) << n << " is left in the output folder";
+      EXPECT_TRUE(zevtest::temp_file_form(n)) << n << " is left in the output folder";
       left.insert(n);
     }
   }
   RecordProperty("kills", kills);
+  RecordProperty("whole_group_kills", whole_group);
   RecordProperty("leftovers", static_cast<int>(left.size()));
 
   // The next run into the folder erases the leftovers and nothing else.

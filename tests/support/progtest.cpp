@@ -99,6 +99,21 @@ bool file_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+bool temp_file_form(const std::string& n) {
+  if (n.size() != 12 || n.compare(0, 3, "ZV$") != 0 || n[8] != '.') return false;
+  for (size_t i = 3; i < 12; ++i)
+    if (i != 8 && !((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'A' && n[i] <= 'Z'))) return false;
+  return true;
+}
+
+std::vector<std::string> temp_files(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (temp_file_form(e.path().filename().string())) found.push_back(e.path().filename().string());
+  return found;
+}
+
 std::map<std::string, std::string> headless_env(const std::string& script, const std::string& drives) {
   std::map<std::string, std::string> env = {{"ZEVANORT_VIDEO", "headless"},
                                             {"ZEVANORT_SCRIPT", script},

@@ -174,6 +174,12 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// Whether a host name has the form of the temporary files of the DOS
+// layer's replacement writer: "ZV$", five base-36 figures, ".", three.
+bool temp_file_form(const std::string& name);
+// The names of that form in a host folder.
+std::vector<std::string> temp_files(const std::string& dir);
+
 // Lines joined, each ended with CR LF.
 std::string crlf(const std::vector<std::string>& lines);
 // Lines of a text, split at CR LF.

@@ -145,8 +145,7 @@ TEST(Zevbat, AFailedCommandIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(zevtest::read_file(t.c + "/a.txt"), text);
     EXPECT_EQ(zevtest::read_file(t.d + "/a.txt"), "alt");
     EXPECT_EQ(zevtest::read_file(t.c + "/SUB/RO.TXT"), "alt");
-    auto ls = zevtest::run({"/bin/ls", t.c, t.d, t.c + "/SUB"}, t.c);
-    EXPECT_EQ(ls.out.find("ZEVB"), std::string::npos) << ls.out;
+    for (const std::string& dir : {t.c, t.d, t.c + "/SUB"}) EXPECT_EQ(zevtest::temp_files(dir).size(), 0u) << dir;
   }
 }
 

@@ -50,6 +50,45 @@ TEST(CharClass, ARefusedOrMissingCharacterKeepsTheLastCode) {
   EXPECT_EQ(charclass::char_code, '5');
 }
 
+// The save dialog's check of a new file name, and the check of a name to
+// which every format's extension is appended.
+TEST(CharClass, NameChecks) {
+  struct Case {
+    const char* name;
+    bool name_ok, stem_ok;
+  };
+  const Case cases[] = {
+      {"HAUS.HGL", true, false},
+      {"H", true, true},
+      {"HAUSBAU1", true, true},
+      {"HAUSBAU1.HGL", true, false},
+      {"A.B", true, false},
+      {"X!#$%&()", true, true},
+      {"-_{}~.ZEV", true, false},
+      {"\x84\x94\x81\xE1\x8E\x99\x9A.ZEV", true, false},
+      {"\x84\x94\x81\xE1\x8E\x99\x9A", true, true},
+      {"HAUS.", true, false},
+      {"", false, false},
+      {".HGL", false, false},
+      {"HAUSBAU12", false, false},
+      {"HAUSBAU12.HGL", false, false},
+      {"HAUS.HGLX", false, false},
+      {"A.B.C", false, false},
+      {"HA US.HGL", false, false},
+      {"Mein Haus Nr 1", false, false},
+      {"C:HAUS", false, false},
+      {"ZEICH\\HAUS", false, false},
+      {"*.HGL", false, false},
+      {"HAUS?", false, false},
+      {"CAF\x82.ZEV", false, false},
+      {"CAF\x82", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(charclass::name_gueltig(c.name), c.name_ok) << c.name;
+    EXPECT_EQ(charclass::stamm_gueltig(c.name), c.stem_ok) << c.name;
+  }
+}
+
 TEST(DriveTable, LettersOfTheDrivesThatExist) {
   zevtest::TempDir tmp;
   zevtest::InDir in(tmp.path());  // selecting a drive moves the host directory

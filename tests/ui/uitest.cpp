@@ -32,6 +32,7 @@ void start_headless(const char* mode) {
   setenv("ZEVANORT_VIDEO", "headless", 1);
   setenv("ZEVANORT_GRAPHICS", mode, 1);
   unsetenv("ZEVANORT_SCRIPT");
+  kbd::close_reset();
   screen::screen_reset();
   fenster::fenster_reset();
   boxen::boxen_reset();

@@ -17,6 +17,7 @@ int open(std::string_view name, OpenMode mode, Handle* h);
 int create(std::string_view name, Handle* h);
 int read(Handle h, void* buf, uint32_t n, uint32_t* got);
 int write(Handle h, const void* buf, uint32_t n, uint32_t* written);
+int truncate(Handle h);
 int close(Handle h);
 int seek(Handle h, int32_t offset, int whence, int32_t* new_pos);
 int file_length(Handle h, int32_t* length);
@@ -30,7 +31,6 @@ void files_reset();
 int make_dir(std::string_view path);
 int get_attributes(std::string_view name, uint8_t* attr);
 int truename(std::string_view path, std::string* full);
-int copy_program_mode(std::string_view from, std::string_view to);
 
 // dos_find.cpp
 int find_first(std::string_view pattern, uint8_t attr, FindData* data);

@@ -48,6 +48,12 @@ int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
   return e;
 }
 
+int truncate(Handle h) {
+  int e = calls::truncate(h);
+  if (trace::on()) trace::call("40h truncate", handle(h), num(e));
+  return e;
+}
+
 int close(Handle h) {
   int e = calls::close(h);
   if (trace::on()) trace::call("3Eh close", handle(h), num(e));
@@ -95,12 +101,6 @@ int get_attributes(std::string_view name, uint8_t* attr) {
 int truename(std::string_view path, std::string* full) {
   int e = calls::truename(path, full);
   if (trace::on()) trace::call("60h truename", text(path), answer(e, e ? "" : text(*full)));
-  return e;
-}
-
-int copy_program_mode(std::string_view from, std::string_view to) {
-  int e = calls::copy_program_mode(from, to);
-  if (trace::on()) trace::call("copy_program_mode", text(from) + " " + text(to), num(e));
   return e;
 }
 

@@ -38,7 +38,8 @@ enum : int {
   kNoMoreFiles = 18,
   kWriteFault = 29,
   kReadFault = 30,
-  kDiskFull = 39,  // callers report a short write with it (write answers the short count)
+  kDiskFull = 39,    // callers report a short write with it (write answers the short count)
+  kFileExists = 80,  // a name that must be new is taken
 };
 
 using Handle = int;
@@ -63,6 +64,9 @@ int create(std::string_view name, Handle* h);
 // emulated disk is full when its free bytes are used up (see disk_free).
 int read(Handle h, void* buf, uint32_t n, uint32_t* got);
 int write(Handle h, const void* buf, uint32_t n, uint32_t* written);
+// INT 21h 40h with no bytes to write: the file ends at the current position.
+// The bytes cut off go back to an emulated disk.
+int truncate(Handle h);
 // INT 21h 3Eh: a handle that open or create did not give answers 6 and
 // nothing is closed.
 int close(Handle h);
@@ -76,9 +80,9 @@ int erase(std::string_view name);
 // of `to` in one atomic step (the host's rename), so that `to` holds either
 // its old bytes or all the new ones. An existing `to` is replaced (DOS's 56h
 // refuses that); a folder, a read-only file or a link not seen as `to`
-// answers 5, names on two drives or two host file systems 17. For a file the
-// user keeps: write a temporary file in the target's folder, close it, then
-// replace.
+// answers 5, names on two drives or two host file systems 17. A file the
+// user keeps is written with the replacement writer (replace.h), which
+// puts its file in place with the same checks.
 int replace(std::string_view from, std::string_view to);
 // INT 21h 39h: creates a folder. A name DOS refuses or a folder on the way
 // that does not exist answers 3; a name that is taken (by a file or a
@@ -92,10 +96,6 @@ int get_attributes(std::string_view name, uint8_t* attr);
 // resolved, so that two names of one file give the same answer. The file
 // need not exist; its folder must.
 int truename(std::string_view path, std::string* full);
-// Not in DOS: DOS knows a program by its name, the host by its permission to
-// run a file. Gives `to` the execute permission `from` has, so that a copy of
-// a program can be run as its source can.
-int copy_program_mode(std::string_view from, std::string_view to);
 // Not in DOS: DOS runs one program at a time, the host many at once. The
 // number of this program's process, and whether a process of that number
 // runs now, so that a program can tell the temporary files that a killed run

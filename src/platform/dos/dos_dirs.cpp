@@ -1,5 +1,4 @@
-// Folders and names: INT 21h 39h, 4300h and 60h, and the execute permission
-// that a host program needs.
+// Folders and names: INT 21h 39h, 4300h and 60h.
 #include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
@@ -68,16 +67,6 @@ int truename(std::string_view path, std::string* full) {
   }
   *full = dos_dir + (dos_dir.back() == '\\' ? "" : "\\") + names::upcase(p.last);
   return kOk;
-}
-
-int copy_program_mode(std::string_view from, std::string_view to) {
-  mounts::Path src, dst;
-  if (int e = mounts::resolve(from, &src)) return path_error(e);
-  if (!src.has_last || !src.found) return kFileNotFound;
-  if (int e = mounts::resolve(to, &dst)) return path_error(e);
-  if (!dst.has_last || !dst.found) return kFileNotFound;
-  if (!src.entry.is_file || !dst.entry.is_file) return kAccessDenied;
-  return host::copy_exec_mode(src.host_file(), dst.host_file());
 }
 
 }  // namespace dos::calls

@@ -4,6 +4,7 @@
 
 #include "platform/dos/calls.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/handles.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 
@@ -99,6 +100,18 @@ int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
   return e;
 }
 
+// 40h with CX = 0.
+int truncate(Handle h) {
+  int64_t pos, size;
+  if (int e = host::seek(h, 0, 1, &pos)) return e;
+  if (int e = host::file_size(h, &size)) return e;
+  if (pos >= size) return kOk;
+  if (int e = host::truncate(h, pos)) return e;
+  auto it = g_open.find(h);
+  if (it != g_open.end()) give_back(it->second, static_cast<uint64_t>(size - pos));
+  return kOk;
+}
+
 // 3Eh: a handle this program did not open answers 6 and nothing is closed.
 int close(Handle h) {
   if (g_open.erase(h) == 0) return kInvalidHandle;
@@ -175,3 +188,15 @@ void files_reset() {
 }
 
 }  // namespace dos::calls
+
+namespace dos::handles {
+
+Handle adopt(int fd, int drive) {
+  Handle h = -1;
+  calls::keep(fd, drive, &h);
+  return h;
+}
+
+void give_back(int drive, uint64_t bytes) { calls::give_back(drive, bytes); }
+
+}  // namespace dos::handles

@@ -7,6 +7,7 @@
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
+#include "platform/dos/replace.h"
 #include "platform/dos/textsplit.h"
 
 namespace dos::calls {
@@ -149,6 +150,7 @@ void reset() {
   files_reset();
   find_reset();
   mounts::reset();
+  replace_reset();
   g_last_exit = 0;
 }
 

@@ -27,11 +27,14 @@ void at_exit_hook() { run_exit_chain(); }
 // What a signal handler may look at: plain arrays, lock-free atomics.
 constexpr int kGraceSeconds = 2;
 constexpr int kMaxLastResort = 16;
-constexpr int kMaxHeld = 32;
+constexpr int kMaxHeld = 64;
 
 std::atomic<ExitProc> g_last_resort[kMaxLastResort];
+// A held file belongs to the process that held it: a child process (a copy
+// of the program) that ends erases none of its parent's files.
 struct Held {
   std::atomic<bool> used{false};
+  std::atomic<pid_t> owner{0};
   char path[4096];
 };
 Held g_held[kMaxHeld];
@@ -45,8 +48,9 @@ bool g_handlers = false;
 [[noreturn]] void last_resort() {
   for (auto& p : g_last_resort)
     if (ExitProc f = p.load()) f();
+  const pid_t me = ::getpid();
   for (auto& h : g_held)
-    if (h.used.load()) ::unlink(h.path);
+    if (h.used.load() && h.owner.load() == me) ::unlink(h.path);
   trace::end_now(g_end_code.load(), g_end_signal.load());
   if (int sig = g_end_signal.load()) {
     ::signal(sig, SIG_DFL);
@@ -101,9 +105,10 @@ std::string host_file(std::string_view dos_name) {
 }
 
 void erase_held() {
+  const pid_t me = ::getpid();
   for (auto& h : g_held) {
     if (!h.used.load()) continue;
-    ::unlink(h.path);
+    if (h.owner.load() == me) ::unlink(h.path);
     h.used.store(false);
   }
 }
@@ -131,6 +136,8 @@ void halt(int code) {
   std::exit(code);  // the atexit hook runs the chain
 }
 
+void take_end_signals() { install_handlers(); }
+
 void last_resort_add(ExitProc proc) {
   install_handlers();
   for (auto& p : g_last_resort) {
@@ -139,8 +146,11 @@ void last_resort_add(ExitProc proc) {
   }
 }
 
-void hold_temp_file(std::string_view dos_name) {
-  std::string path = host_file(dos_name);
+void hold_temp_file(std::string_view dos_name) { hold_host_temp(host_file(dos_name)); }
+
+void release_temp_file(std::string_view dos_name) { release_host_temp(host_file(dos_name)); }
+
+void hold_host_temp(const std::string& path) {
   if (path.empty() || path.size() >= sizeof g_held[0].path) return;
   static bool chained = false;
   if (!chained) {
@@ -150,13 +160,13 @@ void hold_temp_file(std::string_view dos_name) {
   for (auto& h : g_held) {
     if (h.used.load()) continue;
     std::memcpy(h.path, path.c_str(), path.size() + 1);
+    h.owner.store(::getpid());
     h.used.store(true);
     return;
   }
 }
 
-void release_temp_file(std::string_view dos_name) {
-  std::string path = host_file(dos_name);
+void release_host_temp(const std::string& path) {
   // An erased file no longer resolves: let go of every held name that is gone.
   for (auto& h : g_held) {
     if (!h.used.load()) continue;

@@ -10,6 +10,7 @@
 // temporary files it holds have been erased.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -28,6 +29,12 @@ void exit_chain_add(ExitProc proc);
 // Runs the chain now and empties it (halt and a return from main do this).
 void run_exit_chain();
 
+// Takes SIGINT, SIGTERM and SIGHUP over for the exit chain now, as the first
+// exit_chain_add, last_resort_add or held file does, so that a program that
+// then handles some of them itself keeps its own handlers when later parts
+// of it add to the chain.
+void take_end_signals();
+
 // A procedure for the last-resort end: it runs inside a signal handler and
 // may only make async-signal-safe calls (tcsetattr, unlink, write).
 void last_resort_add(ExitProc proc);
@@ -37,6 +44,12 @@ void last_resort_add(ExitProc proc);
 void hold_temp_file(std::string_view dos_name);
 // The program erased the file itself, or keeps it.
 void release_temp_file(std::string_view dos_name);
+// The same for a host path, for the DOS layer's own temporary files. A file
+// belongs to the process that held it: a child process, a copy of the
+// program, erases none of its parent's files when it ends. Up to 64 files
+// are held at once; beyond that a file is not held.
+void hold_host_temp(const std::string& host_path);
+void release_host_temp(const std::string& host_path);
 
 // Asks the program to end: with halt(code) when signal is 0 (the window was
 // closed), else with the chain run and then the signal's own end. Callable

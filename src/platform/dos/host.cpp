@@ -315,6 +315,15 @@ int create_file(const std::string& path, bool follow, int* fd) {
   return regular_only(r, fd);
 }
 
+int create_new(const std::string& path, int* fd) {
+  At a(path);
+  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
+  int r = ::openat(a.dir(), a.name(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (r < 0) return errno == EEXIST ? kFileExists : errno_to_dos(errno, kPathNotFound);
+  *fd = r;
+  return kOk;
+}
+
 int read(int fd, void* buf, uint32_t n, uint32_t* got) {
   *got = 0;
   while (*got < n) {
@@ -360,6 +369,11 @@ int file_size(int fd, int64_t* size) {
   return kOk;
 }
 
+int truncate(int fd, int64_t length) {
+  if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return kOk;
+  return errno == EBADF ? kInvalidHandle : kAccessDenied;
+}
+
 int unlink(const std::string& path) {
   At a(path);
   if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
@@ -371,6 +385,20 @@ int rename(const std::string& from, const std::string& to) {
   if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
   if (::renameat(a.dir(), a.name(), b.dir(), b.name()) == 0) return kOk;
   return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
+}
+
+int rename_new(const std::string& from, const std::string& to) {
+  At a(from), b(to);
+  if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
+  if (::renameat2(a.dir(), a.name(), b.dir(), b.name(), RENAME_NOREPLACE) == 0) return kOk;
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EINVAL && errno != ENOSYS) return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
+  // A file system without the refusing rename: a second name that cannot
+  // replace anything, then the first one goes.
+  if (::linkat(a.dir(), a.name(), b.dir(), b.name(), 0) != 0)
+    return errno == EEXIST ? kFileExists : errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
+  ::unlinkat(a.dir(), a.name(), 0);
+  return kOk;
 }
 
 int make_dir(const std::string& path) {

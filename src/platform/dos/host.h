@@ -71,15 +71,23 @@ int open_file(const std::string& path, int mode, int* fd);  // 0 read, 1 write, 
 // Creates a file or truncates an existing one. Unless follow is set, a
 // symbolic link in the last place is not followed (answers 5).
 int create_file(const std::string& path, bool follow, int* fd);
+// Creates a file that did not exist (never one that was there, nor through
+// a symbolic link): 80 when the name is taken.
+int create_new(const std::string& path, int* fd);
 int read(int fd, void* buf, uint32_t n, uint32_t* got);
 // A full host disk gives a short count, not an error, as DOS does.
 int write(int fd, const void* buf, uint32_t n, uint32_t* written);
 int close(int fd);
 int seek(int fd, int64_t offset, int whence, int64_t* pos);
 int file_size(int fd, int64_t* size);
+// Cuts the file to its first `length` bytes.
+int truncate(int fd, int64_t length);
 int unlink(const std::string& path);
 // Atomic rename over an existing file.
 int rename(const std::string& from, const std::string& to);
+// Atomic rename to a name that is free: 80 when any entry holds it (a link
+// too, whatever it leads to), and nothing changes.
+int rename_new(const std::string& from, const std::string& to);
 
 // Creates a folder (mode 0777 less the umask).
 int make_dir(const std::string& path);

@@ -47,31 +47,9 @@ struct Place {
 
 // The folder that a DOS path names.
 int folder_of(std::string_view dir, Place* out) {
-  mounts::Path p;
-  if (int e = mounts::resolve(dir, &p)) return e == kInvalidDrive ? kPathNotFound : e;
-  out->drive = p.drive;
-  out->comps = p.dir;
-  if (p.has_last) {
-    if (!p.found || !p.entry.is_dir) return kPathNotFound;
-    out->comps.push_back(p.entry.name);
-  }
+  if (int e = mounts::resolve_folder(dir, &out->drive, &out->comps)) return e;
   out->host_dir = mounts::host_path(out->drive, out->comps);
   return kOk;
-}
-
-// The entry of a listed folder that a host name names: for a valid 8.3
-// name the entry of that DOS name without regard to case, else the entry of
-// that host name spelt exactly, as the DOS calls find them. -1 if none.
-int entry_for(const mounts::Listing& l, std::string_view host_name) {
-  std::string name = cp437::from_utf8(host_name);
-  if (names::valid_83(name)) {
-    std::string up = names::upcase(name);
-    for (size_t i = 0; i < l.dos.size(); ++i)
-      if (l.dos[i] == up) return static_cast<int>(i);
-  }
-  for (size_t i = 0; i < l.entries.size(); ++i)
-    if (l.entries[i].name == host_name) return static_cast<int>(i);
-  return -1;
 }
 
 }  // namespace
@@ -124,41 +102,7 @@ int host_names_exist(std::string_view dir, const std::vector<std::string>& host_
   if (int e = folder_of(dir, &f)) return e;
   mounts::Listing l;
   if (!mounts::list(f.drive, f.comps, &l)) return kPathNotFound;
-  for (size_t i = 0; i < host_names.size(); ++i) (*found)[i] = entry_for(l, host_names[i]) >= 0;
-  return kOk;
-}
-
-int replace_as(std::string_view dir, std::vector<Move>& moves) {
-  Place f;
-  if (int e = folder_of(dir, &f)) return e;
-  // One listing for all: the names of one child's outputs are all
-  // different, and different from its temporary names, while others change
-  // the folder all the time. The folder is listed anew after.
-  mounts::Listing l;
-  if (!mounts::list(f.drive, f.comps, &l)) return kPathNotFound;
-  const std::string base = f.host_dir + (f.host_dir.back() == '/' ? "" : "/");
-  for (Move& m : moves) {
-    int src = entry_for(l, cp437::to_utf8(m.from));
-    if (src < 0 || !l.entries[src].is_file) {
-      m.error = src < 0 ? kFileNotFound : kAccessDenied;
-      continue;
-    }
-    if (m.host_name.empty() || m.host_name.find('/') != std::string::npos) {
-      m.error = kPathNotFound;
-      continue;
-    }
-    std::string target = m.host_name;
-    int k = entry_for(l, m.host_name);
-    if (k >= 0) {
-      if (l.entries[k].is_dir || l.entries[k].read_only) {
-        m.error = kAccessDenied;
-        continue;
-      }
-      target = l.entries[k].name;
-    }
-    m.error = host::rename(base + l.entries[src].name, base + target);
-  }
-  mounts::changed(f.host_dir);
+  for (size_t i = 0; i < host_names.size(); ++i) (*found)[i] = mounts::find_host_name(l, host_names[i]) >= 0;
   return kOk;
 }
 

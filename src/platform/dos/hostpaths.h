@@ -32,18 +32,4 @@ int program_folder(std::string* dos_path);
 // the folder (3 when it is none).
 int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names, std::vector<bool>* found);
 
-// INT 21h 56h with replacement, into a folder under host names: each file
-// `from` (a DOS name in the folder `dir`) takes the place of the entry that
-// its host name names (as host_names_exist finds it), or becomes a new entry
-// of that host name in full, not cut to 8.3 (a tool's user names files by
-// host names). Each is one atomic step, as dos::replace; a folder or
-// read-only entry in the place answers 5. The DOS error of each move goes to
-// its `error`; answers the error of resolving the folder.
-struct Move {
-  std::string from;       // DOS name in the folder
-  std::string host_name;  // UTF-8
-  int error = 0;
-};
-int replace_as(std::string_view dir, std::vector<Move>& moves);
-
 }  // namespace dos

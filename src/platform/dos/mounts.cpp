@@ -319,6 +319,18 @@ bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_nam
   return false;
 }
 
+int find_host_name(const Listing& l, std::string_view host_name) {
+  std::string name = cp437::from_utf8(host_name);
+  if (names::valid_83(name)) {
+    std::string up = names::upcase(name);
+    for (size_t i = 0; i < l.dos.size(); ++i)
+      if (l.dos[i] == up) return static_cast<int>(i);
+  }
+  for (size_t i = 0; i < l.entries.size(); ++i)
+    if (l.entries[i].name == host_name) return static_cast<int>(i);
+  return -1;
+}
+
 void changed(const std::string& host_dir) { g_folders.erase(host_dir); }
 void forget_listings() { g_folders.clear(); }
 
@@ -371,6 +383,18 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
       const Folder* f = folder(dir);
       out->blocked = f && index_of_host(*f, cp437::to_utf8(out->last)) >= 0;
     }
+  }
+  return kOk;
+}
+
+int resolve_folder(std::string_view dos_path, int* drive, std::vector<std::string>* dir) {
+  Path p;
+  if (int e = resolve(dos_path, &p)) return e == kInvalidDrive ? kPathNotFound : e;
+  *drive = p.drive;
+  *dir = p.dir;
+  if (p.has_last) {
+    if (!p.found || !p.entry.is_dir) return kPathNotFound;
+    dir->push_back(p.entry.name);
   }
   return kOk;
 }

@@ -71,6 +71,12 @@ bool list(int n, const std::vector<std::string>& dir, Listing* out);
 bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_name, std::string_view given,
             host::Entry* out, bool* unseen = nullptr);
 
+// The entry of a listing that a host name names, as the host tools name
+// files: for a host name that is a valid 8.3 name (in CP437) the entry of
+// that DOS name without regard to case, else the entry of that host name
+// spelt exactly. -1 if none.
+int find_host_name(const Listing& l, std::string_view host_name);
+
 // The names of a folder are kept per folder and listed anew when the folder
 // changes. The DOS calls that change a folder say so at once.
 void changed(const std::string& host_dir);
@@ -94,6 +100,11 @@ struct Path {
 // (else 3, or 15 for a drive that does not exist). wildcards lets the last
 // part be a pattern.
 int resolve(std::string_view dos_path, Path* out, bool wildcards = false);
+
+// The folder that a DOS path names ("C:\WORK", "C:\", ".."): its drive and
+// the host names below the drive's folder, as a Path's drive and dir hold
+// them. 3 when it names no folder (a drive that does not exist included).
+int resolve_folder(std::string_view dos_path, int* drive, std::vector<std::string>* dir);
 
 // DOS form of a host folder ("C:\WORK\SUB", "C:\" for a root); false when it
 // lies outside every drive.

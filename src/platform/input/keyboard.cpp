@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -19,6 +20,10 @@ namespace kbd {
 namespace {
 
 const KeySource* g_source = nullptr;
+
+// The close request: set by a backend's thread, taken by the program's.
+std::atomic<bool> g_close{false};
+std::atomic<bool> g_close_as_input{false};
 
 // The terminal: standard input in raw mode while the program runs, so that
 // single keys, Esc and Ctrl-C arrive as bytes. Not a terminal, or one whose
@@ -346,5 +351,35 @@ int terminal_enter() {
 }
 
 bool source_can_answer() { return g_source && g_source->can_answer && g_source->can_answer(); }
+
+void take_close_requests() { g_close_as_input.store(true); }
+
+bool close_requested() { return g_close.load(); }
+
+bool take_close() {
+  if (!g_close.exchange(false)) return false;
+  if (g_source && g_source->close_taken) g_source->close_taken();
+  return true;
+}
+
+void end_by_close() {
+  if (g_source && g_source->ended_by_close) g_source->ended_by_close();
+}
+
+void close_arrived() {
+  if (g_close_as_input.load()) {
+    g_close.store(true);
+    return;
+  }
+  // A program that takes no close requests ends: the close was its way out.
+  if (g_source && g_source->close_taken) g_source->close_taken();
+  if (g_source && g_source->ended_by_close) g_source->ended_by_close();
+  dos::request_end(0);
+}
+
+void close_reset() {
+  g_close.store(false);
+  g_close_as_input.store(false);
+}
 
 }  // namespace kbd

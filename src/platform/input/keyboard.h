@@ -49,4 +49,21 @@ int terminal_enter();
 // Whether the key source of the backend can still give keys.
 bool source_can_answer();
 
+// The close request of the window (its close button, a window manager's
+// close, the launcher passing on the close of the run's window, a "close"
+// line of the headless script). A program that takes close requests as
+// input (take_close_requests, which screen_start calls) gets it as an event:
+// its screens test it in their loops and take it as their own way out, and
+// it waits until one does. In any other program a close ends the program at
+// its next check, its exit chain run.
+void take_close_requests();
+// A close request waits that no screen has taken yet.
+bool close_requested();
+// Takes the waiting close request: true once for each close. A screen that
+// shows a question takes it too, and ignores it.
+bool take_close();
+// The program ends because a screen took a close as its way out: the
+// launcher that started it ends the run after it, as after "Ende".
+void end_by_close();
+
 }  // namespace kbd

@@ -248,11 +248,14 @@ std::string sheet_check(const Layout& l) {
   return "";
 }
 
-int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::string* why) {
+int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::string* why, dos::Handle file) {
   sheet_discard(s);
   s = Sheet{};
   s.layout = l;
-  if (int e = dos::create(dos_path, &s.handle)) {
+  if (file >= 0) {
+    s.handle = file;
+    s.owned = false;
+  } else if (int e = dos::create(dos_path, &s.handle)) {
     s.handle = -1;
     return e;
   }
@@ -408,7 +411,7 @@ int sheet_end(Sheet& s, std::string* why) {
   s.surface = nullptr;
   flush_out(s);
   int e = s.error;
-  int c = dos::close(s.handle);
+  int c = s.owned ? dos::close(s.handle) : 0;
   s.handle = -1;
   s.open = false;
   if (e != 0) return e;
@@ -434,7 +437,7 @@ void sheet_discard(Sheet& s) {
   s.cr = nullptr;
   s.surface = nullptr;
   s.out.clear();
-  if (s.open) dos::close(s.handle);
+  if (s.open && s.owned) dos::close(s.handle);
   s.handle = -1;
   s.open = false;
 }

@@ -58,8 +58,9 @@ struct Sheet {
   cairo_t* cr = nullptr;
   dos::Handle handle = -1;
   bool open = false;
-  int error = 0;    // DOS error of a write; later bytes are dropped
-  std::string out;  // bytes not yet written
+  bool owned = true;  // the file was created here, and is closed here
+  int error = 0;      // DOS error of a write; later bytes are dropped
+  std::string out;    // bytes not yet written
   // The path being built: figures not yet stroked, and the end of the last
   // line, where a line going on from it joins it.
   int pending = 0;
@@ -75,8 +76,10 @@ struct Sheet {
 
 // Creates the file (a DOS path) and begins the page. Answers 0, the DOS
 // error of the create, or -1 when cairo could not begin (*why says why, in
-// cairo's English).
-int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::string* why);
+// cairo's English). Given a handle, the page goes into that file instead (a
+// replacement's temporary file, which the caller opened and closes; the
+// path then only names it).
+int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::string* why, dos::Handle file = -1);
 
 // The figures, in drawing millimetres. A figure with a number that is not
 // finite is left out.
@@ -88,7 +91,8 @@ void sheet_circle(Sheet& s, Real cx, Real cy, Real r);
 // reaches the opposite points, as the raster converters draw it.
 void sheet_arc(Sheet& s, Real cx, Real cy, Real r, Real a1, Real a2);
 
-// Finishes the page, writes the rest and closes the file. Answers 0, the
+// Finishes the page, writes the rest and closes the file (unless the caller
+// gave it). Answers 0, the
 // DOS error of a write (39 for a full disk) or of the close, or -1 with *why.
 // The file stays; the caller removes a file that failed.
 int sheet_end(Sheet& s, std::string* why);

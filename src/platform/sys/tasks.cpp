@@ -20,6 +20,7 @@ namespace {
 std::set<long> g_children;
 volatile sig_atomic_t g_interrupted = 0;
 bool g_watching = false;
+bool g_watched[NSIG] = {};  // the signals watch_interrupts took over
 
 void note_interrupt(int) { g_interrupted = 1; }
 
@@ -38,7 +39,15 @@ int cpu_count() {
 long task_start(int (*fn)(void*), void* arg) {
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
+  // The ending signals wait until the child has its own handlers: one that
+  // came in between would otherwise only be noted by the parent's handler,
+  // and the child would work on to its end.
+  sigset_t ending, old;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_BLOCK, &ending, &old);
   pid_t pid = ::fork();
+  if (pid != 0) pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (pid < 0) return 0;
   if (pid == 0) {
     // A child outlives no parent: when the parent is killed outright, its
@@ -47,10 +56,10 @@ long task_start(int (*fn)(void*), void* arg) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(dos::signal_exit_code(SIGKILL));
     // The child ends on Ctrl-C as a program does.
-    if (g_watching) {
-      ::signal(SIGINT, SIG_DFL);
-      ::signal(SIGTERM, SIG_DFL);
-    }
+    if (g_watching)
+      for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        if (g_watched[sig]) ::signal(sig, SIG_DFL);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     g_children.clear();
     dos::halt(fn(arg));
   }
@@ -63,10 +72,12 @@ bool task_wait(long* id, int* exit_code) {
   int status = 0;
   pid_t pid;
   for (;;) {
+    // An interrupt that came before the wait (while a child was being
+    // started) ends it too, rather than when the children are done.
+    if (g_interrupted) return false;
     pid = ::waitpid(-1, &status, 0);
     if (pid >= 0) break;
     if (errno != EINTR) return false;
-    if (g_interrupted) return false;
   }
   g_children.erase(pid);
   *id = pid;
@@ -87,12 +98,20 @@ void task_stop_all() {
 }
 
 void watch_interrupts() {
+  // The exit chain's handlers first, so that a file held later (which makes
+  // the chain take the signals) does not take them back.
+  dos::take_end_signals();
   struct sigaction sa {};
   sa.sa_handler = note_interrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no restart: a wait returns when the signal comes
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A hang-up ignored at the start (nohup) stays ignored.
+    struct sigaction old {};
+    if (sig == SIGHUP && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+    g_watched[sig] = true;
+  }
   g_watching = true;
 }
 

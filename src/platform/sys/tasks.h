@@ -22,8 +22,9 @@ bool task_wait(long* id, int* exit_code);
 // Asks every child still running to end, and waits until they have.
 void task_stop_all();
 
-// From now on Ctrl-C and a request to terminate are noted instead of ending
-// the program at once (the children end as usual), so that it can clean up.
+// From now on Ctrl-C, a request to terminate and a hang-up (unless it was
+// ignored at the start) are noted instead of ending the program at once
+// (the children end as usual), so that it can clean up.
 void watch_interrupts();
 bool interrupted();
 

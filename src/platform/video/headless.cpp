@@ -2,7 +2,7 @@
 // named by ZEVANORT_SCRIPT, one command a line:
 //   key NAME | type TEXT | move X Y | press left|right|middle (or several) |
 //   release | click X Y | wheel N | hold shift|ctrl|alt (or several)|none |
-//   wait MS | shot FILE.png
+//   wait MS | shot FILE.png | close (the window's close button)
 // wheel N turns the mouse wheel by N notches, up (away from the user) for a
 // positive N, down for a negative one. hold keeps the shift keys named held
 // (as INT 16h reports them) until the next hold; "hold none" lets them go.
@@ -66,6 +66,7 @@ struct Headless {
   bool exhausted = false;
   uint64_t exhausted_at = 0;
   uint64_t pending_since = 0;  // when the input not yet consumed was given
+  bool close_given = false;    // a close request no screen has taken yet
 } h;
 
 void complain(size_t line, const std::string& what) {
@@ -302,6 +303,15 @@ bool cmd_wait(const Line& l) {
   return false;
 }
 
+// The window's close request, as the close button of its frame gives it;
+// it waits until a screen takes it.
+bool cmd_close(const Line& l) {
+  if (too_many(l, 0, "nichts weiter")) return false;
+  h.close_given = true;
+  kbd::close_arrived();
+  return true;
+}
+
 bool cmd_shot(const Line& l) {
   if (l.words.empty()) {
     complain(l.no, "shot braucht einen Dateinamen");
@@ -318,7 +328,7 @@ const struct {
   bool (*run)(const Line&);
 } kCommands[] = {{"key", cmd_key},     {"type", cmd_type},       {"move", cmd_move}, {"click", cmd_click},
                  {"press", cmd_press}, {"release", cmd_release}, {"wait", cmd_wait}, {"shot", cmd_shot},
-                 {"wheel", cmd_wheel}, {"hold", cmd_hold}};
+                 {"close", cmd_close}, {"wheel", cmd_wheel},     {"hold", cmd_hold}};
 
 // Runs one script line; answers whether it gave input that must be consumed
 // before the next line is taken. A line that is not right is refused whole,
@@ -341,7 +351,8 @@ bool run_line(size_t no, const std::string& raw) {
 bool input_pending() {
   // Nobody can see the mouse without a driver: its commands pass at once.
   if (h.mouse_unseen && !mouse::installed()) h.mouse_unseen = false;
-  return !h.keys.empty() || h.mouse_unseen;
+  if (h.close_given && !kbd::close_requested()) h.close_given = false;
+  return !h.keys.empty() || h.mouse_unseen || h.close_given;
 }
 
 void take_commands() {
@@ -439,7 +450,8 @@ bool can_answer() {
   return !h.keys.empty() || !h.exhausted;
 }
 
-const kbd::KeySource kKeys{key_pressed, read_key, can_answer, shift_flags};
+const kbd::KeySource kKeys{
+    .pressed = key_pressed, .read = read_key, .can_answer = can_answer, .shift_flags = shift_flags};
 const mouse::MouseSource kMouse{mouse_read, mouse_reset, nullptr, mouse_set_position, mouse_take_wheel};
 const clk::ClockSource kClock{now_ms, delay_ms, time_of_day_ms};
 

@@ -387,14 +387,12 @@ void handle(const SDL_Event& e) {
   }
   if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) g_shifts.store(shift_bits(e.key.keysym.mod));
   switch (e.type) {
-    case SDL_QUIT:
-      dos::request_end(0);
-      in.cv.notify_all();
+    case SDL_QUIT:  // follows the close of the last window: that was the request
       return;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          dos::request_end(0);
+          kbd::close_arrived();
           in.cv.notify_all();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -676,7 +674,8 @@ void shown_changed() {
   if (s.pointer_visible.exchange(visible) != visible) wake_window();
 }
 
-const kbd::KeySource kKeys{key_pressed, read_key, can_answer, shift_flags};
+const kbd::KeySource kKeys{
+    .pressed = key_pressed, .read = read_key, .can_answer = can_answer, .shift_flags = shift_flags};
 const mouse::MouseSource kMouse{mouse_read, mouse_reset, shown_changed, mouse_set_position, mouse_take_wheel};
 
 void at_exit() { sdl_close(); }

@@ -619,7 +619,9 @@ void hilfe() {
   nach_box();
 }
 
-// "Ende": a drawing with changes is left only after a "Ja".
+// "Ende": a drawing with changes is left only after a "Ja". The focus
+// starts on "Nein", so that Enter keeps the drawing; a close of the window
+// while the question is shown is ignored.
 void ende() {
   if (zeichnung::geaendert()) {
     band_weg();
@@ -627,6 +629,7 @@ void ende() {
     boxen::button_label[2] = "Nein";
     boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;
     boxen::boxoeffnen(1, 2, zevanort_box::kGeaendert, zevanort_box::kFile, box_breite());
+    buttons::button_focus = 2;
     boxen::boxwarten(static_cast<int16_t>(tw("  Nein  ")));
     boxen::boxschliessen();
     const uint8_t chosen = buttons::button_chosen;
@@ -954,6 +957,13 @@ int main() {
   }
 
   while (!z.fertig) {
+    // Closing the window is "Ende", with its question when something was
+    // drawn; left that way, the run ends.
+    if (kbd::take_close()) {
+      ende();
+      if (z.fertig) kbd::end_by_close();
+      if (z.fertig) break;
+    }
     screen::poll_key();
     if (screen::key != screen::kNoKey) taste();
     if (z.fertig) break;

@@ -27,8 +27,8 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/exitproc.h"
 #include "platform/dos/names.h"
+#include "platform/dos/replace.h"
 #include "zev_version.h"
 
 namespace zevbat {
@@ -75,11 +75,6 @@ std::string name_part(std::string_view path) {
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-std::string folder_part(std::string_view path) {
-  size_t cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
-}
-
 bool names_folder(const std::string& path) {
   if (path.empty()) return false;
   char last = path.back();
@@ -94,24 +89,86 @@ std::string join(const std::string& folder, const std::string& name) {
   return last == '\\' || last == '/' || last == ':' ? folder + name : folder + "\\" + name;
 }
 
-// A name for the temporary copy in the target's folder that names nothing yet.
-std::string temp_in(const std::string& folder) {
-  for (int i = 0; i < 10000; ++i) {
-    std::string n = std::to_string(i);
-    std::string name = join(folder, "ZEVB" + std::string(4 - n.size(), '0') + n + ".TMP");
-    uint8_t attr;
-    int e = dos::get_attributes(name, &attr);
-    if (e == dos::kFileNotFound) return name;
-    if (e != dos::kOk) break;  // the folder is not there
-  }
-  return std::string();
-}
-
 void copied(int n) { say("        " + std::to_string(n) + " Datei(en) kopiert"); }
 
+// The file a COPY reads: the name given, or for a program X.EXE that exists
+// only as the host program X (how Exec finds programs), that one.
+struct Source {
+  std::string name;
+  bool program = false;
+  dos::Handle handle = -1;
+};
+
+// Opens the source; answers the DOS error of the open.
+int open_source(const std::string& given, Source* s) {
+  s->name = given;
+  int e = dos::open(given, dos::OpenMode::Read, &s->handle);
+  if (e == dos::kFileNotFound && ends_with_exe(given)) {
+    std::string stem = given.substr(0, given.size() - 4);
+    if (dos::open(stem, dos::OpenMode::Read, &s->handle) == dos::kOk) {
+      s->name = stem;
+      s->program = true;
+      e = dos::kOk;
+    }
+  }
+  return e;
+}
+
+// Where the copy goes: the target, or in a target folder a file of the
+// source's name (a host program's in small letters, as the suite's
+// programs are named).
+std::string destination(const std::string& target, const Source& s) {
+  if (!names_folder(target)) return target;
+  std::string name = name_part(s.name);
+  if (s.program)
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return join(target, name);
+}
+
+// Whether two names reach one file.
+bool same_file(const std::string& a, const std::string& b) {
+  std::string full_a, full_b;
+  return dos::truename(a, &full_a) == dos::kOk && dos::truename(b, &full_b) == dos::kOk && full_a == full_b;
+}
+
+// Reads the source to its end into the file; answers 0, kDiskFull for a
+// write that stored less, or the DOS error of a read or write.
+int transfer(dos::Handle in, dos::Handle out) {
+  std::vector<char> buf(kChunk);
+  for (;;) {
+    uint32_t got = 0, put = 0;
+    if (int e = dos::read(in, buf.data(), kChunk, &got)) return e;
+    if (got == 0) return dos::kOk;
+    if (int e = dos::write(out, buf.data(), got, &put)) return e;
+    if (put < got) return dos::kDiskFull;
+  }
+}
+
+// Writes the copy to a temporary file in the destination's folder and puts
+// it in the destination's place in one step, so that a copy that fails
+// leaves the old destination as it was (the temporary file goes, also
+// should zevbat be stopped meanwhile). Answers "" or the message of the
+// failure.
+std::string write_copy(const Source& s, const std::string& dest) {
+  dos::Replacement r;
+  if (dos::replace_begin(dest, &r) != dos::kOk) return "Fehler beim Anlegen der Datei - " + dest;
+  int e = transfer(s.handle, r.handle);
+  if (e == dos::kOk && s.program && dos::replace_copy_mode(r, s.name) != dos::kOk) e = dos::kWriteFault;
+  if (e != dos::kOk) {
+    dos::replace_abandon(r);
+    return e == dos::kDiskFull ? T("Nicht genug Speicherplatz auf dem Datenträger - ") + dest
+                               : "Fehler beim Schreiben der Datei - " + dest;
+  }
+  e = dos::replace_commit(r);
+  if (e == dos::kAccessDenied) return "Zugriff verweigert - " + dest;
+  if (e != dos::kOk) return "Fehler beim Schreiben der Datei - " + dest;
+  return "";
+}
+
 // COPY source target: one file, the target a file name or a folder (then the
-// copy keeps the source's name; a host program, named in lower case as the
-// suite's programs are). One argument copies into the current directory.
+// copy keeps the source's name). One argument copies into the current
+// directory.
 void copy(const std::vector<std::string>& args) {
   if (args.empty()) {
     say("Erforderlicher Parameter fehlt");
@@ -127,79 +184,18 @@ void copy(const std::vector<std::string>& args) {
     copied(0);
     return;
   }
-  std::string source = given;
-  bool program = false;
-  dos::Handle in = -1;
-  int e = dos::open(source, dos::OpenMode::Read, &in);
-  if (e == dos::kFileNotFound && ends_with_exe(given)) {
-    std::string stem = given.substr(0, given.size() - 4);
-    if (dos::open(stem, dos::OpenMode::Read, &in) == dos::kOk) {
-      source = stem;
-      program = true;
-      e = dos::kOk;
-    }
-  }
-  if (e != dos::kOk) {
+  Source src;
+  if (int e = open_source(given, &src)) {
     say((e == dos::kAccessDenied ? "Zugriff verweigert - " : "Datei nicht gefunden - ") + given);
     copied(0);
     return;
   }
-  const std::string target = args.size() == 2 ? args[1] : std::string(".");
-  std::string dest = target;
-  if (names_folder(target)) {
-    std::string name = name_part(source);
-    if (program) {
-      std::string lower;
-      for (char c : name) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-      name = lower;
-    }
-    dest = join(target, name);
-  }
-  std::string full_source, full_dest;
-  if (dos::truename(source, &full_source) == dos::kOk && dos::truename(dest, &full_dest) == dos::kOk &&
-      full_source == full_dest) {
-    dos::close(in);
-    say("Datei kann nicht auf sich selbst kopiert werden");
-    copied(0);
-    return;
-  }
-  const std::string temp = temp_in(folder_part(dest));
-  dos::Handle out = -1;
-  if (temp.empty() || dos::create(temp, &out) != dos::kOk) {
-    dos::close(in);
-    say("Fehler beim Anlegen der Datei - " + dest);
-    copied(0);
-    return;
-  }
-  dos::hold_temp_file(temp);  // erased should zevbat be stopped during the copy
-  std::vector<char> buf(kChunk);
-  bool full = false, failed = false;
-  for (;;) {
-    uint32_t got = 0, put = 0;
-    if (dos::read(in, buf.data(), kChunk, &got) != dos::kOk) {
-      failed = true;
-      break;
-    }
-    if (got == 0) break;
-    if (dos::write(out, buf.data(), got, &put) != dos::kOk) failed = true;
-    else if (put < got) full = true;
-    if (full || failed) break;
-  }
-  dos::close(in);
-  if (dos::close(out) != dos::kOk) failed = true;
-  if (!full && !failed && program) failed = dos::copy_program_mode(source, temp) != dos::kOk;
-  int r = full || failed ? dos::kOk : dos::replace(temp, dest);
-  if (full || failed || r != dos::kOk) {
-    (void)dos::erase(temp);
-    dos::release_temp_file(temp);
-    if (full) say(T("Nicht genug Speicherplatz auf dem Datenträger - ") + dest);
-    else if (r == dos::kAccessDenied) say("Zugriff verweigert - " + dest);
-    else say("Fehler beim Schreiben der Datei - " + dest);
-    copied(0);
-    return;
-  }
-  dos::release_temp_file(temp);
-  copied(1);
+  const std::string dest = destination(args.size() == 2 ? args[1] : std::string("."), src);
+  const std::string failure =
+      same_file(src.name, dest) ? "Datei kann nicht auf sich selbst kopiert werden" : write_copy(src, dest);
+  dos::close(src.handle);
+  if (!failure.empty()) say(failure);
+  copied(failure.empty() ? 1 : 0);
 }
 
 // MD / CD / a change of drive.

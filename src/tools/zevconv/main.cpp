@@ -15,11 +15,13 @@
 // run at once. A child converts its drawing into all its formats from one
 // reading. When there are fewer drawings than children allowed, a drawing's
 // formats are shared out among several children, each reading it itself.
-// Every output is written to a temporary file in its folder; when its child
-// reports it finished, it is renamed into place in one step, so that an
-// output appears complete or not at all. A run that is killed outright
-// leaves its temporary files; the next run into that folder erases them
-// (see erase_leftovers), and the children of a killed run end with it.
+// Every output is written to a temporary file in its folder (a replacement,
+// dos::replace_begin_host) that the parent makes before the child starts
+// and the child writes; when its child reports it finished, it is put in
+// place in one step, so that an output appears complete or not at all.
+// Without --force an output that appeared meanwhile is kept. A run that is
+// killed outright leaves its temporary files; the next run into that folder
+// erases them, and the children of a killed run end with it.
 //
 // "-" as a drawing is standard input, read to its end before any child
 // starts. With -o - the one output is written to a temporary file too
@@ -41,6 +43,7 @@
 #include "platform/dos/host.h"
 #include "platform/dos/hostpaths.h"
 #include "platform/dos/names.h"
+#include "platform/dos/replace.h"
 #include "platform/sys/tasks.h"
 #include "platform/sys/userdir.h"
 #include "tools/zevconv/options.h"
@@ -81,7 +84,7 @@ unsigned partial_failed(int code, unsigned formats) {
 
 // Cost of a group of formats in one child, for sharing a drawing's formats
 // out among children: the vector formats write most, a PNG fills most.
-constexpr int kCost[kFormatCount] = {1, 5, 3, 2, 2, 4, 8, 6, 16};
+constexpr int kCost[kFormatCount] = {1, 5, 3, 2, 2, 12, 25, 20, 100};
 
 void error(const std::string& text) { sys::error_line("zevconv: " + text); }
 
@@ -105,59 +108,8 @@ std::string entry_key(const std::string& dir, const std::string& host_name) {
   return dos::names::upcase(dir) + "\\" + (dos::names::valid_83(name) ? dos::names::upcase(name) : name);
 }
 
-std::string base36(unsigned long v, int digits) {
-  std::string s(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, v /= 36)
-    s[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36];
-  return s;
-}
-
 std::string in_folder(const std::string& dir, const std::string& name) {
   return dir + (dir.back() == '\\' ? "" : "\\") + name;
-}
-
-// A temporary name: "ZV$", the process number in five base-36 figures and
-// a running number as extension (ZV$00A3F.01C). No other process running
-// now makes the same name; a file of that name can only be the leftover of
-// an ended run, which the create then replaces. The "$" keeps the names
-// apart from every output zevconv writes and from the names users give.
-constexpr unsigned long kPid36 = 36UL * 36 * 36 * 36 * 36;
-
-std::string temp_name() {
-  static unsigned long counter = 0;
-  return "ZV$" + base36(static_cast<unsigned long>(dos::process_id()) % kPid36, 5) + "." +
-         base36(counter++ % (36 * 36 * 36), 3);
-}
-
-// The process that made a temporary name, or -1 for any other name.
-long temp_process(const std::string& name) {
-  if (name.size() != 12 || name.compare(0, 3, "ZV$") != 0 || name[8] != '.') return -1;
-  long id = 0;
-  for (size_t i = 3; i < 12; ++i) {
-    if (i == 8) continue;
-    const char c = name[i];
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : -1;
-    if (d < 0) return -1;
-    if (i < 8) id = id * 36 + d;
-  }
-  return id;
-}
-
-// Erases what killed runs left in an output folder: temporary names of a
-// process number the host can give whose process runs no more. A killed
-// run cannot clean up after itself (SIGKILL runs no exit chain); the next
-// run into the folder does, before it writes. (A run on another machine
-// into a shared folder is not seen running here: its files may go, and
-// that run then reports those outputs as not put in place.)
-void erase_leftovers(const std::string& dir) {
-  const long own = static_cast<long>(static_cast<unsigned long>(dos::process_id()) % kPid36);
-  std::vector<std::string> stale;
-  dos::FindData d;
-  for (int e = dos::find_first(in_folder(dir, "ZV$*.*"), 0, &d); e == 0; e = dos::find_next(&d)) {
-    const long id = temp_process(d.name);
-    if (id >= 0 && id <= dos::kMaxProcessId && id != own && !dos::process_running(id)) stale.push_back(d.name);
-  }
-  for (const std::string& n : stale) (void)dos::erase(in_folder(dir, n));
 }
 
 // The calibration of every output: read and checked for the chosen formats.
@@ -379,6 +331,7 @@ struct Work {
   Unit unit;
   size_t input = 0;
   long task = 0;
+  dos::Replacement out[kFormatCount];  // the outputs, begun when the child starts
 };
 
 int run_unit(void* p) {
@@ -409,14 +362,12 @@ std::string stop_text(int code) {
 // A finished output to standard output: the temporary file goes at once
 // (nothing stays behind, whatever ends this program while it copies), its
 // bytes follow.
-bool copy_to_stdout(const std::string& temp, const std::string& name) {
+bool copy_to_stdout(dos::Replacement& r, const std::string& name) {
   dos::Handle h;
-  if (int e = dos::open(temp, dos::OpenMode::Read, &h)) {
+  if (int e = dos::replace_take(r, &h)) {
     error(name + T(": Ausgabe nicht lesbar, ") + dos_error_text(e));
-    dos::erase(temp);
     return false;
   }
-  dos::erase(temp);
   std::string buf(65536, '\0');
   int e = 0;
   for (;;) {
@@ -436,6 +387,26 @@ std::string shown_output(const Input& in, int f) {
   return cp(dir.empty() ? in.out_name[f] : dir + (dir.back() == '/' ? "" : "/") + in.out_name[f]);
 }
 
+// The outputs of a work about to start: a temporary file in the output
+// folder for each format, which the child writes. A format whose file
+// cannot be made fails at once; answers whether any format is left.
+bool begin_unit(Work& w, Input& in, unsigned flags) {
+  Unit& u = w.unit;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(u.formats & (1u << f))) continue;
+    u.out_path[f] = in_folder(in.out_dir, cp(in.out_name[f]));
+    if (int e = dos::replace_begin_host(in.out_dir, in.out_name[f], &w.out[f], flags)) {
+      error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") +
+            T("Ausgabedatei lässt sich nicht anlegen, ") + dos_error_text(e));
+      u.formats &= ~(1u << f);
+      in.ok = false;
+      continue;
+    }
+    u.out[f] = w.out[f].handle;
+  }
+  return u.formats != 0;
+}
+
 // The end of a child: its finished outputs are put in their places, the
 // others removed.
 void finish_unit(Work& w, Input& in, int code, const Options& o) {
@@ -448,35 +419,33 @@ void finish_unit(Work& w, Input& in, int code, const Options& o) {
     for (int f = 0; f < kFormatCount; ++f)
       if (u.formats & (1u << f)) error(u.name + ": " + kFormats[f].label + T(" nicht geschrieben: ") + stop_text(code));
   }
-  std::vector<dos::Move> moves;
+  std::vector<dos::Replacement*> done;
   std::vector<int> format;
   for (int f = 0; f < kFormatCount; ++f) {
     if (!(u.formats & (1u << f))) continue;
     if (failed & (1u << f)) {
-      dos::erase(u.temp[f]);
+      dos::replace_abandon(w.out[f]);
       continue;
     }
     if (o.to_stdout) {
-      if (!copy_to_stdout(u.temp[f], u.name)) failed |= 1u << f;
+      if (!copy_to_stdout(w.out[f], u.name)) failed |= 1u << f;
       else if (o.verbose) error(u.name + ": " + kFormats[f].label + T(" auf die Standardausgabe geschrieben"));
       continue;
     }
-    moves.push_back({u.temp[f].substr(u.temp[f].rfind('\\') + 1), in.out_name[f], 0});
+    done.push_back(&w.out[f]);
     format.push_back(f);
   }
-  if (!moves.empty()) {
-    int e = dos::replace_as(in.out_dir, moves);
-    for (size_t k = 0; k < moves.size(); ++k) {
-      int f = format[k];
-      int why = e ? e : moves[k].error;
-      if (why == 0) {
-        if (o.verbose) error(u.name + ": " + shown_output(in, f) + " geschrieben");
-        continue;
-      }
-      error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") + dos_error_text(why));
-      dos::erase(u.temp[f]);
-      failed |= 1u << f;
+  std::vector<int> errors;
+  dos::replace_commit(done, &errors);
+  for (size_t k = 0; k < done.size(); ++k) {
+    int f = format[k];
+    if (errors[k] == 0) {
+      if (o.verbose) error(u.name + ": " + shown_output(in, f) + " geschrieben");
+      continue;
     }
+    error(u.name + ": " + cp(in.out_name[f]) + T(" lässt sich nicht an ihren Platz bringen, ") +
+          dos_error_text(errors[k]));
+    failed |= 1u << f;
   }
   if (failed) in.ok = false;
 }
@@ -503,95 +472,123 @@ std::string title_of(const Input& in) {
   return cp(dot != std::string::npos && dot > 0 ? base.substr(0, dot) : base);
 }
 
-int run(const Options& o) {
+// What a run works on.
+struct Run {
   zev_graph::TabletCalibration cal;
-  if (!read_table(o, &cal)) return 1;
-  std::string standard_input;
+  std::string standard_input;  // what "-" as a drawing gave
+  std::string out_dir;         // DOS path of -o (or of standard output's temporary files); "" beside each drawing
+  std::vector<Input> inputs;
+  std::vector<Work> work;
+  int jobs = 1;  // children at once
+};
+
+// The checks before any work: the calibration, standard input, the output
+// folder, then each drawing and its outputs (a drawing that fails them is
+// left out with its message). False when the run ends at once.
+bool check_run(const Options& o, Run& r) {
+  if (!read_table(o, &r.cal)) return false;
   for (const std::string& f : o.files) {
     if (f != "-") continue;
-    std::string e = read_standard_input(&standard_input);
+    std::string e = read_standard_input(&r.standard_input);
     if (!e.empty()) {
       error(e);
-      return 1;
+      return false;
     }
   }
-  std::string out_dir;
   if (o.to_stdout) {
-    out_dir = stdout_folder();
+    r.out_dir = stdout_folder();
   } else if (!o.out_dir.empty()) {
     dos::HostEntry entry = dos::HostEntry::None;
-    int e = dos::host_to_dos_path(o.out_dir, &out_dir, &entry);
+    int e = dos::host_to_dos_path(o.out_dir, &r.out_dir, &entry);
     if (e != 0 || entry != dos::HostEntry::Folder) {
       error(T("Ausgabeordner ") + cp(o.out_dir) + T(" gibt es nicht") + (e ? ", " + dos_error_text(e) : std::string()));
-      return 1;
+      return false;
     }
   }
-  std::vector<Input> inputs(o.files.size());
+  r.inputs.resize(o.files.size());
   std::map<std::string, std::string> claimed, folders;
   for (size_t i = 0; i < o.files.size(); ++i) {
-    inputs[i].arg = o.files[i];
-    inputs[i].ok = check_input(o, out_dir, inputs[i], claimed, folders, &standard_input);
+    r.inputs[i].arg = o.files[i];
+    r.inputs[i].ok = check_input(o, r.out_dir, r.inputs[i], claimed, folders, &r.standard_input);
   }
-  check_existing(o, inputs);
-  std::set<std::string> out_dirs;
-  for (const Input& in : inputs)
-    if (in.ok && out_dirs.insert(dos::names::upcase(in.out_dir)).second) erase_leftovers(in.out_dir);
+  check_existing(o, r.inputs);
+  return true;
+}
+
+// The plan: the formats of each good drawing shared out among as many
+// children as -j allows for each.
+void plan_work(const Options& o, Run& r) {
   size_t good = 0;
-  for (const Input& in : inputs)
+  for (const Input& in : r.inputs)
     if (in.ok) ++good;
-  const int jobs = o.jobs > 0 ? o.jobs : sys::cpu_count();
-  const int groups = good > 0 ? std::max(1, jobs / static_cast<int>(good)) : 1;
-  std::vector<Work> work;
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    if (!inputs[i].ok) continue;
+  r.jobs = o.jobs > 0 ? o.jobs : sys::cpu_count();
+  const int groups = good > 0 ? std::max(1, r.jobs / static_cast<int>(good)) : 1;
+  for (size_t i = 0; i < r.inputs.size(); ++i) {
+    const Input& in = r.inputs[i];
+    if (!in.ok) continue;
     for (unsigned bits : share_out(o.formats, groups)) {
       Work w;
       w.input = i;
-      w.unit.name = inputs[i].name;
-      w.unit.input.dos_path = inputs[i].dos;
-      if (inputs[i].arg == "-") w.unit.input.bytes = &standard_input;
-      w.unit.title = title_of(inputs[i]);
-      w.unit.calibration = cal;
+      w.unit.name = in.name;
+      w.unit.input.dos_path = in.dos;
+      if (in.arg == "-") w.unit.input.bytes = &r.standard_input;
+      w.unit.title = title_of(in);
+      w.unit.calibration = r.cal;
       w.unit.page = o.page;
       w.unit.quiet = o.quiet;
       w.unit.formats = bits;
-      for (int f = 0; f < kFormatCount; ++f)
-        if (bits & (1u << f)) w.unit.temp[f] = in_folder(inputs[i].out_dir, temp_name());
-      work.push_back(std::move(w));
+      r.work.push_back(std::move(w));
     }
   }
+}
 
+// The schedule: children started in the plan's order, at most -j at once,
+// the outputs of each put in place as it ends. False when an interrupt
+// stopped it.
+bool schedule(const Options& o, Run& r) {
+  // Without --force an output that appeared since the check is kept.
+  const unsigned flags = o.force ? dos::kReplaceExisting : dos::kKeepExisting;
   sys::watch_interrupts();
   size_t next = 0;
   std::map<long, size_t> running;  // child -> its work
-  while (next < work.size() || !running.empty()) {
-    while (running.size() < static_cast<size_t>(jobs) && next < work.size() && !sys::interrupted()) {
-      Work& w = work[next];
+  while (next < r.work.size() || !running.empty()) {
+    while (running.size() < static_cast<size_t>(r.jobs) && next < r.work.size() && !sys::interrupted()) {
+      Work& w = r.work[next];
+      const size_t k = next++;
+      if (!begin_unit(w, r.inputs[w.input], flags)) continue;
       w.task = sys::task_start(run_unit, &w.unit);
-      if (w.task == 0) finish_unit(w, inputs[w.input], kNoChild, o);
-      else running[w.task] = next;
-      ++next;
+      if (w.task == 0) finish_unit(w, r.inputs[w.input], kNoChild, o);
+      else running[w.task] = k;
     }
     long id = 0;
     int code = 0;
     if (!sys::task_wait(&id, &code)) break;
     auto it = running.find(id);
     if (it == running.end()) continue;
-    Work& w = work[it->second];
+    Work& w = r.work[it->second];
     running.erase(it);
     w.task = 0;
-    finish_unit(w, inputs[w.input], code, o);
+    finish_unit(w, r.inputs[w.input], code, o);
   }
-  if (sys::interrupted()) {
-    // Nothing half done stays: the children end, their files go.
-    sys::task_stop_all();
-    for (Work& w : work)
-      for (int f = 0; f < kFormatCount; ++f)
-        if (w.task != 0 && (w.unit.formats & (1u << f))) dos::erase(w.unit.temp[f]);
-    error("abgebrochen");
-    return 130;
-  }
-  for (const Input& in : inputs)
+  return !sys::interrupted();
+}
+
+// The clean-up after an interrupt: nothing half done stays; the children
+// end, their files go.
+int stop_run(Run& r) {
+  sys::task_stop_all();
+  for (Work& w : r.work)
+    for (dos::Replacement& out : w.out) dos::replace_abandon(out);
+  error("abgebrochen");
+  return 130;
+}
+
+int run(const Options& o) {
+  Run r;
+  if (!check_run(o, r)) return 1;
+  plan_work(o, r);
+  if (!schedule(o, r)) return stop_run(r);
+  for (const Input& in : r.inputs)
     if (!in.ok) return 1;
   return 0;
 }

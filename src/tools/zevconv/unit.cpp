@@ -97,7 +97,8 @@ struct Job {
     if (failed & (1u << f)) return;
     failed |= 1u << f;
     u.reason[f] = reason;
-    dos::erase(u.temp[f]);
+    // Its bytes are free for the other formats, as on a disk that fills up.
+    if (u.out[f] >= 0 && dos::seek(u.out[f], 0, 0, nullptr) == dos::kOk) dos::truncate(u.out[f]);
   }
 };
 
@@ -110,16 +111,16 @@ void open_page(Job& job, PageSink& s, bool raster, const Format (&formats)[2]) {
     drv::Driver& d = s.driver[i];
     switch (f) {
       case kDxf:
-        drv::driver_setup(d, drv_dxf::kFormat, &s.dxf, job.u.temp[f]);
+        drv::driver_setup(d, drv_dxf::kFormat, &s.dxf, job.u.out_path[f], job.u.out[f]);
         break;
       case kPs:
-        drv::driver_setup(d, drv_ps::kFormat, &s.ps, job.u.temp[f]);
+        drv::driver_setup(d, drv_ps::kFormat, &s.ps, job.u.out_path[f], job.u.out[f]);
         break;
       case kTiff:
-        drv::driver_setup(d, drv_tiff::kFormat, &s.tiff, job.u.temp[f]);
+        drv::driver_setup(d, drv_tiff::kFormat, &s.tiff, job.u.out_path[f], job.u.out[f]);
         break;
       default:
-        drv::driver_setup(d, drv_pcx::kFormat, &s.pcx, job.u.temp[f]);
+        drv::driver_setup(d, drv_pcx::kFormat, &s.pcx, job.u.out_path[f], job.u.out[f]);
         break;
     }
     d.stop_on_error = false;
@@ -213,7 +214,7 @@ void open_sheets(Job& job, SheetSinks& s, rt::TextFile& in) {
     l.title = u.title;
     sheet::Sheet& sh = s.sheet[s.count];
     std::string why;
-    if (int e = sheet::sheet_begin(sh, l, u.temp[f], &why)) {
+    if (int e = sheet::sheet_begin(sh, l, u.out_path[f], &why, u.out[f])) {
       job.fail(f, e > 0 ? T("Ausgabedatei lässt sich nicht anlegen, ") + dos_error_text(e) : "cairo: " + why);
       continue;
     }
@@ -249,12 +250,9 @@ unsigned convert_unit(Unit& u) {
   std::string text;
   bool plotting = false;
   if (job.wants(kHpgl)) {
-    if (int e = drv::bf_create(hp, u.temp[kHpgl], 1024)) {
-      job.fail(kHpgl, T("Ausgabedatei lässt sich nicht anlegen, ") + dos_error_text(e));
-    } else {
-      plotting = true;
-      hpgl::plot_begin(plot, u.calibration.height_mm, text);
-    }
+    drv::bf_adopt(hp, u.out[kHpgl], u.out_path[kHpgl], 1024);
+    plotting = true;
+    hpgl::plot_begin(plot, u.calibration.height_mm, text);
   }
   auto vector = std::make_unique<PageSink>();
   auto raster = std::make_unique<PageSink>();
