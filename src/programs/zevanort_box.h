@@ -44,11 +44,15 @@ inline constexpr const char* kBildUnbrauchbar = "36";  // an image that cannot s
 inline constexpr const char* kBildFehlt = "37";        // the side file's image is missing (line 2 its name)
 inline constexpr const char* kVorDefekt = "38";        // a damaged side file (line 2 its name)
 inline constexpr const char* kVorlage = "39";          // the underlay's choice (line 2 its image)
-inline constexpr const char* kEinpassen = "40";        // how to fit the image (Punkte, Abstand, Später)
-inline constexpr const char* kKoordinaten = "41";      // a reference point's coordinates (the fields)
-inline constexpr const char* kAbstand = "42";          // the distance of two points (the field)
-inline constexpr const char* kEingepasst = "43";       // fitted (line 2 the points and the largest residual)
-inline constexpr const char* kUngeeignet = "44";       // reference points that fit nothing
-inline constexpr const char* kBildLesen = "45";        // the image is being read
+inline constexpr const char* kEinpassen = "46";        // how to fit the image (Punkte, Abstand, Später)
+inline constexpr const char* kKoordinaten = "47";      // a reference point's coordinates (the fields)
+inline constexpr const char* kAbstand = "48";          // the distance of two points (the field)
+inline constexpr const char* kEingepasst = "49";       // fitted (line 2 the points and the largest residual)
+inline constexpr const char* kUngeeignet = "50";       // reference points that fit nothing
+inline constexpr const char* kBildLesen = "51";        // the image is being read
+// The keys (F1) of the title screen's question, the format choice and setup.
+inline constexpr const char* kTastenTitel = "40";
+inline constexpr const char* kTastenFormat = "41";
+inline constexpr const char* kTastenSetup = "42";
 
 }  // namespace zevanort_box

@@ -51,8 +51,9 @@ const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"},
                                  {"pivel", "pcx.tmp", ".PCX"}};
 
 const std::string kNeu = then_type("n");
-// "Öffnen", then HAUS typed over the "*.zev" of the name field.
-const std::string kOpenHaus = then_type("ö") + "wait 1500\n" + del(5) + "type haus\nkey Enter\n";
+// "Öffnen", then HAUS typed over the "*.zev" of the name field (which
+// shows it selected: the first key replaces it).
+const std::string kOpenHaus = then_type("ö") + "wait 1500\ntype haus\nkey Enter\n";
 
 // tablet: one more line traced, and what it leaves.
 const std::string kOneMoreLine = "wait 100\nclick 100 400\nclick 300 400\nkey Esc\n";

@@ -138,19 +138,14 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   click(w, 154, 207);
   ASSERT_TRUE(shows(w, {{150, 207, kBlack}})) << "HPGL not ticked";
   keys("o");
-  ASSERT_TRUE(shows(w, {{112, 215, kRed}})) << "the save dialog did not show";
-  keys("Return");
-  ASSERT_TRUE(shows(w, {{146, 175, kBlack}})) << "the format choice did not come back";
-  // The format choice comes back over the picture restored from under the
-  // dialog, which looks the same, and a key typed before its first pass
-  // has drawn the buttons is lost (the first button drawn clears it): "b"
-  // goes again until the warning box shows.
-  bool warned = false;
-  for (int i = 0; i < 20 && !warned; ++i) {
-    keys("b");
-    warned = shows(w, {{188, 287, kRed}}, 3s);
-  }
-  ASSERT_TRUE(warned) << "the warning box did not show";
+  // The lists' cursors are dark grey while the name field has the focus.
+  ASSERT_TRUE(shows(w, {{112, 215, kDarkGrey}})) << "the save dialog did not show";
+  // Enter saves, and the "b" typed right after it, while the dialog closes
+  // and the format choice comes back, waits for the format choice: it is
+  // "Beenden" there, and the warning box shows (the own format was not
+  // saved).
+  keys("Return b");
+  ASSERT_TRUE(shows(w, {{188, 287, kRed}})) << "the warning box did not show";
   keys("b");
 
   ASSERT_EQ(zevtest::wait_for(launcher_, 60s), 0) << "the launcher did not end";

@@ -110,6 +110,7 @@ TEST(Tablet, SavesUnderTheNameGiven) {
        trace + "type Mein Haus Nr 1\nkey Enter\nwait 800\nkey Home\n" + zevtest::script::del(14) +
            "type MEINHAUS\nkey Enter\n",
        "MEINHAUS", "\a"},
+      {"the preset replaced by the first key typed", true, trace + "type VILLA\nkey Enter\n", "VILLA"},
       {"the opened drawing's name replaced", true,
        trace + "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype VILLA\nkey Enter\n", "VILLA"},
       {"Esc goes back, the button saves", false,
@@ -384,7 +385,7 @@ TEST(Tablet, ItsBoxesFit) {
     const char* number;
     int blanks;
   } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"34", 45}, {"35", 45}, {"36", 45}, {"37", 45}, {"38", 45},
-               {"39", 52}, {"40", 45}, {"41", 45}, {"42", 45}, {"43", 45}, {"44", 45}, {"45", 45}};
+               {"39", 52}, {"46", 45}, {"47", 45}, {"48", 45}, {"49", 45}, {"50", 45}, {"51", 45}};
   for (const char* mode : {"vga", "ega", "cga"}) {
     uitest::start_headless(mode);
     for (const auto& b : boxes) {
@@ -399,7 +400,7 @@ TEST(Tablet, ItsBoxesFit) {
       EXPECT_LE((n + 7) * screen::row_height, screen::max_y);
     }
     for (const auto& [number, line] :
-         {std::pair{"31", 2}, {"36", 2}, {"36", 4}, {"37", 2}, {"38", 2}, {"39", 2}, {"43", 2}}) {
+         {std::pair{"31", 2}, {"36", 2}, {"36", 4}, {"37", 2}, {"38", 2}, {"39", 2}, {"49", 2}}) {
       boxen::boxles(number, zevtest::progdir() + "/ZEVANORT.box");
       EXPECT_EQ(boxen::box_text.lines[line], "") << number << " line " << line;
       EXPECT_GE(boxen::box_text.count, line) << number;

@@ -35,6 +35,9 @@ enum : uint8_t {
 bool key_pressed();
 // Waits for a key; an extended key gives 0 and then its scan code.
 uint8_t read_key();
+// Puts a byte read back in front of the keys that wait, as if it had not
+// been read (a scan code looked at and left for its reader).
+void unread_key(uint8_t k);
 
 // INT 16h 02h: the shift keys held now, one bit each. A terminal reports
 // none (it sends keys, not their state).

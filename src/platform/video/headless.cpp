@@ -120,7 +120,8 @@ bool key_by_name(const std::string& name, std::vector<uint8_t>* out) {
                 {"Up", 0, kbd::kUp},       {"Down", 0, kbd::kDown}, {"Left", 0, kbd::kLeft},
                 {"Right", 0, kbd::kRight}, {"PgUp", 0, kbd::kPgUp}, {"PgDn", 0, kbd::kPgDn},
                 {"Home", 0, kbd::kHome},   {"End", 0, kbd::kEnd},   {"Del", 0, kbd::kDel},
-                {"Ins", 0, kbd::kIns},     {"F11", 0, kbd::kF11},   {"F12", 0, kbd::kF12}};
+                {"Ins", 0, kbd::kIns},     {"F1", 0, kbd::kF1},     {"F11", 0, kbd::kF11},
+                {"F12", 0, kbd::kF12},     {"ShiftTab", 0, 15}};
   for (auto& k : kNames) {
     if (strcasecmp(name.c_str(), k.name) == 0) {
       out->push_back(k.a);

@@ -60,9 +60,12 @@ bool fragen(const std::string& vorgabe, std::string* name) {
 
   bool ok = false;
   std::string text = vorgabe;
+  // The preset shows selected: the first key typed replaces it.
+  bool selected = !vorgabe.empty();
   for (;;) {
     std::string result;
-    screen::edit_line(text, fx, fy, kChars, 7, 0, 0, result);
+    screen::edit_line(text, fx, fy, kChars, 7, 0, 0, result, selected);
+    selected = false;
     const uint8_t e = screen::exit_code;
     if (e == screen::kEsc || e == 102) break;
     if ((e == screen::kEnter || e == 101) && namen::erlaubt(result)) {
