@@ -470,6 +470,7 @@ void screen_reset() {
   maus_buttons = 0;
   maus_moved = false;
   maus_hit_flag = false;
+  help_show = nullptr;
 }
 
 }  // namespace screen
