@@ -1,9 +1,12 @@
 #include "ui/boxen.h"
 
+#include <algorithm>
+
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
+#include "platform/graph/graph.h"
 #include "platform/input/keyboard.h"
 #include "ui/buttons.h"
 #include "ui/screen.h"
@@ -130,7 +133,14 @@ void boxwarten(int16_t button_width) {
   const double W = open_box.width, N = last - first + 1, bw = button_width;
   const int H = screen::row_height;
   const int16_t y = static_cast<int16_t>(open_box.y1 + (box_text.count + 2) * H);
+  bool h_is_hotkey = false;
+  for (int i = first; i <= last; ++i) {
+    const std::string& l = button_label[i];
+    const uint8_t p = button_hotkey[i];
+    if (p >= 1 && p <= l.size() && (l[p - 1] == 'H' || l[p - 1] == 'h')) h_is_hotkey = true;
+  }
   box_closed = false;
+  bool drawn = false;
   do {
     if (kbd::take_close() && close_button != kCloseIgnored) {
       box_closed = true;
@@ -142,7 +152,10 @@ void boxwarten(int16_t button_width) {
       buttons::button_chosen = close_button;
       break;
     }
-    screen::poll_key();
+    // The first pass draws the buttons; a key typed before stays waiting.
+    if (drawn) screen::poll_key();
+    drawn = true;
+    if (screen::help_show && screen::help_asked(h_is_hotkey)) screen::help_show();
     buttons::button_keys(1, 1, 1, open_box.first, open_box.last);
     for (int i = first; i <= last; ++i) {
       int16_t x = rt::trunc16((screen::max_x - W) / 2.0 + (W / N - bw) / 2.0 + (i - first) * W / N);
@@ -168,6 +181,47 @@ uint8_t boxmeldung(uint8_t button, std::string_view label, std::string_view numb
   boxwarten(button_width);
   boxschliessen();
   return buttons::button_chosen;
+}
+
+void boxhilfe(std::string_view number, std::string_view file) {
+  // What the screen shows now, to come back after the box.
+  OpenBox outer = open_box;
+  open_box = OpenBox{};
+  const BoxText text = box_text;
+  std::string labels[11];
+  uint8_t hotkeys[11];
+  for (int i = 0; i <= 10; ++i) {
+    labels[i] = button_label[i];
+    hotkeys[i] = button_hotkey[i];
+  }
+  bool on[51];
+  for (int i = 0; i <= 50; ++i) on[i] = buttons::button_on[i];
+  const uint8_t chosen = buttons::button_chosen, focus = buttons::button_focus;
+  void (*help)() = screen::help_show;
+  screen::help_show = nullptr;
+
+  // As wide as its widest line and some room, at least 30 blanks.
+  boxles(number, file);
+  const int blank = graph::text_width(" ");
+  int widest = 30 * blank;
+  for (int i = 1; i <= box_text.count; ++i) widest = std::max(widest, graph::text_width(box_text.lines[i]) + 6 * blank);
+  boxmeldung(1, "Ok", number, file, static_cast<int16_t>(std::min<int>(widest, screen::max_x - 2)),
+             static_cast<int16_t>(graph::text_width("   Ok   ")));
+
+  screen::help_show = help;
+  for (int i = 0; i <= 50; ++i) {
+    buttons::button_redraw[i] = true;
+    buttons::button_on[i] = on[i];
+  }
+  buttons::button_chosen = chosen;
+  buttons::button_focus = focus;
+  for (int i = 0; i <= 10; ++i) {
+    button_label[i] = labels[i];
+    button_hotkey[i] = hotkeys[i];
+  }
+  box_text = text;
+  open_box = outer;
+  screen::key = screen::kNoKey;
 }
 
 void boxen_reset() {

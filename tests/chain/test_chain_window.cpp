@@ -125,7 +125,7 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   click(w, 200, 100);
   ASSERT_TRUE(shows(w, {{150, 100, kWhite}})) << "no line traced";
   keys("Escape s");
-  ASSERT_TRUE(shows(w, {{184, 242, kDarkGrey}})) << "no name field";
+  ASSERT_TRUE(shows(w, {{184, 258, kDarkGrey}})) << "no name field";
   xdotool("type --delay 100 HAUS");
   keys("Return");
 
@@ -138,19 +138,14 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   click(w, 154, 207);
   ASSERT_TRUE(shows(w, {{150, 207, kBlack}})) << "HPGL not ticked";
   keys("o");
-  ASSERT_TRUE(shows(w, {{112, 215, kRed}})) << "the save dialog did not show";
-  keys("Return");
-  ASSERT_TRUE(shows(w, {{146, 175, kBlack}})) << "the format choice did not come back";
-  // The format choice comes back over the picture restored from under the
-  // dialog, which looks the same, and a key typed before its first pass
-  // has drawn the buttons is lost (the first button drawn clears it): "b"
-  // goes again until the warning box shows.
-  bool warned = false;
-  for (int i = 0; i < 20 && !warned; ++i) {
-    keys("b");
-    warned = shows(w, {{188, 287, kRed}}, 3s);
-  }
-  ASSERT_TRUE(warned) << "the warning box did not show";
+  // The lists' cursors are dark grey while the name field has the focus.
+  ASSERT_TRUE(shows(w, {{112, 215, kDarkGrey}})) << "the save dialog did not show";
+  // Enter saves, and the "b" typed right after it, while the dialog closes
+  // and the format choice comes back, waits for the format choice: it is
+  // "Beenden" there, and the warning box shows (the own format was not
+  // saved).
+  keys("Return b");
+  ASSERT_TRUE(shows(w, {{188, 287, kRed}})) << "the warning box did not show";
   keys("b");
 
   ASSERT_EQ(zevtest::wait_for(launcher_, 60s), 0) << "the launcher did not end";
@@ -158,8 +153,8 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   std::printf("the chain in windows took %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
 
   // The saved file is what the HPGL converter makes of the traced line.
-  EXPECT_EQ(zevtest::read_file(prog + "/zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
-  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,4972;\r\nPD3000,4972;\r\nSP0;\r\n");
+  EXPECT_EQ(zevtest::read_file(prog + "/zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
+  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,5060;\r\nPD3000,5060;\r\nSP0;\r\n");
   std::vector<std::string> names;
   for (auto& e : fs::directory_iterator(user)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"HAUS.HGL"});
