@@ -23,6 +23,7 @@ int16_t maus_x = 0, maus_y = 0;
 uint16_t maus_buttons = 0;
 bool maus_moved = false;
 bool maus_hit_flag = false;
+int8_t maus_rad = 0;
 uint8_t list_keys_list = 0;
 int16_t list_top[3], list_cursor_row[3], list_over_top[3], list_over_end[3];
 bool list_scrolled = false, list_moved = false;
@@ -77,9 +78,15 @@ void screen_start() {
   row_height = rt::round16(max_y / 30.0);
 }
 
+namespace {
+bool g_rad = false;  // the driver reports the wheel in BH
+}  // namespace
+
 void maus_reset() {
   maus_hit_flag = false;
   no_maus = false;
+  g_rad = false;
+  maus_rad = 0;
   dos::Regs r = mouse_call(0);
   if (r.ax != 0xFFFF) no_maus = true;
   if (no_maus) maus_buttons = 0;
@@ -99,8 +106,25 @@ void maus_read() {
   dos::Regs r = mouse_call(3);
   maus_x = static_cast<int16_t>(r.cx);
   maus_y = static_cast<int16_t>(r.dx);
-  maus_buttons = r.bx;
+  maus_buttons = g_rad ? r.bx & 0xFF : r.bx;
+  maus_rad = g_rad ? static_cast<int8_t>(r.bx >> 8) : 0;
   maus_moved = maus_x != old_x || maus_y != old_y;
+}
+
+void maus_setzen(int16_t x, int16_t y) {
+  if (no_maus) return;
+  dos::Regs r;
+  r.ax = 4;
+  r.cx = static_cast<uint16_t>(x);
+  r.dx = static_cast<uint16_t>(y);
+  dos::intr(kMouseInt, r);
+}
+
+bool maus_rad_an() {
+  if (no_maus) return false;
+  dos::Regs r = mouse_call(0x11);
+  g_rad = r.ax == 0x574D && (r.cx & 1);
+  return g_rad;
 }
 
 void maus_hit(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t left) {
@@ -471,6 +495,8 @@ void screen_reset() {
   maus_moved = false;
   maus_hit_flag = false;
   help_show = nullptr;
+  maus_rad = 0;
+  g_rad = false;
 }
 
 }  // namespace screen

@@ -55,6 +55,9 @@ extern int16_t maus_x, maus_y;
 extern uint16_t maus_buttons;
 extern bool maus_moved;
 extern bool maus_hit_flag;
+// The wheel's notches in the last maus_read (negative turned up, away from
+// the user), once maus_rad_an has switched it on; 0 otherwise.
+extern int8_t maus_rad;
 
 // Starts graphics, resets the mouse, sets max_x, max_y and row_height.
 void screen_start();
@@ -67,6 +70,13 @@ void maus_reset();
 void maus_show();
 void maus_hide();
 void maus_read();
+// Driver function 4: puts the pointer at x, y (the next maus_read finds it
+// there). Nothing without a driver.
+void maus_setzen(int16_t x, int16_t y);
+// Driver function 11h: switches the wheel's report on, so that maus_read
+// fills maus_rad (the buttons then stay in the low byte of BX); false when
+// the driver or the mouse has no wheel. maus_reset switches it off again.
+bool maus_rad_an();
 // Sets maus_hit_flag when the pointer of the last read lies strictly inside
 // the rectangle and only the left (left = 1) or only the right (left = 0)
 // button is down. Never clears it.

@@ -125,7 +125,7 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   click(w, 200, 100);
   ASSERT_TRUE(shows(w, {{150, 100, kWhite}})) << "no line traced";
   keys("Escape s");
-  ASSERT_TRUE(shows(w, {{184, 242, kDarkGrey}})) << "no name field";
+  ASSERT_TRUE(shows(w, {{184, 258, kDarkGrey}})) << "no name field";
   xdotool("type --delay 100 HAUS");
   keys("Return");
 
@@ -153,8 +153,8 @@ TEST_F(ChainWindow, FromTheTitleScreenToASavedHpglFile) {
   std::printf("the chain in windows took %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
 
   // The saved file is what the HPGL converter makes of the traced line.
-  EXPECT_EQ(zevtest::read_file(prog + "/zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
-  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,4972;\r\nPD3000,4972;\r\nSP0;\r\n");
+  EXPECT_EQ(zevtest::read_file(prog + "/zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
+  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,5060;\r\nPD3000,5060;\r\nSP0;\r\n");
   std::vector<std::string> names;
   for (auto& e : fs::directory_iterator(user)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"HAUS.HGL"});

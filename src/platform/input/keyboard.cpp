@@ -334,6 +334,8 @@ uint8_t read_key() {
   return g_source ? g_source->read() : terminal_read();
 }
 
+uint8_t shift_flags() { return g_source && g_source->shift_flags ? g_source->shift_flags() : 0; }
+
 void unread_key(uint8_t k) { g_unread.push_front(k); }
 
 int terminal_enter() {

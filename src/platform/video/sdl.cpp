@@ -38,6 +38,7 @@
 #include "platform/dos/exitproc.h"
 #include "platform/graph/backend.h"
 #include "platform/graph/graph.h"
+#include "platform/graph/underlay.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/keysource.h"
 #include "platform/input/mouse.h"
@@ -68,7 +69,12 @@ struct Input {
   };
   std::deque<Change> changes;       // not reported yet, oldest first
   int mx = 0, my = 0, buttons = 0;  // the pointer now
+  int wheel = 0;                    // notches not reported yet, negative up
+  bool warp = false;                // the program put the pointer at mx, my
 } in;
+
+// The shift keys held, as the window last saw them (INT 16h's bits).
+std::atomic<uint8_t> g_shifts{0};
 
 // What the last mouse poll reported (the program's thread).
 int g_last_x = -1, g_last_y = -1, g_last_buttons = -1;
@@ -116,22 +122,26 @@ const char* const kArrow[] = {"X",        "XX",       "XoX",       "XooX",      
 
 bool needs_present() {
   bool pointer = s.pointer_visible.load();
-  return s.shown_generation != graph::detail::generation() || pointer != s.shown_pointer ||
-         (pointer && (in.mx != s.shown_mx || in.my != s.shown_my));
+  if (s.shown_generation != graph::detail::generation() || pointer != s.shown_pointer) return true;
+  if (!pointer) return false;
+  std::lock_guard<std::mutex> hold(in.m);
+  return in.mx != s.shown_mx || in.my != s.shown_my;
 }
 
 void present() {
   s.wake_pending.store(false);  // what is drawn after the copy wakes us anew
-  uint32_t lut[16];
-  for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | graph::palette_rgb(i);
   {
     auto lock = graph::detail::lock_framebuffer();
     s.shown_generation = graph::detail::generation();
-    const uint8_t* fb = graph::framebuffer();
-    for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = lut[fb[i] & 15];
+    underlay::compose(graph::framebuffer(), s.w, s.h, s.pixels.data());
   }
   const bool pointer = s.pointer_visible.load();
-  const int mx = in.mx, my = in.my;  // only this thread writes them
+  int mx, my;
+  {
+    std::lock_guard<std::mutex> hold(in.m);
+    mx = in.mx;
+    my = in.my;
+  }
   if (pointer) {
     for (int row = 0; row < static_cast<int>(sizeof kArrow / sizeof kArrow[0]); ++row) {
       for (int col = 0; kArrow[row][col]; ++col) {
@@ -350,8 +360,32 @@ void text_input(const char* t) {
   }
 }
 
+uint8_t shift_bits(uint16_t mod) {
+  return static_cast<uint8_t>((mod & KMOD_RSHIFT ? kbd::kRightShift : 0) | (mod & KMOD_LSHIFT ? kbd::kLeftShift : 0) |
+                              (mod & KMOD_CTRL ? kbd::kCtrl : 0) | (mod & KMOD_ALT ? kbd::kAlt : 0));
+}
+
+// The program put the pointer somewhere: the window's pointer goes there too.
+void warp_pointer() {
+  int x, y;
+  {
+    std::lock_guard<std::mutex> hold(in.m);
+    if (!in.warp) return;
+    in.warp = false;
+    x = in.mx;
+    y = in.my;
+  }
+  int wx = x, wy = y;
+  SDL_RenderLogicalToWindow(s.renderer, x + 0.5f, y + 0.5f, &wx, &wy);
+  SDL_WarpMouseInWindow(s.window, wx, wy);
+}
+
 void handle(const SDL_Event& e) {
-  if (e.type == s.wake_event) return;
+  if (e.type == s.wake_event) {
+    warp_pointer();
+    return;
+  }
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) g_shifts.store(shift_bits(e.key.keysym.mod));
   switch (e.type) {
     case SDL_QUIT:  // follows the close of the last window: that was the request
       return;
@@ -383,11 +417,21 @@ void handle(const SDL_Event& e) {
       text_input(e.text.text);
       break;
     case SDL_MOUSEMOTION:
-      take_pointer(e.motion.x, e.motion.y);
+      // A warp asked by the program and not made yet wins over an old move.
+      if (!in.warp) take_pointer(e.motion.x, e.motion.y);
       break;
+    case SDL_MOUSEWHEEL: {
+      int n = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (n == 0) return;
+      in.wheel -= n;  // SDL counts a turn away from the user as positive
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+      int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                       : 0;
       if (bit == 0) return;
       take_pointer(e.button.x, e.button.y);
       if (e.type == SDL_MOUSEBUTTONDOWN) in.buttons |= bit;
@@ -586,7 +630,8 @@ bool can_answer() { return true; }
 void mouse_read(int* x, int* y, int* b) {
   std::unique_lock<std::mutex> lock(in.m);
   auto unchanged = [] {
-    return in.changes.empty() && in.mx == g_last_x && in.my == g_last_y && in.buttons == g_last_buttons;
+    return in.changes.empty() && in.wheel == 0 && in.mx == g_last_x && in.my == g_last_y &&
+           in.buttons == g_last_buttons;
   };
   if (unchanged())
     in.cv.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs), [&] { return !unchanged() || dos::end_requested(); });
@@ -602,13 +647,36 @@ void mouse_read(int* x, int* y, int* b) {
 
 void mouse_reset() {}
 
+// Function 4: the pointer is there from now on; the window thread moves the
+// desktop's pointer after it.
+void mouse_set_position(int x, int y) {
+  {
+    std::lock_guard<std::mutex> lock(in.m);
+    take_pointer(x, y);
+    in.warp = true;
+    g_last_x = in.mx;
+    g_last_y = in.my;
+  }
+  push_wake();
+}
+
+int mouse_take_wheel() {
+  std::lock_guard<std::mutex> lock(in.m);
+  int n = in.wheel;
+  in.wheel = 0;
+  return n;
+}
+
+uint8_t shift_flags() { return g_shifts.load(); }
+
 void shown_changed() {
   bool visible = mouse::pointer_shown();
   if (s.pointer_visible.exchange(visible) != visible) wake_window();
 }
 
-const kbd::KeySource kKeys{key_pressed, read_key, can_answer};
-const mouse::MouseSource kMouse{mouse_read, mouse_reset, shown_changed};
+const kbd::KeySource kKeys{
+    .pressed = key_pressed, .read = read_key, .can_answer = can_answer, .shift_flags = shift_flags};
+const mouse::MouseSource kMouse{mouse_read, mouse_reset, shown_changed, mouse_set_position, mouse_take_wheel};
 
 void at_exit() { sdl_close(); }
 
@@ -626,6 +694,8 @@ bool sdl_open() {
     in.keys.clear();
     in.changes.clear();
     in.buttons = 0;
+    in.wheel = 0;
+    in.warp = false;
     in.mx = s.w / 2;
     in.my = s.h / 2;
   }
