@@ -1,12 +1,23 @@
 #include "launch/launcher.h"
 
+#include <strings.h>
+
+#include <cstdlib>
+
 #include "common/files.h"
 #include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
+#include "launch/fortschritt.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/graph/graph.h"
+#include "platform/video/host.h"
+#include "platform/video/video.h"
+#include "programs/zevanort_box.h"
+#include "ui/boxen.h"
+#include "ui/screen.h"
 
 namespace launcher {
 
@@ -90,13 +101,58 @@ bool first_line(const char* name, const char* report, std::string* line) {
 }
 
 // A child that is missing or cannot start is passed over without a word;
-// its exit code does not count.
-void start(const char* program) { (void)dos::exec(program, ""); }
+// its exit code does not count. It draws in the launcher's window, where
+// there is one; answers whether it ended because the window was closed.
+bool start(const char* program) {
+  video::host_child_begin();
+  (void)dos::exec(program, "");
+  return video::host_child_end();
+}
 
 // The run's files, deleted at the end in this order.
 const char* const kRunFiles[] = {files::kVerzLst, files::kDatLst,    files::kTiffTmp, files::kPcxTmp,
                                  files::kHpglTmp, files::kDxfTmp,    files::kPsTmp,   files::kSpInf,
                                  files::kOefInf,  files::kSpeichInf, files::kVerzInf};
+
+}  // namespace
+
+namespace {
+
+// One run at a time in a program directory: the lock of its lock file,
+// held while the launcher lives (a run killed lets go of it as it dies).
+// False when another run holds it; a lock file that cannot be made (a
+// folder that cannot be written, where the run goes no further anyway)
+// does not stop the run.
+bool lock_run() {
+  dos::Handle h;
+  int e = dos::open(files::kRunLock, dos::OpenMode::Read, &h);
+  if (e == dos::kFileNotFound) e = dos::create(files::kRunLock, &h);
+  if (e != dos::kOk) return true;
+  if (dos::lock(h) == dos::kLockViolation) {
+    dos::close(h);
+    return false;
+  }
+  return true;  // the handle stays open until the run ends
+}
+
+// Another run goes on in this program directory: said on the terminal and,
+// where there is a window, in a box; nothing of that run is touched.
+void already_running() {
+  con::write_line_output(T("ZEVANORT läuft bereits in diesem Programmverzeichnis: "
+                           "bitte erst den anderen Lauf beenden."));
+  const char* video = std::getenv("ZEVANORT_VIDEO");
+  if (video && *video && strcasecmp(video, "sdl") != 0) return;
+  video::set_title("ZEVANORT");
+  screen::screen_start();
+  if (screen::graph_message.empty()) {
+    screen::maus_show();
+    boxen::boxmeldung(1, "Ok", zevanort_box::kLaeuftBereits, zevanort_box::kFile,
+                      static_cast<int16_t>(45 * graph::text_width(" ")),
+                      static_cast<int16_t>(graph::text_width("   Ok   ")));
+    screen::maus_hide();
+  }
+  graph::close_graph();
+}
 
 }  // namespace
 
@@ -111,20 +167,37 @@ int run() {
     return 0;
   }
   make_current(state.program_directory);
+  if (!lock_run()) {
+    already_running();
+    return 0;
+  }
 
+  // One window for the whole run, where the machine has one: every program
+  // of the chain draws there.
+  video::set_title("ZEVANORT");
+  video::host_open();
   write_file(files::kVerzInf, {state.start_directory, state.program_directory});
   write_file(files::kStartInf, {"1"});
-  start("nuvrak.exe");
+  // A program that ended because the window was closed ends the run, as
+  // "Ende" does.
+  bool closed = start("nuvrak.exe");
   std::string line;
   state.go_on = !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
-  if (state.go_on) {
-    start("oeffnen.exe");
-    start("tablet.exe");
-    bool save =
-        !first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
+  if (state.go_on && !closed) {
+    closed = start("oeffnen.exe");
+    if (!closed) closed = start("tablet.exe");
+    bool save = !closed && (!first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:",
+                                        &line) ||
+                            line != "?");
     if (save) {
-      con::write_line("Einen Moment bitte ...");
-      for (int f = formats::kHpgl; f <= formats::kPcx; ++f) start(formats::kFormats[f].converter);
+      con::write_line_output("Einen Moment bitte ...");
+      video::set_title("ZEVANORT - Umwandeln");
+      const int total = formats::kPcx - formats::kHpgl + 1;
+      for (int f = formats::kHpgl; f <= formats::kPcx; ++f) {
+        if (video::host_is_open()) fortschritt::zeigen(f - formats::kHpgl, total, formats::kFormats[f].label);
+        start(formats::kFormats[f].converter);
+      }
+      if (video::host_is_open()) fortschritt::zeigen(total, total, "");
       start("speichern.exe");
     }
   }
@@ -132,6 +205,7 @@ int run() {
   make_current(state.start_directory);
   if (state.go_on)
     for (const char* f : kRunFiles) (void)dos::erase(join(state.program_directory, f));
+  video::host_close();
   return 0;
 }
 

@@ -301,6 +301,7 @@ void closing_text() {
 int setup_main() {
   State& s = state;
   read_presets();
+  video::set_title("ZEVANORT - Einrichten");
   screen::screen_start();
   title::title_screen(true);
   clk::delay_ms(2000);
