@@ -18,8 +18,8 @@ void zeigen(int done, int total, std::string_view running) {
   fenster::box_lines[3] = running.empty() ? std::string("Fertig.")
                                           : "Umwandeln in " + std::string(running) + " (" + std::to_string(done + 1) +
                                                 " von " + std::to_string(total) + ")";
-  fenster::box3d(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                 static_cast<int16_t>(y2), 0, static_cast<uint16_t>(H), static_cast<uint16_t>(H));
+  fenster::box3d(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2),
+                 0, static_cast<uint16_t>(H), static_cast<uint16_t>(H));
   fenster::box_lines[1].clear();
   fenster::box_lines[3].clear();
 

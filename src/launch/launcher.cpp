@@ -138,8 +138,9 @@ bool lock_run() {
 // Another run goes on in this program directory: said on the terminal and,
 // where there is a window, in a box; nothing of that run is touched.
 void already_running() {
-  con::write_line_output(T("ZEVANORT läuft bereits in diesem Programmverzeichnis: "
-                           "bitte erst den anderen Lauf beenden."));
+  con::write_line_output(
+      T("ZEVANORT läuft bereits in diesem Programmverzeichnis: "
+        "bitte erst den anderen Lauf beenden."));
   const char* video = std::getenv("ZEVANORT_VIDEO");
   if (video && *video && strcasecmp(video, "sdl") != 0) return;
   video::set_title("ZEVANORT");
@@ -186,9 +187,9 @@ int run() {
   if (state.go_on && !closed) {
     closed = start("oeffnen.exe");
     if (!closed) closed = start("tablet.exe");
-    bool save = !closed && (!first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:",
-                                        &line) ||
-                            line != "?");
+    bool save =
+        !closed && (!first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) ||
+                    line != "?");
     if (save) {
       con::write_line_output("Einen Moment bitte ...");
       video::set_title("ZEVANORT - Umwandeln");

@@ -363,10 +363,10 @@ TEST_F(Chain, ReportsShowInTheWindowsWhenNobodyWatchesATerminal) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(uitest::compare_golden(shot, "programs", "speicher_report.png"), "");
   EXPECT_TRUE(tree(user) == before);
-  EXPECT_EQ(installation(), (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin",
-                                                   "sordan", "pivel", "speicher", "ZEVANORT.box", "datei.box",
-                                                   "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp",
-                                                   "zevanort.lck"}));
+  EXPECT_EQ(installation(),
+            (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin", "sordan", "pivel",
+                                   "speicher", "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf", "start.inf",
+                                   "zev.tmp", "zevanort.lck"}));
 }
 
 // As scripts/run.sh starts it: no drive or DOS path settings (drive C is

@@ -181,9 +181,9 @@ TEST_F(Launcher, RunsTheWholeChainAndCleansUp) {
   EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
   // Of the run's files only start.inf and zev.tmp stay; the start folder
   // and the other folders on the PATH are untouched.
-  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",  "nuvrak", "oeffnen",   "pivel",   "sordan",   "speicher",
-                                   "start.inf",    "tablet", "tamor",  "verz.keep", "zev.tmp", "zevanort", "brelvo",
-                                   "zevanort.lck"};
+  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",    "nuvrak",    "oeffnen", "pivel",
+                                   "sordan",       "speicher", "start.inf", "tablet",  "tamor",
+                                   "verz.keep",    "zev.tmp",  "zevanort",  "brelvo",  "zevanort.lck"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(files(prog), want);
   EXPECT_TRUE(files(start).empty());

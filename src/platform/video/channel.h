@@ -52,16 +52,16 @@ inline constexpr size_t kScreenBytes = kLayerAt + kLayerBytes;
 
 enum Type : uint32_t {
   // From the child.
-  kHello = 1,        // a = width, b = height of its mode, text = its name: graphics started
-  kFrame = 2,        // the screen holds a new picture
-  kPointer = 3,      // a = 1 the pointer is shown, 0 hidden
-  kTitle = 4,        // text = the window's title (UTF-8)
-  kBell = 5,         // the bell
-  kKeysRead = 6,     // a = keys read of those passed on
-  kCloseTaken = 7,   // a screen took the close request
-  kEndByClose = 8,   // the program ends because of it: the run ends
-  kSetPointer = 9,   // a, b = the pointer put there by the program
-  kBye = 10,         // graphics closed: nothing more is drawn or read
+  kHello = 1,       // a = width, b = height of its mode, text = its name: graphics started
+  kFrame = 2,       // the screen holds a new picture
+  kPointer = 3,     // a = 1 the pointer is shown, 0 hidden
+  kTitle = 4,       // text = the window's title (UTF-8)
+  kBell = 5,        // the bell
+  kKeysRead = 6,    // a = keys read of those passed on
+  kCloseTaken = 7,  // a screen took the close request
+  kEndByClose = 8,  // the program ends because of it: the run ends
+  kSetPointer = 9,  // a, b = the pointer put there by the program
+  kBye = 10,        // graphics closed: nothing more is drawn or read
   // From the launcher.
   kWelcome = 101,     // the window is the child's now
   kRefused = 102,     // another mode: the child opens a window of its own

@@ -52,7 +52,7 @@ struct Host {
   // Under m: the child's end of the channel and what is known of it.
   std::mutex m;
   int sock = -1;
-  bool linked = false;      // the child has graphics on
+  bool linked = false;       // the child has graphics on
   bool told_source = false;  // its name is the window's source
   std::string name;
   bool close_pending = false;  // a close waits for a program to take it
@@ -279,6 +279,11 @@ void host_child_begin() {
   if (!h.open) return;
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return;
+  // A stop left from the last child (whose reader had seen its end first)
+  // must not stop this one's reader.
+  uint64_t v;
+  while (::read(h.stop_fd, &v, sizeof v) > 0) {
+  }
   dup2(sv[1], h.slot);  // without close-on-exec: the child's
   ::close(sv[1]);
   {

@@ -22,9 +22,9 @@ struct Queue {
   std::mutex m;
   std::condition_variable cv;
   std::deque<uint8_t> keys;
-  std::deque<uint8_t> given;         // passed on to a child, not read yet
-  std::deque<Change> changes;        // not reported yet, oldest first
-  int mx = 0, my = 0, buttons = 0;   // the pointer now
+  std::deque<uint8_t> given;                        // passed on to a child, not read yet
+  std::deque<Change> changes;                       // not reported yet, oldest first
+  int mx = 0, my = 0, buttons = 0;                  // the pointer now
   int last_x = -1, last_y = -1, last_buttons = -1;  // what the last poll reported
   void (*read_hook)() = nullptr;
   uint64_t wakes = 0;  // goes up with each wake-up
@@ -124,7 +124,9 @@ bool can_answer() { return true; }
 
 void mouse_read(int* x, int* y, int* b) {
   std::unique_lock<std::mutex> lock(q.m);
-  auto unchanged = [] { return q.changes.empty() && q.mx == q.last_x && q.my == q.last_y && q.buttons == q.last_buttons; };
+  auto unchanged = [] {
+    return q.changes.empty() && q.mx == q.last_x && q.my == q.last_y && q.buttons == q.last_buttons;
+  };
   const uint64_t wakes = q.wakes;
   if (unchanged())
     q.cv.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs),

@@ -106,9 +106,9 @@ void init_graph() {
     b = video::Backend::Link;
     video::link_title(video::g_title);
   }
-  bool ok = b == video::Backend::Link        ? true
-            : b == video::Backend::Sdl      ? video::sdl_open()
-                                            : b == video::Backend::Headless && video::headless_open();
+  bool ok = b == video::Backend::Link  ? true
+            : b == video::Backend::Sdl ? video::sdl_open()
+                                       : b == video::Backend::Headless && video::headless_open();
   if (!ok) {
     detail::close();
     detail::set_result(grNotDetected);
