@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in build-fuzz/ (clang-14, -DZEV_FUZZ=ON: ASan, UBSan
-# and libFuzzer) and runs each of them for a given time, as many at once as
-# the machine has cores.
+# and libFuzzer; a compiler warning is an error) and runs each of them for a
+# given time, as many at once as the machine has cores.
 #
 #   fuzz/run.sh [SECONDS] [TARGET ...]      (default 30 s, every target)
 #
@@ -18,7 +18,7 @@ shift || true
 "$here/scripts/deps.sh" --sanitize
 build="$here/build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_FUZZ=ON \
-  -DBUILD_TESTING=OFF >/dev/null
+  -DZEV_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zev_fuzz_all >/dev/null
 
 targets=("$@")

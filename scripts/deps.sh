@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (and with --test testing, with
 # --bench the benchmark, with --sanitize the sanitizer and fuzz builds, with
-# --deb the Debian package) needs, as root; as another user it prints the
-# apt-get line to run.
+# --check the format and clang-tidy checks, with --deb the Debian package)
+# needs, as root; as another user it prints the apt-get line to run.
 set -euo pipefail
 # librsvg2-bin draws the icon's PNG sizes from its SVG; cairo draws zevconv's
 # page formats.
@@ -17,6 +17,8 @@ test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript
 # The sanitizer build and the fuzz targets: clang with its sanitizer and
 # libFuzzer run times, and llvm-symbolizer for readable reports.
 sanitize_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
+# scripts/format.sh and scripts/tidy.sh.
+check_pkgs=(clang-format-14 clang-tidy-14)
 # fig2dev draws its raster formats through Ghostscript and netpbm.
 bench_pkgs=(fig2dev time ghostscript netpbm python3 xvfb xdotool)
 # The package build and its check.
@@ -26,6 +28,7 @@ case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;
   --bench) want+=("${bench_pkgs[@]}") ;;
   --sanitize) want+=("${sanitize_pkgs[@]}") ;;
+  --check) want+=("${check_pkgs[@]}") ;;
   --deb) want+=("${deb_pkgs[@]}") ;;
 esac
 missing=()

@@ -10,8 +10,9 @@
 extern "C" {
 
 __attribute__((used, visibility("default"))) const char* __asan_default_options() {
-  return ZEV_SANITIZER_COMMON ":detect_leaks=1:check_initialization_order=1:strict_init_order=1"
-                              ":detect_stack_use_after_return=1";
+  return ZEV_SANITIZER_COMMON
+      ":detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+      ":detect_stack_use_after_return=1";
 }
 
 __attribute__((used, visibility("default"))) const char* __ubsan_default_options() {
@@ -23,4 +24,3 @@ __attribute__((used, visibility("default"))) const char* __lsan_default_options(
 }
 
 }  // extern "C"
-

@@ -13,6 +13,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
+#include "platform/sys/tasks.h"
 #include "platform/video/host.h"
 #include "platform/video/video.h"
 #include "programs/zevanort_box.h"
@@ -109,6 +110,18 @@ bool start(const char* program) {
   return video::host_child_end();
 }
 
+// A hang-up (the terminal closed), a request to terminate or a Ctrl-C
+// between two programs ends the run: no further program starts, and the
+// run's files go as at its normal end. (A Ctrl-C while a program runs ends
+// that program only, as a break in a DOS child returns to its parent.)
+bool stopped() { return sys::interrupted(); }
+
+// The converters' work files of an earlier run (one cut off, or whose
+// converter refused) are never taken for this drawing's.
+void erase_work_files() {
+  for (int f = formats::kHpgl; f <= formats::kPcx; ++f) (void)dos::erase(formats::kFormats[f].work_file);
+}
+
 // The run's files, deleted at the end in this order.
 const char* const kRunFiles[] = {files::kVerzLst, files::kDatLst,    files::kTiffTmp, files::kPcxTmp,
                                  files::kHpglTmp, files::kDxfTmp,    files::kPsTmp,   files::kSpInf,
@@ -172,6 +185,7 @@ int run() {
     already_running();
     return 0;
   }
+  sys::watch_interrupts();
 
   // One window for the whole run, where the machine has one: every program
   // of the chain draws there.
@@ -183,23 +197,27 @@ int run() {
   // "Ende" does.
   bool closed = start("nuvrak.exe");
   std::string line;
-  state.go_on = !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
-  if (state.go_on && !closed) {
-    closed = start("oeffnen.exe");
-    if (!closed) closed = start("tablet.exe");
+  state.go_on =
+      stopped() || !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
+  const auto go = [&] { return state.go_on && !stopped() && !closed; };
+  if (go()) closed = start("oeffnen.exe");
+  if (go()) closed = start("tablet.exe");
+  if (go()) {
     bool save =
-        !closed && (!first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) ||
-                    line != "?");
+        !first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
     if (save) {
       con::write_line_output("Einen Moment bitte ...");
       video::set_title("ZEVANORT - Umwandeln");
+      erase_work_files();
       const int total = formats::kPcx - formats::kHpgl + 1;
-      for (int f = formats::kHpgl; f <= formats::kPcx; ++f) {
+      for (int f = formats::kHpgl; f <= formats::kPcx && !stopped(); ++f) {
         if (video::host_is_open()) fortschritt::zeigen(f - formats::kHpgl, total, formats::kFormats[f].label);
         start(formats::kFormats[f].converter);
       }
-      if (video::host_is_open()) fortschritt::zeigen(total, total, "");
-      start("speichern.exe");
+      if (!stopped()) {
+        if (video::host_is_open()) fortschritt::zeigen(total, total, "");
+        start("speichern.exe");
+      }
     }
   }
   write_file(files::kStartInf, {"0"});

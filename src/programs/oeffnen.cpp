@@ -44,6 +44,8 @@ int main() {
   title::title_screen(false);
   screen::maus_show();
 
+  // F1 (or H) in the question: its keys. The file dialog shows its own.
+  screen::help_show = [] { boxen::boxhilfe(zevanort_box::kTastenTitel, zevanort_box::kFile); };
   boxen::button_label[1] = "Neu";
   boxen::button_label[2] = T("Öffnen");
   boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;

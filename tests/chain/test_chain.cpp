@@ -51,12 +51,13 @@ const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"},
                                  {"pivel", "pcx.tmp", ".PCX"}};
 
 const std::string kNeu = then_type("n");
-// "Öffnen", then HAUS typed over the "*.zev" of the name field.
-const std::string kOpenHaus = then_type("ö") + "wait 1500\n" + del(5) + "type haus\nkey Enter\n";
+// "Öffnen", then HAUS typed over the "*.zev" of the name field (which
+// shows it selected: the first key replaces it).
+const std::string kOpenHaus = then_type("ö") + "wait 1500\ntype haus\nkey Enter\n";
 
 // tablet: one more line traced, and what it leaves.
 const std::string kOneMoreLine = "wait 100\nclick 100 400\nclick 300 400\nkey Esc\n";
-const std::string kOneMoreLineRecord = crlf({"L", "37.50", "142.86", "112.50", "142.86"});
+const std::string kOneMoreLineRecord = crlf({"L", "37.50", "146.00", "112.50", "146.00"});
 // "Speichern", the name typed.
 const std::string kSaveAsHaus = "key s\nwait 100\ntype HAUS\nkey Enter\n";
 // "Ende" with a drawing not saved, "Ja" to leave.
@@ -396,7 +397,7 @@ TEST(RunScript, TheChainFindsItsProgramsAndSavesWhereItWasStarted) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "Einen Moment bitte ...\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,686;\r\nPD4500,686;\r\nSP0;\r\n");
+  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,560;\r\nPD4500,560;\r\nSP0;\r\n");
   EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
   EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
 }

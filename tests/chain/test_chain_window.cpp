@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +25,6 @@
 
 #include "support/progtest.h"
 #include "support/xdisplay.h"
-#include "ui/uitest.h"
 
 namespace fs = std::filesystem;
 
@@ -230,7 +230,7 @@ class ChainWindow : public ::testing::Test {
 // page memory makes the raster converters paint it in many bands).
 TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
   std::string drawing;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     const double y = 10 + (i % 140);
     drawing += "L\r\n10.00\r\n" + std::to_string(y) + "\r\n230.00\r\n" + std::to_string(y) + "\r\n";
   }
@@ -252,7 +252,7 @@ TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
                      "ZEVANORT - \xC3\x96"
                      "ffnen"))
       << title(w);
-  ASSERT_TRUE(shows(w, {{112, 215, kRed}})) << "the open dialog did not show";
+  ASSERT_TRUE(shows(w, {{112, 215, kDarkGrey}})) << "the open dialog did not show";
   keys("Delete Delete Delete Delete Delete");
   xdotool("type --delay 100 haus");
   keys("Return");
@@ -262,7 +262,7 @@ TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
   ASSERT_TRUE(titled(w, "ZEVANORT - Zeichnen")) << title(w);
   EXPECT_EQ(windows(), std::vector<std::string>{w});
   ASSERT_TRUE(shows(w, {{0, 456, kBlack}, {1, 456, kWhite}})) << "the tracing screen did not show";
-  ASSERT_TRUE(key_until(w, "s", {{184, 242, kDarkGrey}})) << "no name field";
+  ASSERT_TRUE(key_until(w, "s", {{184, 258, kDarkGrey}})) << "no name field";
   keys("Return");
 
   // The converters: the title says so, and the window shows the progress.
@@ -292,9 +292,9 @@ TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
   click(w, 154, 207);
   ASSERT_TRUE(shows(w, {{150, 207, kBlack}})) << "HPGL not ticked";
   keys("o");
-  ASSERT_TRUE(shows(w, {{112, 215, kRed}})) << "the save dialog did not show";
+  ASSERT_TRUE(shows(w, {{112, 215, kDarkGrey}})) << "the save dialog did not show";
   keys("Return");
-  ASSERT_TRUE(gone(w, {112, 215, kRed})) << "the save dialog did not close";
+  ASSERT_TRUE(gone(w, {112, 215, kDarkGrey})) << "the save dialog did not close";
   ASSERT_TRUE(key_until(w, "b", {{188, 287, kRed}})) << "the warning box did not show";
   EXPECT_EQ(windows(), std::vector<std::string>{w});
   keys("b");
@@ -305,7 +305,9 @@ TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
   EXPECT_EQ(zevtest::read_file(prog_ + "/zev.tmp"), drawing);
   const std::string hpgl = zevtest::read_file(user_ + "/HAUS.HGL");
   EXPECT_EQ(hpgl.rfind("IN;\r\nSP1;\r\nPU", 0), 0u) << hpgl.substr(0, 40);
-  EXPECT_EQ(out(0), "Einen Moment bitte ...\n");
+  std::string said = out(0);
+  said.erase(std::remove(said.begin(), said.end(), '\a'), said.end());  // the bells the dialog rang
+  EXPECT_EQ(said, "Einen Moment bitte ...\n");
 
   // Each program's first picture came in the one window, after the last
   // picture of the one before.
@@ -345,7 +347,7 @@ TEST_F(ChainWindow, ClosingTheWindowWhileTracingAsksFirst) {
   ASSERT_TRUE(shows(w, {{380, 270, kRed}}, 10s)) << "no question after the close";
   keys("j");
   ASSERT_EQ(ended(run), 0);
-  EXPECT_EQ(zevtest::read_file(prog_ + "/zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
+  EXPECT_EQ(zevtest::read_file(prog_ + "/zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
   EXPECT_EQ(out(0), "");
   for (const char* p : {"brelvo", "speicher"}) EXPECT_EQ(started().count(p), 0u) << p;
   EXPECT_TRUE(fs::is_empty(user_));
@@ -361,7 +363,7 @@ TEST_F(ChainWindow, ClosingTheWindowInTheSaveProgramReminds) {
   keys("n");
   ASSERT_TRUE(titled(w, "ZEVANORT - Zeichnen"));
   ASSERT_TRUE(traced_a_line(w));
-  ASSERT_TRUE(key_until(w, "s", {{184, 242, kDarkGrey}})) << "no name field";
+  ASSERT_TRUE(key_until(w, "s", {{184, 258, kDarkGrey}})) << "no name field";
   xdotool("type --delay 100 HAUS");
   keys("Return");
   ASSERT_TRUE(titled(w, "ZEVANORT - Speichern", 120s)) << title(w);
@@ -423,17 +425,17 @@ TEST_F(ChainWindow, OneRunAtATimeAndAKilledRunBlocksNothing) {
   keys("n");
   ASSERT_TRUE(titled(w, "ZEVANORT - Zeichnen"));
   ASSERT_TRUE(traced_a_line(w));
-  ASSERT_TRUE(key_until(w, "s", {{184, 242, kDarkGrey}}));
+  ASSERT_TRUE(key_until(w, "s", {{184, 258, kDarkGrey}}));
   xdotool("type --delay 100 HAUS");
   keys("Return");
   ASSERT_TRUE(titled(w, "ZEVANORT - Speichern", 120s)) << title(w);
   ASSERT_TRUE(shows(w, {{145, 382, kRed}}));
   keys("o");  // the own format is ticked
-  ASSERT_TRUE(shows(w, {{112, 215, kRed}})) << "the save dialog did not show";
+  ASSERT_TRUE(shows(w, {{112, 215, kDarkGrey}})) << "the save dialog did not show";
   keys("Return");
-  ASSERT_TRUE(gone(w, {112, 215, kRed})) << "the save dialog did not close";
+  ASSERT_TRUE(gone(w, {112, 215, kDarkGrey})) << "the save dialog did not close";
   ASSERT_TRUE(key_until_ended(first, "b")) << "Beenden did not end the run";
-  EXPECT_EQ(zevtest::read_file(user_ + "/HAUS.ZEV"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
+  EXPECT_EQ(zevtest::read_file(user_ + "/HAUS.ZEV"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
 
   // Killed in the tracing program: the tracing program goes with the
   // window, and the next run starts as usual.

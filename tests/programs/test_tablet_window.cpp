@@ -88,7 +88,7 @@ TEST_F(TabletWindow, TwoClicksMakeALineAndTheSaveButtonWritesIt) {
   std::this_thread::sleep_for(500ms);
   x("key --delay 100 Return");
   EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
-  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
+  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
   EXPECT_EQ(dir.read("speich.inf"), "\r\n");
 }
 
@@ -108,7 +108,7 @@ TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
   x("key --window " + window + " j");
   EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
   EXPECT_EQ(dir.read("speich.inf"), "?\r\n");
-  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
+  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
 }
 
 }  // namespace

@@ -289,6 +289,7 @@ TEST(Killed, ZevconvOutputsKeepTheUsersFiles) {
     }
   }
   RecordProperty("kills", kills);
+  RecordProperty("whole_group_kills", whole_group);
   RecordProperty("leftovers", static_cast<int>(left.size()));
 
   // The next run into the folder erases the leftovers and nothing else.

@@ -4,6 +4,8 @@
 // pixels; and the command line around them: standard input and output,
 // drawings that are none, paper sizes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -447,7 +449,7 @@ TEST_F(ZevconvPages, FilesThatAreNoDrawing) {
        "keine Zeichnung (keine Zeile L, R, K oder B, mit der eine Figur beginnt)"},
       {"empty.zev", "", ""},
       {"blank.zev", "\r\n  \r\n\r\n", ""},
-      {"after.zev", crlf({"K", "50", "50", "10", "0", "0"}) + "\x1a" + std::string("\0\x01binary", 8), ""},
+      {"after.zev", crlf({"K", "50", "50", "10", "0", "0"}) + "\x1a" + std::string("\0\1binary", 8), ""},
       {"tabbed.zev", crlf({"R", "\t1", "2", "3", "4"}) + "\f", ""},
   };
   std::vector<std::string> args = {"-f", "svg,hpgl,tiff"};
@@ -534,6 +536,72 @@ TEST_F(ZevconvPages, AllNineFormats) {
     EXPECT_GT(render(dir, "fig.svg", 96).w, 900);
     EXPECT_EQ(render(dir, "fig.eps", 72).w, 681);
     EXPECT_EQ(render(dir, "fig.png", 0).w, 2835);
+  }
+}
+
+// Links that another user put in a folder open to all, under the
+// temporary names a run of zevconv would use (its process number is in
+// them), lead nowhere: the victim keeps its bytes, the outputs are whole.
+TEST_F(ZevconvPages, PlantedLinksAreNotFollowed) {
+  dir.write("fig.zev", kFigures);
+  auto r = conv({"-f", "svg,ps", "fig.zev"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string svg = dir.read("fig.svg"), ps = dir.read("fig.ps");
+  TempDir open_folder, victim;
+  victim.write("precious", "keep me");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;  // on standard output
+    bool in_folder;   // the outputs in open_folder
+  } cases[] = {
+      {"into the folder", {"-j", "1", "-f", "svg,ps", "-o", open_folder.path(), "fig.zev"}, "", true},
+      {"standard output", {"-f", "ps", "-o", "-", "fig.zev"}, ps, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // The names of this very process, which zevconv becomes.
+      unsigned long id = static_cast<unsigned long>(getpid()) % (36UL * 36 * 36 * 36 * 36);
+      std::string p36(5, '0');
+      for (int i = 4; i >= 0; --i, id /= 36)
+        p36[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[id % 36];
+      for (int n = 0; n < 16; ++n) {
+        std::string link = open_folder.file("ZV$" + p36 + ".00" + "0123456789ABCDEF"[n]);
+        if (symlink(victim.file("precious").c_str(), link.c_str()) != 0) _exit(125);
+      }
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      dup2(out[1], 1);
+      close(out[0]);
+      setenv("TMPDIR", open_folder.path().c_str(), 1);
+      std::vector<std::string> args = {zevconv(), "-t", "table.inf"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string got;
+    char buf[65536];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(victim.read("precious"), "keep me");
+    EXPECT_TRUE(got == c.out) << got.size() << " bytes";
+    if (c.in_folder) {
+      EXPECT_EQ(open_folder.read("fig.svg"), svg);
+      EXPECT_EQ(open_folder.read("fig.ps"), ps);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(open_folder.path()))
+      EXPECT_TRUE(e.is_symlink() || e.path().filename().string().rfind("fig.", 0) == 0) << e.path();
   }
 }
 

@@ -87,9 +87,9 @@ int erase(std::string_view name);
 // of `to` in one atomic step (the host's rename), so that `to` holds either
 // its old bytes or all the new ones. An existing `to` is replaced (DOS's 56h
 // refuses that); a folder, a read-only file or a link not seen as `to`
-// answers 5, names on two drives or two host file systems 17. For a file the
-// user keeps: write a temporary file in the target's folder, close it, then
-// replace.
+// answers 5, names on two drives or two host file systems 17. A file the
+// user keeps is written with the replacement writer (replace.h), which
+// puts its file in place with the same checks.
 int replace(std::string_view from, std::string_view to);
 // INT 21h 39h: creates a folder. A name DOS refuses or a folder on the way
 // that does not exist answers 3; a name that is taken (by a file or a

@@ -38,8 +38,9 @@ inline constexpr uint32_t kVersion = 1;
 inline constexpr int kMaxWidth = 640, kMaxHeight = 480;
 
 // The head of the shared screen, then the framebuffer of width x height
-// bytes at kPixelsAt; the rest of the mapping (kLayerAt on) is kept for a
-// picture under the framebuffer, kLayerBytes large.
+// bytes at kPixelsAt; at kLayerAt, when the child has an underlay under its
+// framebuffer, the picture composed with it (0xFFRRGGBB a pixel), which the
+// launcher shows as it is.
 struct ScreenHead {
   uint32_t magic;
   uint32_t version;
@@ -53,7 +54,7 @@ inline constexpr size_t kScreenBytes = kLayerAt + kLayerBytes;
 enum Type : uint32_t {
   // From the child.
   kHello = 1,       // a = width, b = height of its mode, text = its name: graphics started
-  kFrame = 2,       // the screen holds a new picture
+  kFrame = 2,       // the screen holds a new picture; a = 1: composed with an underlay at kLayerAt
   kPointer = 3,     // a = 1 the pointer is shown, 0 hidden
   kTitle = 4,       // text = the window's title (UTF-8)
   kBell = 5,        // the bell
@@ -69,7 +70,8 @@ enum Type : uint32_t {
   kKeys = 104,        // a = count, text = the keys
   kMouse = 105,       // a, b = pointer, c = buttons; d = 1 a button change
   kClose = 106,       // the window's close request
-  kWheel = 107,       // a = wheel steps (kept for the mouse wheel)
+  kWheel = 107,       // a = the wheel's notches (negative up)
+  kShifts = 108,      // a = the shift keys held (INT 16h's bits)
 };
 
 struct Message {

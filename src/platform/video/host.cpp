@@ -124,7 +124,19 @@ void forward_close() {
   give_close_locked();
 }
 
-const window::Forward kForward{forward_keys, forward_pointer, forward_close};
+void forward_number(uint32_t type, int value) {
+  std::lock_guard<std::mutex> lock(h.m);
+  if (!h.linked) return;
+  Message m;
+  m.type = type;
+  m.a = value;
+  send_locked(m);
+}
+
+void forward_wheel(int notches) { forward_number(channel::kWheel, notches); }
+void forward_shifts(uint8_t flags) { forward_number(channel::kShifts, flags); }
+
+const window::Forward kForward{forward_keys, forward_pointer, forward_close, forward_wheel, forward_shifts};
 
 // ---- the reader -------------------------------------------------------------
 
@@ -159,7 +171,10 @@ void take(const Message& m) {
         window::set_source(h.name);
         h.told_source = true;
       }
-      graph::detail::take_picture(h.screen + channel::kPixelsAt, static_cast<size_t>(h.w) * h.h);
+      const size_t n = static_cast<size_t>(h.w) * h.h;
+      window::set_composed(m.a == 1 ? reinterpret_cast<const uint32_t*>(h.screen + channel::kLayerAt) : nullptr, n,
+                           graph::detail::generation() + 1);
+      graph::detail::take_picture(h.screen + channel::kPixelsAt, n);
       send_simple_locked(channel::kFrameTaken);
       break;
     }

@@ -25,6 +25,7 @@ struct Queue {
   std::deque<uint8_t> given;                        // passed on to a child, not read yet
   std::deque<Change> changes;                       // not reported yet, oldest first
   int mx = 0, my = 0, buttons = 0;                  // the pointer now
+  int wheel = 0;                                    // notches not reported yet
   int last_x = -1, last_y = -1, last_buttons = -1;  // what the last poll reported
   void (*read_hook)() = nullptr;
   uint64_t wakes = 0;  // goes up with each wake-up
@@ -40,6 +41,7 @@ void reset(int x, int y) {
   q.mx = x;
   q.my = y;
   q.buttons = 0;
+  q.wheel = 0;
   q.last_x = q.last_y = q.last_buttons = -1;
 }
 
@@ -73,6 +75,25 @@ void button_change(int x, int y, int buttons) {
   if (q.changes.size() >= kMaxChanges) q.changes.pop_front();
   q.changes.push_back({x, y, buttons});
   q.cv.notify_all();
+}
+
+void put_pointer(int x, int y) {
+  std::lock_guard<std::mutex> lock(q.m);
+  q.mx = q.last_x = x;
+  q.my = q.last_y = y;
+}
+
+void wheel(int notches) {
+  std::lock_guard<std::mutex> lock(q.m);
+  q.wheel += notches;
+  q.cv.notify_all();
+}
+
+int take_wheel() {
+  std::lock_guard<std::mutex> lock(q.m);
+  int n = q.wheel;
+  q.wheel = 0;
+  return n;
 }
 
 void pointer_now(int* x, int* y, int* buttons) {
@@ -125,7 +146,7 @@ bool can_answer() { return true; }
 void mouse_read(int* x, int* y, int* b) {
   std::unique_lock<std::mutex> lock(q.m);
   auto unchanged = [] {
-    return q.changes.empty() && q.mx == q.last_x && q.my == q.last_y && q.buttons == q.last_buttons;
+    return q.changes.empty() && q.wheel == 0 && q.mx == q.last_x && q.my == q.last_y && q.buttons == q.last_buttons;
   };
   const uint64_t wakes = q.wakes;
   if (unchanged())

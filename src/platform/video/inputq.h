@@ -25,6 +25,13 @@ void push_ext(uint8_t scan);
 // The pointer moved; a button went down or up there (buttons after it).
 void pointer_at(int x, int y);
 void button_change(int x, int y, int buttons);
+// The program put the pointer there (mouse function 4): the next read
+// reports it there, and not as a move.
+void put_pointer(int x, int y);
+// The wheel turned (notches, negative up); take_wheel answers the notches
+// since it last answered.
+void wheel(int notches);
+int take_wheel();
 // The pointer now and its buttons.
 void pointer_now(int* x, int* y, int* buttons);
 // Forgets the button changes not reported yet (a new program takes over).

@@ -29,6 +29,7 @@
 #include "platform/dos/exitproc.h"
 #include "platform/graph/backend.h"
 #include "platform/graph/graph.h"
+#include "platform/graph/underlay.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/keysource.h"
 #include "platform/input/mouse.h"
@@ -55,7 +56,8 @@ constexpr int kFlushMs = 1000;    // what the last picture may take to arrive
 struct Link {
   bool tried = false;
   int sock = -1;
-  std::atomic<bool> gone{false};  // the launcher's end closed
+  std::atomic<bool> gone{false};   // the launcher's end closed
+  std::atomic<uint8_t> shifts{0};  // the shift keys held in the launcher's window
   uint8_t* screen = nullptr;
   bool linked = false;
   bool exit_hooked = false;
@@ -183,6 +185,12 @@ void take(const Message& m) {
       if (m.d) inq::button_change(m.a, m.b, m.c);
       else inq::pointer_at(m.a, m.b);
       break;
+    case channel::kWheel:
+      inq::wheel(m.a);
+      break;
+    case channel::kShifts:
+      l.shifts.store(static_cast<uint8_t>(m.a));
+      break;
     case channel::kClose:
       kbd::close_arrived();
       inq::wake();
@@ -213,10 +221,17 @@ void maybe_send_frame(bool flush) {
   if (!l.due_since) l.due_since = now;
   if (!flush && now < std::max(l.last_sent + kFrameMs, l.due_since + kSettleMs)) return;
   const size_t n = static_cast<size_t>(graph::screen_width()) * graph::screen_height();
+  bool composed = false;
   {
     auto lock = graph::detail::lock_framebuffer();
     l.sent_generation = graph::detail::generation();
     std::memcpy(l.screen + channel::kPixelsAt, graph::framebuffer(), n);
+    // With an underlay the picture is composed here, where the underlay
+    // is, by the function every backend composes with.
+    composed = underlay::active_locked();
+    if (composed)
+      underlay::compose(graph::framebuffer(), graph::screen_width(), graph::screen_height(),
+                        reinterpret_cast<uint32_t*>(l.screen + channel::kLayerAt));
   }
   {
     std::lock_guard<std::mutex> lock(l.m);
@@ -224,7 +239,10 @@ void maybe_send_frame(bool flush) {
   }
   l.last_sent = now;
   l.due_since = 0;
-  if (!send_message(Message{channel::kFrame})) lost();
+  Message frame;
+  frame.type = channel::kFrame;
+  frame.a = composed ? 1 : 0;
+  if (!send_message(frame)) lost();
 }
 
 // Milliseconds until the waiting picture is due; -1 when none waits.
@@ -305,9 +323,19 @@ bool can_answer() { return true; }
 
 void mouse_reset() {}
 void shown_changed() { send_simple(channel::kPointer, mouse::pointer_shown() ? 1 : 0); }
+uint8_t shift_flags() { return l.shifts.load(); }
 
-const kbd::KeySource kKeys{inq::key_pressed, inq::read_key, can_answer, close_taken, ended_by_close};
-const mouse::MouseSource kMouse{inq::mouse_read, mouse_reset, shown_changed};
+// Function 4: the pointer is there from now on, and the launcher's window
+// puts its own there.
+void set_position(int x, int y) {
+  x = std::clamp(x, 0, graph::screen_width() - 1);
+  y = std::clamp(y, 0, graph::screen_height() - 1);
+  inq::put_pointer(x, y);
+  send_simple(channel::kSetPointer, x, y);
+}
+
+const kbd::KeySource kKeys{inq::key_pressed, inq::read_key, can_answer, close_taken, ended_by_close, shift_flags};
+const mouse::MouseSource kMouse{inq::mouse_read, mouse_reset, shown_changed, set_position, inq::take_wheel};
 
 void at_exit() { link_close(); }
 

@@ -47,6 +47,7 @@
 #include "platform/dos/exitproc.h"
 #include "platform/graph/backend.h"
 #include "platform/graph/graph.h"
+#include "platform/graph/underlay.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/keysource.h"
 #include "platform/input/mouse.h"
@@ -67,6 +68,9 @@ constexpr uint32_t kFrameMs = 16;  // at most 60 frames a second
 constexpr uint64_t kSettleMs = 4;
 constexpr int kQuietMs = 250;  // the window thread's wait with nothing due
 
+// The shift keys held, as the window last saw them (INT 16h's bits).
+std::atomic<uint8_t> g_shifts{0};
+
 struct Window {
   std::thread thread;
   std::atomic<bool> quit{false};
@@ -82,6 +86,11 @@ struct Window {
   bool title_due = false;
   bool move_due = false;
   int move_x = 0, move_y = 0;
+  std::atomic<bool> move_pending{false};  // moves of the mouse wait for the pointer put
+  // A child's picture composed with its underlay, for the framebuffer of
+  // that generation.
+  std::vector<uint32_t> composed;
+  uint64_t composed_generation = ~0ull;
   // The program's thread wakes the window thread by pushing an event, which
   // SDL sends to the window through the X server: never while or after the
   // window goes, or the X library ends the program for a window that is
@@ -183,13 +192,16 @@ void to_window(int x, int y, int* wx, int* wy) {
 
 void present() {
   s.wake_pending.store(false);  // what is drawn after the copy wakes us anew
-  uint32_t lut[16];
-  for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | graph::palette_rgb(i);
   {
     auto lock = graph::detail::lock_framebuffer();
     s.shown_generation = graph::detail::generation();
-    const uint8_t* fb = graph::framebuffer();
-    for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = lut[fb[i] & 15];
+    bool theirs = false;
+    {
+      std::lock_guard<std::mutex> hold(s.set_lock);
+      theirs = s.composed_generation == s.shown_generation && s.composed.size() == s.pixels.size();
+      if (theirs) std::copy(s.composed.begin(), s.composed.end(), s.pixels.begin());
+    }
+    if (!theirs) underlay::compose(graph::framebuffer(), s.w, s.h, s.pixels.data());
   }
   const bool pointer = pointer_shown_now();
   const int mx = s.mx, my = s.my;  // only this thread writes them
@@ -416,8 +428,17 @@ void text_input(const char* t) {
   }
 }
 
+uint8_t shift_bits(uint16_t mod) {
+  return static_cast<uint8_t>((mod & KMOD_RSHIFT ? kbd::kRightShift : 0) | (mod & KMOD_LSHIFT ? kbd::kLeftShift : 0) |
+                              (mod & KMOD_CTRL ? kbd::kCtrl : 0) | (mod & KMOD_ALT ? kbd::kAlt : 0));
+}
+
 void handle(const SDL_Event& e) {
   if (e.type == s.wake_event) return;
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    uint8_t shifts = shift_bits(e.key.keysym.mod);
+    if (g_shifts.exchange(shifts) != shifts && s.forward.load()) s.forward.load()->shifts(shifts);
+  }
   const window::Forward* fw = s.forward.load();
   switch (e.type) {
     case SDL_QUIT:  // follows the close of the last window: that was the request
@@ -455,6 +476,8 @@ void handle(const SDL_Event& e) {
       if (fw) fw->keys();
       return;
     case SDL_MOUSEMOTION: {
+      // A pointer put by the program and not there yet wins over an old move.
+      if (s.move_pending.load()) return;
       to_screen(e.motion.x, e.motion.y, &s.mx, &s.my);
       inq::pointer_at(s.mx, s.my);
       if (fw) {
@@ -464,9 +487,19 @@ void handle(const SDL_Event& e) {
       }
       return;
     }
+    case SDL_MOUSEWHEEL: {
+      int n = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (n == 0) return;
+      inq::wheel(-n);  // SDL counts a turn away from the user as positive
+      if (fw) fw->wheel(-n);
+      return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+      int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                       : 0;
       if (bit == 0) return;
       to_screen(e.button.x, e.button.y, &s.mx, &s.my);
       int x, y, b;
@@ -498,12 +531,10 @@ void take_requests() {
   if (move_due) {
     s.mx = std::clamp(x, 0, s.w - 1);
     s.my = std::clamp(y, 0, s.h - 1);
-    inq::pointer_at(s.mx, s.my);
-    if (SDL_GetMouseFocus() == s.window) {
-      int wx, wy;
-      to_window(s.mx, s.my, &wx, &wy);
-      SDL_WarpMouseInWindow(s.window, wx, wy);
-    }
+    int wx, wy;
+    to_window(s.mx, s.my, &wx, &wy);
+    SDL_WarpMouseInWindow(s.window, wx, wy);
+    s.move_pending.store(false);
   }
 }
 
@@ -671,13 +702,25 @@ bool can_answer() { return true; }
 
 void mouse_reset() {}
 
+// Function 4: the pointer is there from now on; the window thread moves the
+// desktop's pointer after it.
+void mouse_set_position(int x, int y) {
+  x = std::clamp(x, 0, s.w - 1);
+  y = std::clamp(y, 0, s.h - 1);
+  inq::put_pointer(x, y);
+  window::move_pointer(x, y);
+}
+
+uint8_t shift_flags() { return g_shifts.load(); }
+
 void shown_changed() {
   bool visible = mouse::pointer_shown();
   if (s.pointer_visible.exchange(visible) != visible) wake_window();
 }
 
-const kbd::KeySource kKeys{inq::key_pressed, inq::read_key, can_answer};
-const mouse::MouseSource kMouse{inq::mouse_read, mouse_reset, shown_changed};
+const kbd::KeySource kKeys{
+    .pressed = inq::key_pressed, .read = inq::read_key, .can_answer = can_answer, .shift_flags = shift_flags};
+const mouse::MouseSource kMouse{inq::mouse_read, mouse_reset, shown_changed, mouse_set_position, inq::take_wheel};
 
 void at_exit() { sdl_close(); }
 
@@ -777,6 +820,8 @@ void move_pointer(int x, int y) {
     s.move_x = x;
     s.move_y = y;
   }
+  s.move_pending.store(true);
+  inq::pointer_at(std::clamp(x, 0, s.w - 1), std::clamp(y, 0, s.h - 1));
   push_wake();
 }
 
@@ -787,6 +832,16 @@ void set_title(const std::string& utf8) {
     s.title_due = true;
   }
   if (s.thread.joinable()) push_wake();
+}
+
+void set_composed(const uint32_t* argb, size_t n, uint64_t generation) {
+  std::lock_guard<std::mutex> hold(s.set_lock);
+  if (!argb) {
+    s.composed_generation = ~0ull;
+    return;
+  }
+  s.composed.assign(argb, argb + n);
+  s.composed_generation = generation;
 }
 
 void set_source(const std::string& name) {
