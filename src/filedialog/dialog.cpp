@@ -507,7 +507,7 @@ void dialog_tasten() {
     fokus(s.focus % kAbbrechen + 1);
     key = screen::kNoKey;
   } else if (screen::shift_tab_asked()) {
-    fokus(s.focus == kFeld ? kAbbrechen : s.focus - 1);
+    fokus(s.focus - 1);  // from the file list back to the name field
   } else if (screen::help_asked(false)) {
     hilfe();
   }
