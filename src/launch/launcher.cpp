@@ -7,6 +7,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/sys/tasks.h"
 
 namespace launcher {
 
@@ -93,6 +94,18 @@ bool first_line(const char* name, const char* report, std::string* line) {
 // its exit code does not count.
 void start(const char* program) { (void)dos::exec(program, ""); }
 
+// A hang-up (the terminal closed), a request to terminate or a Ctrl-C
+// between two programs ends the run: no further program starts, and the
+// run's files go as at its normal end. (A Ctrl-C while a program runs ends
+// that program only, as a break in a DOS child returns to its parent.)
+bool stopped() { return sys::interrupted(); }
+
+// The converters' work files of an earlier run (one cut off, or whose
+// converter refused) are never taken for this drawing's.
+void erase_work_files() {
+  for (int f = formats::kHpgl; f <= formats::kPcx; ++f) (void)dos::erase(formats::kFormats[f].work_file);
+}
+
 // The run's files, deleted at the end in this order.
 const char* const kRunFiles[] = {files::kVerzLst, files::kDatLst,    files::kTiffTmp, files::kPcxTmp,
                                  files::kHpglTmp, files::kDxfTmp,    files::kPsTmp,   files::kSpInf,
@@ -111,21 +124,24 @@ int run() {
     return 0;
   }
   make_current(state.program_directory);
+  sys::watch_interrupts();
 
   write_file(files::kVerzInf, {state.start_directory, state.program_directory});
   write_file(files::kStartInf, {"1"});
   start("nuvrak.exe");
   std::string line;
-  state.go_on = !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
-  if (state.go_on) {
-    start("oeffnen.exe");
-    start("tablet.exe");
+  state.go_on =
+      stopped() || !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
+  if (state.go_on && !stopped()) start("oeffnen.exe");
+  if (state.go_on && !stopped()) start("tablet.exe");
+  if (state.go_on && !stopped()) {
     bool save =
         !first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
     if (save) {
       con::write_line("Einen Moment bitte ...");
-      for (int f = formats::kHpgl; f <= formats::kPcx; ++f) start(formats::kFormats[f].converter);
-      start("speichern.exe");
+      erase_work_files();
+      for (int f = formats::kHpgl; f <= formats::kPcx && !stopped(); ++f) start(formats::kFormats[f].converter);
+      if (!stopped()) start("speichern.exe");
     }
   }
   write_file(files::kStartInf, {"0"});

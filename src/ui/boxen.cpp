@@ -45,7 +45,16 @@ void file_error_text(std::string_view file) {
 
 }  // namespace
 
-void boxles(std::string_view number, std::string_view file) {
+namespace {
+
+// A number line: decimal figures, as a box or page number is written.
+bool number_line(const std::string& line) {
+  return !line.empty() && line.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Reads box `number` of `file`; in a list file (names) only a marker line
+// that a number line follows ends a box.
+void read_box(std::string_view number, std::string_view file, bool names) {
   for (int i = 1; i <= 31; ++i) box_text.lines[i].clear();
   box_text.count = 0;
   if (file.size() > kMaxName) {
@@ -61,27 +70,39 @@ void boxles(std::string_view number, std::string_view file) {
   }
   f.limit = kMaxFileBytes;
   const std::string marker(1, kMarker);
-  bool found = false;
+  // The number line follows a marker line; a line after a marker that is
+  // no number may be the next marker (a name of the marker byte before it).
+  bool after_marker = false, found = false;
   while (!found && !rt::text_eof(f)) {
-    if (rt::text_readln(f) != marker) continue;
-    if (rt::text_eof(f)) break;
-    found = rt::text_readln(f) == number;  // otherwise read on after the number line
+    std::string line = rt::text_readln(f);
+    found = after_marker && line == number;
+    after_marker = line == marker;
   }
   int n = 1;
   if (found) {
-    for (;;) {
-      std::string line = rt::text_readln(f);
-      if (n == 31) break;                              // after 30 lines the rest is ignored
-      if (!line.empty() && line[0] == kMarker) break;  // the next box begins
-      if (rt::text_eof(f)) break;                      // the last line of a file is no text
+    std::string line = rt::text_readln(f);
+    bool last = rt::text_eof(f);  // the last line of a file is no text
+    while (n < 31 && !last) {
+      if (!names && !line.empty() && line[0] == kMarker) break;  // the next box begins
+      std::string next = rt::text_readln(f);
+      const bool next_last = rt::text_eof(f);
+      if (names && line == marker && (next_last || number_line(next))) break;  // the next page begins
       box_text.lines[n] = line.substr(0, kLineLimit);
       ++n;
+      line = std::move(next);
+      last = next_last;
     }
   }
   rt::text_close(f);
   box_text.lines[n].clear();
   box_text.count = n - 1;
 }
+
+}  // namespace
+
+void boxles(std::string_view number, std::string_view file) { read_box(number, file, false); }
+
+void listenseite(std::string_view page, std::string_view file) { read_box(page, file, true); }
 
 void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file, int16_t width) {
   open_box.first = first;

@@ -56,6 +56,12 @@ constexpr uint64_t kMaxFileBytes = 1 << 20;
 // Reads box number of file into box_text; a file that cannot be opened (or
 // whose name is too long) gives the file-error text.
 void boxles(std::string_view number, std::string_view file);
+// The same for page `page` of a list file, whose entries are names: a name
+// may begin with the marker byte, or be that byte alone. A page therefore
+// ends only at a marker line that is followed by a number line (or that is
+// the file's last but one line), which a name never is: the names after a
+// name of the marker byte sort above it, and no number does.
+void listenseite(std::string_view page, std::string_view file);
 // Reads the box and draws it, width pixels wide, with its text; the buttons
 // first..last appear with the first pass of boxwarten.
 void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file, int16_t width);

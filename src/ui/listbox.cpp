@@ -70,7 +70,7 @@ void read_page(int L, int page) {
     list_read_result[L] = 0;
     return;
   }
-  boxen::boxles(std::to_string(page), list_file[L]);
+  boxen::listenseite(std::to_string(page), list_file[L]);
   list_read_result[L] = boxen::box_result;
 }
 

@@ -2,6 +2,7 @@
 // stand-in children that log their start and leave the hand-over files a
 // test asks for.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -353,6 +354,54 @@ TEST_F(Launcher, AChainWithTheRealHpglConverter) {
   EXPECT_EQ(zevtest::read_file(prog + "/saved.hgl"), "IN;\r\nSP1;\r\nPU400,7200;\r\nPD1200,7200;\r\nSP0;\r\n");
   EXPECT_FALSE(zevtest::file_exists(prog + "/HPGL.TMP"));
   EXPECT_TRUE(zevtest::file_exists(prog + "/zev.tmp"));
+}
+
+// The terminal closed while the user traces: the hang-up reaches the whole
+// run (its process group). The run ends at once, no converter starts, and
+// its files go as at a normal end: start.inf says "0", no hand-over file,
+// list file or work file of the run stays behind.
+TEST_F(Launcher, AHangUpEndsTheRunWithItsCleanUp) {
+  actions(normal_actions() + "tablet sleep 20000\n");
+  for (const char* w : {"HPGL.TMP", "DXF.TMP", "PS1.TMP", "TIFF.TMP", "pcx.tmp"})
+    zevtest::write_file(prog + "/" + w, "aus einem alten Lauf");
+  zevtest::Start how;
+  how.cwd = start;
+  how.env = env;
+  how.quiet = true;
+  how.own_group = true;
+  pid_t pid = zevtest::start({prog + "/zevanort"}, how);
+  for (int i = 0; i < 500 && zevtest::read_file(root + "/run.log").find("tablet") == std::string::npos; ++i)
+    usleep(10000);
+  ASSERT_NE(zevtest::read_file(root + "/run.log").find("tablet"), std::string::npos);
+  kill(-pid, SIGHUP);
+  EXPECT_EQ(zevtest::wait_for(pid, std::chrono::seconds(10)), 0);
+  EXPECT_EQ(ran(prog), kUntilTablet);
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  for (const char* f : kRunFiles) EXPECT_FALSE(zevtest::file_exists(prog + "/" + f)) << f;
+}
+
+// After such a run a converter that refuses its page (a tracing area of
+// 2 x 810 mm, which setup takes: the raster page would be 300 x 121500)
+// never leaves an earlier run's work file for the save program to copy.
+TEST_F(Launcher, AnOldWorkFileIsNeverSavedAsTheNewDrawing) {
+  for (const char* c : {"sordan", "pivel"}) {
+    fs::remove(prog + "/" + c);
+    fs::copy_file(zevtest::progdir() + "/" + c, prog + "/" + c);
+  }
+  zevtest::write_file(prog + "/table.inf", "640\r\n448\r\n2\r\n810\r\n0\r\n");
+  zevtest::write_file(prog + "/zev.tmp", "L\r\n1\r\n1\r\n2\r\n2\r\n");
+  zevtest::write_file(prog + "/TIFF.TMP", "das Bild eines alten Laufs");
+  zevtest::write_file(prog + "/pcx.tmp", "das Bild eines alten Laufs");
+  actions(
+      "nuvrak write sp.inf 1\ntablet write speich.inf HAUS\n"
+      "speicher copy TIFF.TMP HAUS.TIF\nspeicher copy pcx.tmp HAUS.PCX\n");
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), (std::vector<std::string>{"nuvrak", "oeffnen", "tablet", "brelvo", "tamor", "kelin",
+                                                 "speicher"}));  // and the real sordan and pivel
+  EXPECT_NE(r.out.find("Seitengröße 300 x 121500 nicht möglich"), std::string::npos) << r.out;
+  EXPECT_FALSE(zevtest::file_exists(prog + "/HAUS.TIF"));
+  EXPECT_FALSE(zevtest::file_exists(prog + "/HAUS.PCX"));
 }
 
 // The start check itself: only a first character "1" of the first line

@@ -433,6 +433,46 @@ TEST_F(ListUnit, DamagedListFileKeepsTheCursorInTheList) {
   }
 }
 
+// Names that begin with the marker byte DCh (CP437 "\u2584"), one of them
+// that byte alone, as the listing writes them (sorted, so they come last):
+// every name is shown, also those after them and on the next page.
+TEST_F(ListUnit, NamesBeginningWithTheMarkerAreListed) {
+  const std::string m = "\xDC";
+  auto names = [](int plain, std::vector<std::string> more) {
+    std::vector<std::string> v;
+    for (int i = 1; i <= plain; ++i) v.push_back(name_of(i));
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"inside a page", names(3, {m, m + "B.TXT", m + m + ".TXT"})},
+      {"the marker name last on its page", names(29, {m, m + "B.TXT"})},
+      {"the marker name first on the next page", names(30, {m, m + m})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    int page = 0;
+    size_t i = 0;
+    do {
+      file += m + "\r\n" + std::to_string(++page) + "\r\n";
+      for (; i < c.entries.size() && i < 30u * page; ++i) file += c.entries[i] + "\r\n";
+    } while (i < c.entries.size());
+    file += m + "\r\n" + std::to_string(page + 1) + "\r\n";
+    dir.write("dat.lst", file);
+    open(1, "dat.lst", page);
+    std::vector<std::string> shown{at()};
+    for (size_t k = 1; k < c.entries.size(); ++k) {
+      keys("D");
+      shown.push_back(at());
+    }
+    EXPECT_EQ(shown, c.entries);
+  }
+}
+
 TEST_F(ListUnit, ListFileNames) {
   // A name of more than 79 characters is read in full.
   std::string host = dir.path(), dos;

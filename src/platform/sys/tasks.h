@@ -1,6 +1,7 @@
 // Host services for the suite's host command-line tools: the processor
 // count, work done in child processes, Ctrl-C, and the error stream. The
-// process number is the DOS layer's (dos::process_id).
+// launcher watches the interrupts too, to end a run that was hung up with
+// its clean-up. The process number is the DOS layer's (dos::process_id).
 #pragma once
 
 #include <string_view>
