@@ -305,6 +305,7 @@ int main() {
     starten::refuse_start();
     return 0;
   }
+  video::set_title("ZEVANORT - Speichern");
   screen::screen_start();
   // Read once graphics are on, so that a report of it reaches the window.
   std::string previous;

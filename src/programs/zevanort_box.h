@@ -34,6 +34,8 @@ inline constexpr const char* kBatchFertig = "16";    // i.bat written (Ok, Abbre
 inline constexpr const char* kAbgebrochen = "17";    // setup cancelled
 inline constexpr const char* kGespeichert = "21";    // the setting is in table.inf
 inline constexpr const char* kZielOhnePlatz = "22";  // the target drive is too full or missing (Ok, Abbrechen)
+// zevanort.
+inline constexpr const char* kLaeuftBereits = "60";  // another run goes on in this program directory
 // tablet.
 inline constexpr const char* kKeineTabelle = "30";  // table.inf missing or unusable
 inline constexpr const char* kUnlesbar = "31";      // the drawing of oef.inf cannot be read

@@ -1282,6 +1282,7 @@ int main() {
   const std::string oef = oef_zeile();
   const bool kalibriert = kalibrierung();
 
+  video::set_title("ZEVANORT - Zeichnen");
   screen::screen_start();
   (void)screen::maus_rad_an();
   flaeche::set_area(screen::max_x + 1, screen::max_y - 2 * screen::row_height + 1, zev_graph::calibration.width_mm,
