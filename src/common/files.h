@@ -15,6 +15,7 @@ inline constexpr const char* kSpeichInf = "speich.inf";  // tablet: "?" (nothing
 
 // Work files that carry a drawing along.
 inline constexpr const char* kZevTmp = "zev.tmp";      // tablet: the drawing, read by the converters
+inline constexpr const char* kVorTmp = "vor.tmp";      // tablet: the drawing's underlay, beside zev.tmp
 inline constexpr const char* kTableInf = "table.inf";  // setup: the tablet calibration
 inline constexpr const char* kHpglTmp = "HPGL.TMP";    // brelvo
 inline constexpr const char* kDxfTmp = "DXF.TMP";      // tamor
@@ -25,5 +26,9 @@ inline constexpr const char* kPcxTmp = "pcx.tmp";      // pivel
 // The file dialog's list files.
 inline constexpr const char* kDatLst = "dat.lst";    // the files of the directory shown
 inline constexpr const char* kVerzLst = "verz.lst";  // its directories and the drives
+
+// One run at a time in a program directory: the launcher holds this file
+// locked while its run lasts (it is never deleted).
+inline constexpr const char* kRunLock = "zevanort.lck";
 
 }  // namespace files

@@ -350,8 +350,12 @@ void namensfeld(std::string& name, std::string& directory, uint8_t& ok) {
   if (edited && buttons::button_chosen != kKnopfAbbrechen) {
     // What was typed is listed before the focus leaves the field, while
     // the name may still lead into another directory.
-    if (leaves) auffrischen(name, directory);
-    else s.refresh = true;
+    if (leaves) {
+      auffrischen(name, directory);
+      feld_zeigen(name);  // the field shows what the listing left of the name
+    } else {
+      s.refresh = true;
+    }
   }
   if (e == screen::kTab) {
     fokus(kDateien);
@@ -503,7 +507,7 @@ void dialog_tasten() {
     fokus(s.focus % kAbbrechen + 1);
     key = screen::kNoKey;
   } else if (screen::shift_tab_asked()) {
-    fokus(s.focus == kFeld ? kAbbrechen : s.focus - 1);
+    fokus(s.focus - 1);  // from the file list back to the name field
   } else if (screen::help_asked(false)) {
     hilfe();
   }

@@ -1,13 +1,24 @@
 #include "launch/launcher.h"
 
+#include <strings.h>
+
+#include <cstdlib>
+
 #include "common/files.h"
 #include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
+#include "launch/fortschritt.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/graph/graph.h"
 #include "platform/sys/tasks.h"
+#include "platform/video/host.h"
+#include "platform/video/video.h"
+#include "programs/zevanort_box.h"
+#include "ui/boxen.h"
+#include "ui/screen.h"
 
 namespace launcher {
 
@@ -91,8 +102,13 @@ bool first_line(const char* name, const char* report, std::string* line) {
 }
 
 // A child that is missing or cannot start is passed over without a word;
-// its exit code does not count.
-void start(const char* program) { (void)dos::exec(program, ""); }
+// its exit code does not count. It draws in the launcher's window, where
+// there is one; answers whether it ended because the window was closed.
+bool start(const char* program) {
+  video::host_child_begin();
+  (void)dos::exec(program, "");
+  return video::host_child_end();
+}
 
 // A hang-up (the terminal closed), a request to terminate or a Ctrl-C
 // between two programs ends the run: no further program starts, and the
@@ -113,6 +129,47 @@ const char* const kRunFiles[] = {files::kVerzLst, files::kDatLst,    files::kTif
 
 }  // namespace
 
+namespace {
+
+// One run at a time in a program directory: the lock of its lock file,
+// held while the launcher lives (a run killed lets go of it as it dies).
+// False when another run holds it; a lock file that cannot be made (a
+// folder that cannot be written, where the run goes no further anyway)
+// does not stop the run.
+bool lock_run() {
+  dos::Handle h;
+  int e = dos::open(files::kRunLock, dos::OpenMode::Read, &h);
+  if (e == dos::kFileNotFound) e = dos::create(files::kRunLock, &h);
+  if (e != dos::kOk) return true;
+  if (dos::lock(h) == dos::kLockViolation) {
+    dos::close(h);
+    return false;
+  }
+  return true;  // the handle stays open until the run ends
+}
+
+// Another run goes on in this program directory: said on the terminal and,
+// where there is a window, in a box; nothing of that run is touched.
+void already_running() {
+  con::write_line_output(
+      T("ZEVANORT läuft bereits in diesem Programmverzeichnis: "
+        "bitte erst den anderen Lauf beenden."));
+  const char* video = std::getenv("ZEVANORT_VIDEO");
+  if (video && *video && strcasecmp(video, "sdl") != 0) return;
+  video::set_title("ZEVANORT");
+  screen::screen_start();
+  if (screen::graph_message.empty()) {
+    screen::maus_show();
+    boxen::boxmeldung(1, "Ok", zevanort_box::kLaeuftBereits, zevanort_box::kFile,
+                      static_cast<int16_t>(45 * graph::text_width(" ")),
+                      static_cast<int16_t>(graph::text_width("   Ok   ")));
+    screen::maus_hide();
+  }
+  graph::close_graph();
+}
+
+}  // namespace
+
 int run() {
   reset();
   if (!find_program_directory()) {
@@ -124,30 +181,50 @@ int run() {
     return 0;
   }
   make_current(state.program_directory);
+  if (!lock_run()) {
+    already_running();
+    return 0;
+  }
   sys::watch_interrupts();
 
+  // One window for the whole run, where the machine has one: every program
+  // of the chain draws there.
+  video::set_title("ZEVANORT");
+  video::host_open();
   write_file(files::kVerzInf, {state.start_directory, state.program_directory});
   write_file(files::kStartInf, {"1"});
-  start("nuvrak.exe");
+  // A program that ended because the window was closed ends the run, as
+  // "Ende" does.
+  bool closed = start("nuvrak.exe");
   std::string line;
   state.go_on =
       stopped() || !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
-  if (state.go_on && !stopped()) start("oeffnen.exe");
-  if (state.go_on && !stopped()) start("tablet.exe");
-  if (state.go_on && !stopped()) {
+  const auto go = [&] { return state.go_on && !stopped() && !closed; };
+  if (go()) closed = start("oeffnen.exe");
+  if (go()) closed = start("tablet.exe");
+  if (go()) {
     bool save =
         !first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
     if (save) {
-      con::write_line("Einen Moment bitte ...");
+      con::write_line_output("Einen Moment bitte ...");
+      video::set_title("ZEVANORT - Umwandeln");
       erase_work_files();
-      for (int f = formats::kHpgl; f <= formats::kPcx && !stopped(); ++f) start(formats::kFormats[f].converter);
-      if (!stopped()) start("speichern.exe");
+      const int total = formats::kPcx - formats::kHpgl + 1;
+      for (int f = formats::kHpgl; f <= formats::kPcx && !stopped(); ++f) {
+        if (video::host_is_open()) fortschritt::zeigen(f - formats::kHpgl, total, formats::kFormats[f].label);
+        start(formats::kFormats[f].converter);
+      }
+      if (!stopped()) {
+        if (video::host_is_open()) fortschritt::zeigen(total, total, "");
+        start("speichern.exe");
+      }
     }
   }
   write_file(files::kStartInf, {"0"});
   make_current(state.start_directory);
   if (state.go_on)
     for (const char* f : kRunFiles) (void)dos::erase(join(state.program_directory, f));
+  video::host_close();
   return 0;
 }
 

@@ -39,6 +39,7 @@ int main() {
     starten::refuse_start();
     return 0;
   }
+  video::set_title("ZEVANORT");
   screen::screen_start();
   title::title_screen(false);
   screen::maus_show();
@@ -67,6 +68,7 @@ int main() {
       meldung(zevanort_box::kZuLang);
       initial = "*.zev";
     }
+    video::set_title(T("ZEVANORT - Öffnen"));
     dialog::dateidialog(initial, ".zev", dialog::kOeffnen, name, directory, ok);
   }
 

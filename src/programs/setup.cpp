@@ -305,6 +305,7 @@ void hilfe() { boxen::boxhilfe(zevanort_box::kTastenSetup, zevanort_box::kFile);
 int setup_main() {
   State& s = state;
   read_presets();
+  video::set_title("ZEVANORT - Einrichten");
   screen::screen_start();
   title::title_screen(true);
   clk::delay_ms(2000);

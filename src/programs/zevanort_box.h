@@ -14,6 +14,7 @@ inline constexpr const char* kNichtEigenes = "3";       // leaving, the own form
 inline constexpr const char* kKeinPlatz = "7";          // not enough room on the target drive
 inline constexpr const char* kNichtGespeichert = "23";  // the copy could not be written whole
 inline constexpr const char* kArbeitsdatei = "24";      // the format's work file is missing
+inline constexpr const char* kVorlageNicht = "52";      // the drawing saved, its underlay's side file not (line 4 it)
 // oeffnen and speicher.
 inline constexpr const char* kZuLang = "25";   // a path longer than a short string
 inline constexpr const char* kVerzInf = "26";  // verz.inf holds a line too long
@@ -33,6 +34,8 @@ inline constexpr const char* kBatchFertig = "16";    // i.bat written (Ok, Abbre
 inline constexpr const char* kAbgebrochen = "17";    // setup cancelled
 inline constexpr const char* kGespeichert = "21";    // the setting is in table.inf
 inline constexpr const char* kZielOhnePlatz = "22";  // the target drive is too full or missing (Ok, Abbrechen)
+// zevanort.
+inline constexpr const char* kLaeuftBereits = "60";  // another run goes on in this program directory
 // tablet.
 inline constexpr const char* kKeineTabelle = "30";  // table.inf missing or unusable
 inline constexpr const char* kUnlesbar = "31";      // the drawing of oef.inf cannot be read

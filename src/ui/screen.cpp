@@ -494,6 +494,7 @@ void screen_reset() {
   maus_buttons = 0;
   maus_moved = false;
   maus_hit_flag = false;
+  help_show = nullptr;
   maus_rad = 0;
   g_rad = false;
 }

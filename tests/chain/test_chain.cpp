@@ -113,6 +113,7 @@ class Chain : public ::testing::Test {
   std::set<std::string> installed_and(std::initializer_list<const char*> more) const {
     std::set<std::string> names(std::begin(kInstalled), std::end(kInstalled));
     names.insert(more.begin(), more.end());
+    names.insert("zevanort.lck");  // the run's lock file stays, empty
     return names;
   }
 };
@@ -363,9 +364,10 @@ TEST_F(Chain, ReportsShowInTheWindowsWhenNobodyWatchesATerminal) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(uitest::compare_golden(shot, "programs", "speicher_report.png"), "");
   EXPECT_TRUE(tree(user) == before);
-  EXPECT_EQ(installation(), (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin",
-                                                   "sordan", "pivel", "speicher", "ZEVANORT.box", "datei.box",
-                                                   "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp"}));
+  EXPECT_EQ(installation(),
+            (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin", "sordan", "pivel",
+                                   "speicher", "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf", "start.inf",
+                                   "zev.tmp", "zevanort.lck"}));
 }
 
 // As scripts/run.sh starts it: no drive or DOS path settings (drive C is

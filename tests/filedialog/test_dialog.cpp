@@ -89,6 +89,8 @@ TEST(Dialog, NamesPatternsAndLists) {
           {"c:\\zeich\\*.hgl lists the folder; a file chosen from the list, then Enter", 1, "*.HGL", ".HGL",
            del(5) + "type c:\\zeich\\*.hgl\nkey Enter\nkey Tab\nkey Down\nkey Enter\nkey Enter\n",
            result(1, "B.HGL", "C:\\ZEICH")},
+          {"a folder typed and Tab: the lists show it before the focus leaves", 1, "C:\\MITH\\*.HGL", ".HGL",
+           "type c:\\zeich\\*.hgl\nkey Tab\nkey Down\nkey Enter\nkey Enter\n", result(1, "B.HGL", "C:\\ZEICH")},
           {"\".\" lists every file of the default extension", 1, "C:\\ZEICH\\*.ZEV", ".HGL",
            del(5) + "type .\nkey Enter\nkey Tab\nkey Enter\nkey Enter\n", result(1, "A.HGL", "C:\\ZEICH")},
           {"haus. gets the extension and is edited again", 0, zeich, ".HGL",

@@ -65,7 +65,8 @@ class Launcher : public ::testing::Test {
     env = {{"ZEVANORT_DRIVES", "C=" + root + ";D=" + tools},
            {"ZEVANORT_PATH", "C:\\DOS;C:\\PROG;D:\\"},
            {"ZEVTEST_LOG", root + "/run.log"},
-           {"ZEVTEST_ACTIONS", root + "/actions"}};
+           {"ZEVTEST_ACTIONS", root + "/actions"},
+           {"ZEVANORT_VIDEO", "headless"}};  // never a window, whatever display the tests have
     actions(normal_actions());
   }
 
@@ -127,6 +128,47 @@ std::vector<std::string> out_lines(const std::string& out) {
 
 }  // namespace
 
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> r;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) r[e.path().string()] = zevtest::read_file(e.path().string());
+  return r;
+}
+
+// One run at a time in a program directory: a second launcher while the
+// first one's child runs says so and ends, touching nothing; the lock is
+// the launcher's, so that once it is killed a new run goes through.
+TEST_F(Launcher, OneRunAtATimeAndAKilledRunBlocksNothing) {
+  zevtest::write_file(root + "/slow", "nuvrak sleep 30000\n");
+  zevtest::Start how;
+  how.cwd = start;
+  how.env = env;
+  how.env["ZEVTEST_ACTIONS"] = root + "/slow";
+  how.quiet = true;
+  how.own_group = true;
+  pid_t first = zevtest::start({prog + "/zevanort"}, how);
+  for (int i = 0; i < 100 && !zevtest::file_exists(root + "/run.log"); ++i) ::usleep(50000);
+  ASSERT_EQ(ran(prog), std::vector<std::string>{"nuvrak"});
+
+  const auto before = snapshot(root);
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("ZEVANORT l\u00e4uft bereits"), std::string::npos) << r.out;
+  EXPECT_TRUE(snapshot(root) == before) << "the second launcher touched a file of the first run";
+  EXPECT_TRUE(zevtest::running(first));
+
+  // Killed, the first run holds nothing (its child sleeps on).
+  ::kill(first, SIGKILL);
+  EXPECT_EQ(zevtest::wait_for(first, std::chrono::seconds(5)), 128);
+  fs::remove(root + "/run.log");
+  r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), kAll);
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  ::kill(-first, SIGKILL);  // the child left sleeping
+}
+
 TEST_F(Launcher, RunsTheWholeChainAndCleansUp) {
   auto r = run(start);
   EXPECT_EQ(r.exit_code, 0);
@@ -139,8 +181,9 @@ TEST_F(Launcher, RunsTheWholeChainAndCleansUp) {
   EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
   // Of the run's files only start.inf and zev.tmp stay; the start folder
   // and the other folders on the PATH are untouched.
-  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",  "nuvrak", "oeffnen",   "pivel",   "sordan",   "speicher",
-                                   "start.inf",    "tablet", "tamor",  "verz.keep", "zev.tmp", "zevanort", "brelvo"};
+  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",    "nuvrak",    "oeffnen", "pivel",
+                                   "sordan",       "speicher", "start.inf", "tablet",  "tamor",
+                                   "verz.keep",    "zev.tmp",  "zevanort",  "brelvo",  "zevanort.lck"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(files(prog), want);
   EXPECT_TRUE(files(start).empty());

@@ -143,6 +143,7 @@ int wheel() {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
+  video::set_title("graphprobe");
   // The machine's mouse driver is resident before the program draws.
   mouse::install();
   dos::exit_chain_add(on_exit);

@@ -38,7 +38,7 @@ class TabletWindow : public ::testing::Test {
     how.env = {{"DISPLAY", display_},   {"ZEVANORT_MOUSE", ""},    {"ZEVANORT_VIDEO", ""},
                {"ZEVANORT_SCRIPT", ""}, {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=/"}};
     pid_t pid = zevtest::start({dir.file("tablet")}, how);
-    *window = zevtest::find_window(display_, "tablet", 20);
+    *window = zevtest::find_window(display_, "ZEVANORT - Zeichnen", 20);
     return pid;
   }
 
@@ -64,7 +64,7 @@ TEST_F(TabletWindow, TwoClicksMakeALineAndTheSaveButtonWritesIt) {
   zevtest::TempDir dir;
   std::string window;
   pid_t tablet = run_tablet(dir, &window);
-  ASSERT_FALSE(window.empty()) << "no window titled tablet";
+  ASSERT_FALSE(window.empty()) << "no window titled ZEVANORT - Zeichnen";
 
   // Waiting costs next to nothing.
   std::this_thread::sleep_for(1s);
@@ -98,7 +98,7 @@ TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
   zevtest::TempDir dir;
   std::string window;
   pid_t tablet = run_tablet(dir, &window);
-  ASSERT_FALSE(window.empty()) << "no window titled tablet";
+  ASSERT_FALSE(window.empty()) << "no window titled ZEVANORT - Zeichnen";
   std::this_thread::sleep_for(500ms);
   click(window, 100, 100);
   click(window, 200, 100);

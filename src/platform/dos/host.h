@@ -163,6 +163,9 @@ int file_size(int fd, int64_t* size);
 bool file_id(int fd, uint64_t* dev, uint64_t* ino);
 // Cuts the file to its first `length` bytes.
 int truncate(int fd, int64_t length);
+// The host's lock of a whole file (flock), taken at once or not at all
+// (33 while another process holds it).
+int lock(int fd);
 // Erases the name (a link itself, never its target).
 int unlink(const Place& at);
 // Erases the name only while it is still the file of that identity, so that

@@ -59,6 +59,11 @@ uint64_t generation() { return g.generation.load(std::memory_order_acquire); }
 void set_change_hook(void (*hook)()) { g.on_change = hook; }
 std::unique_lock<std::mutex> lock_framebuffer() { return std::unique_lock<std::mutex>(g.lock); }
 
+void take_picture(const uint8_t* pixels, size_t n) {
+  Paint p;
+  std::memcpy(g.fb.data(), pixels, std::min(n, g.fb.size()));
+}
+
 }  // namespace detail
 
 int graph_result() {

@@ -80,6 +80,8 @@ bool active() {
   return g_layer.image != nullptr;
 }
 
+bool active_locked() { return g_layer.image != nullptr; }
+
 uint32_t tone(uint8_t key, uint8_t g) { return mix(graph::palette_rgb(key), g); }
 
 void compose(const uint8_t* fb, int w, int h, uint32_t* out) {

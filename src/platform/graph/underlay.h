@@ -52,8 +52,10 @@ struct Placement {
 // it. The change shows at the next presentation, as drawing does.
 void show(ImagePtr image, const Placement& where);
 void remove();
-// Whether an image lies under the framebuffer now.
+// Whether an image lies under the framebuffer now; active_locked for a
+// caller that holds the framebuffer's lock (a backend about to compose).
 bool active();
+bool active_locked();
 
 // The picture to show: the framebuffer of w x h palette indices turned into
 // 0xFFRRGGBB pixels, the underlay composed in. A backend calls it while it
