@@ -28,6 +28,7 @@ struct TextFile {
   uint64_t limit = 0;
   uint64_t taken = 0;      // bytes read from the host so far
   bool in_memory = false;  // the whole file is in buf (text_reset_bytes)
+  std::string line;        // a line read across a refill of buf (text_line)
 };
 
 // Open an existing file for reading / create one anew; answer the IOResult
@@ -43,6 +44,11 @@ bool text_eof(TextFile& f);
 // Reads one line and skips its line end. At most limit characters are kept;
 // the rest of a longer line is skipped. Past the end: an empty line.
 std::string text_readln(TextFile& f, size_t limit = 255);
+// The same line as a view, without a copy where the line lies in the read
+// buffer: valid until the next operation on the file.
+inline std::string_view text_line(TextFile& f, size_t limit = 255);
+// text_line for a line that does not lie whole in the read buffer.
+std::string_view text_line_across(TextFile& f, size_t limit);
 // Reads at most one character of the current line (none at a line end or the
 // end of the file) and then skips the rest of the line.
 std::string text_read_first_char_line(TextFile& f);
@@ -54,5 +60,27 @@ void text_writeln(TextFile& f, std::string_view s);
 
 // Closes the file, writing what is buffered.
 void text_close(TextFile& f);
+
+// The usual case inline: the line and its line end lie in the buffer
+// (where the file has not been opened, or is written, the buffer holds no
+// line end, and the general way answers). The buffer is a string, so a NUL
+// follows its last byte: the scan needs no test for the end of the buffer
+// but at the few characters below blank.
+inline std::string_view text_line(TextFile& f, size_t limit) {
+  const char* begin = f.buf.data() + f.pos;
+  const char* end = f.buf.data() + f.buf.size();
+  const char* p = begin;
+  for (;;) {
+    while (static_cast<unsigned char>(*p) > kCtrlZ) ++p;
+    if (p >= end || *p == '\r' || *p == '\n' || *p == kCtrlZ) break;
+    ++p;
+  }
+  if (p < end && !f.ctrl_z && !f.output && (*p == '\n' || (*p == '\r' && p + 1 < end))) {
+    const size_t n = static_cast<size_t>(p - begin);
+    f.pos += n + 1 + (*p == '\r' && p[1] == '\n');
+    return std::string_view(begin, n < limit ? n : limit);
+  }
+  return text_line_across(f, limit);
+}
 
 }  // namespace rt

@@ -273,11 +273,106 @@ void band_line(Device& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 // ---- Arcs ------------------------------------------------------------------
 
-void arc_point(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int16_t* px, int16_t* py) {
-  const Tables& t = tables();
-  int m = static_cast<int>(a % 360);
-  *px = rt::sat16(x + static_cast<int64_t>(rt::trunc32(rx * t.cos[m])));
-  *py = rt::sat16(y - static_cast<int64_t>(rt::trunc32(ry * t.sin[m])));
+// The angles of an arc's points after its start: a1 + 1, then every arc
+// step while it stays at most a2, and a2 itself once more after the last
+// step that would pass it.
+template <typename Fn>
+void for_each_arc_angle(int32_t a1, int32_t a2, int32_t step, Fn&& fn) {
+  for (int32_t a = a1 + 1; a <= a2;) {
+    fn(a);
+    if (a + step > a2) {
+      fn(a2);
+      break;
+    }
+    a += step;
+  }
+}
+
+// The points of an arc: P(a) = (x + Trunc(rx cos a), y - Trunc(ry sin a)).
+// |rx cos a| is at most |rx| <= 32768, so the truncation needs no range
+// check; the sum does only where the figure's box leaves 16 bits.
+struct ArcPoints {
+  const Tables& t;
+  int32_t x, y, rx, ry;
+  bool in16;  // every point lies in 16 bits: no saturation
+  ArcPoints(int32_t cx, int32_t cy, int32_t rx_, int32_t ry_)
+      : t(tables()),
+        x(cx),
+        y(cy),
+        rx(rx_),
+        ry(ry_),
+        in16(cx - std::abs(rx_) >= INT16_MIN && cx + std::abs(rx_) <= INT16_MAX && cy - std::abs(ry_) >= INT16_MIN &&
+             cy + std::abs(ry_) <= INT16_MAX) {}
+  void at(int32_t a, int16_t* px, int16_t* py) const {
+    const int m = static_cast<int>(a % 360);
+    const int32_t ox = static_cast<int32_t>(rx * t.cos[m]), oy = static_cast<int32_t>(ry * t.sin[m]);
+    if (in16) {
+      *px = static_cast<int16_t>(x + ox);
+      *py = static_cast<int16_t>(y - oy);
+    } else {
+      *px = rt::sat16(int64_t{x} + ox);
+      *py = rt::sat16(int64_t{y} - oy);
+    }
+  }
+};
+
+// Whether every line of the arc lies wholly inside the band, the page, the
+// clip rectangle and the memory taken, solid and one pixel thick on a page
+// that is not turned: then its lines need no check of their own. The box of
+// the radii around the centre holds every point.
+bool arc_inside_band(const Device& d, const ArcPoints& arc) {
+  const detail::State& g = d.s;
+  const pagemem::PageMemory& m = *d.mem;
+  if (d.ops->line_to != detail::ras_line_to || !arc.in16 || g.rotated || g.line_style != 0 || g.thickness_in_use > 1 ||
+      !m.bitmap)
+    return false;
+  const int32_t left = arc.x - std::abs(arc.rx), right = arc.x + std::abs(arc.rx);
+  const int32_t top = arc.y - std::abs(arc.ry), bottom = arc.y + std::abs(arc.ry);
+  if (left < 0 || right > g.width - 1 || top < g.band_first || bottom > g.band_last || top < g.band_offset)
+    return false;
+  if (g.clip_on && (left < g.clip_x1 || right > g.clip_x2 || top < g.clip_y1 || bottom > g.clip_y2)) return false;
+  return static_cast<uint64_t>(bottom - g.band_offset) * m.bytes_per_line + static_cast<uint32_t>(right) / 8 <
+         m.bitmap_size;
+}
+
+// The lines of an arc that lies wholly inside (arc_inside_band), from the
+// point the move went to, as band_line draws them: the same pixels, the
+// lowest line noted once for the figure. In the set mode a line of no
+// length after the first sets only the pixel the line before it ended on,
+// and is left out.
+template <uint16_t kMode>
+void arc_in_band(Device& d, const ArcPoints& arc, int32_t a1, int32_t a2) {
+  detail::State& g = d.s;
+  pagemem::PageMemory& m = *d.mem;
+  int32_t cx = g.cur_x, cy = g.cur_y;
+  int32_t lowest = INT32_MIN;
+  bool drawn = false;
+  const int32_t off = g.band_offset;
+  const uint32_t bpl = m.bytes_per_line;
+  for_each_arc_angle(a1, a2, g.arc_step, [&](int32_t a) {
+    int16_t px, py;
+    arc.at(a, &px, &py);
+    const int32_t x1 = cx, y1 = cy, x2 = px, y2 = py;
+    cx = px;
+    cy = py;
+    lowest = std::max(lowest, std::max(y1, y2));
+    if (kMode == pagemem::kModeSet && drawn && x1 == x2 && y1 == y2) return;
+    drawn = true;
+    const int32_t dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+    int32_t x, y, ey;
+    if (x1 < x2) {
+      x = x1, y = y1, ey = y2;
+    } else {
+      x = x2, y = y2, ey = y1;
+    }
+    const int32_t n = dx > dy ? dx : dy;
+    uint8_t* p = m.bitmap + static_cast<uint64_t>(y - off) * bpl + static_cast<uint32_t>(x) / 8;
+    const ptrdiff_t row_step = (y > ey ? -1 : 1) * static_cast<ptrdiff_t>(bpl);
+    step_line<kMode>(p, static_cast<uint8_t>(0x80u >> (x % 8)), row_step, dx, dy, n, n / 2);
+  });
+  if (lowest != INT32_MIN) note_lowest(g, lowest);
+  g.cur_x = static_cast<int16_t>(cx);
+  g.cur_y = static_cast<int16_t>(cy);
 }
 
 void elliptic_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t rx_in, int16_t ry_in) {
@@ -293,22 +388,31 @@ void elliptic_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16
     else ry = rt::round16(static_cast<double>(ry) * g.aspect_y / g.aspect_x);
   }
   const detail::Ops& ops = *d.ops;
+  const ArcPoints arc(x, y, rx, ry);
   int16_t px, py;
-  arc_point(x, y, rx, ry, a1, &px, &py);
+  arc.at(a1, &px, &py);
   g.arc_x1 = px;
   g.arc_y1 = py;
   ops.move_to(d, px, py);
-  for (int32_t a = a1 + 1; a <= a2;) {
-    arc_point(x, y, rx, ry, a, &px, &py);
-    ops.line_to(d, px, py);
-    if (a + g.arc_step > a2) {
-      arc_point(x, y, rx, ry, a2, &px, &py);
-      ops.line_to(d, px, py);
-      break;
+  if (arc_inside_band(d, arc)) {
+    switch (d.mem->write_mode) {
+      case pagemem::kModeToggle:
+        arc_in_band<pagemem::kModeToggle>(d, arc, a1, a2);
+        break;
+      case pagemem::kModeClear:
+        arc_in_band<pagemem::kModeClear>(d, arc, a1, a2);
+        break;
+      default:
+        arc_in_band<pagemem::kModeSet>(d, arc, a1, a2);
+        break;
     }
-    a += g.arc_step;
+  } else {
+    for_each_arc_angle(a1, a2, g.arc_step, [&](int32_t a) {
+      arc.at(a, &px, &py);
+      ops.line_to(d, px, py);
+    });
   }
-  arc_point(x, y, rx, ry, a2, &px, &py);
+  arc.at(a2, &px, &py);
   g.arc_x2 = px;
   g.arc_y2 = py;
 }
