@@ -362,6 +362,7 @@ def main():
     ap.add_argument("--records", type=int, default=100_000)
     ap.add_argument("--big", type=int, default=1_000_000, help="records of the second size (0: one size only)")
     ap.add_argument("--kinds", default="plan,round")
+    ap.add_argument("--only", help="these converters only (brelvo,tamor,...)")
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
     ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
     ap.add_argument("--instructions", action="store_true", help="count instructions under callgrind")
@@ -373,6 +374,9 @@ def main():
     if args.runs < timing.MIN_ROUNDS and not args.instructions:
         print("(fewer than %d rounds: the figures are rough)" % timing.MIN_ROUNDS)
 
+    if args.only:
+        keep = set(args.only.split(","))
+        PAIRS[:] = [p for p in PAIRS if p[0] in keep]
     pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
     work = args.keep or tempfile.mkdtemp(prefix="zevbench.")
     os.makedirs(work, exist_ok=True)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/numtext.h"
 #include "platform/dos/dos.h"
 
 namespace rt {
@@ -49,6 +50,9 @@ std::string text_readln(TextFile& f, size_t limit = 255);
 inline std::string_view text_line(TextFile& f, size_t limit = 255);
 // text_line for a line that does not lie whole in the read buffer.
 std::string_view text_line_across(TextFile& f, size_t limit);
+// Reads one line as text_line does and converts it as val_real does: *ok
+// tells whether it is a number, *value is it then. Answers the line.
+inline std::string_view text_real(TextFile& f, size_t limit, double* value, bool* ok);
 // Reads at most one character of the current line (none at a line end or the
 // end of the file) and then skips the rest of the line.
 std::string text_read_first_char_line(TextFile& f);
@@ -81,6 +85,48 @@ inline std::string_view text_line(TextFile& f, size_t limit) {
     return std::string_view(begin, n < limit ? n : limit);
   }
   return text_line_across(f, limit);
+}
+
+// The common line of a number, figures with a point and no more than 15 of
+// them ended by its line end, is converted in the same pass that finds the
+// line end; every other line is read first and converted after.
+[[gnu::always_inline]] inline std::string_view text_real(TextFile& f, size_t limit, double* value, bool* ok) {
+  const char* const begin = f.buf.data() + f.pos;
+  const char* const end = f.buf.data() + f.buf.size();
+  const char* p = begin;
+  while (*p == ' ') ++p;
+  const bool neg = *p == '-';
+  p += *p == '-' || *p == '+';
+  uint64_t m = 0;
+  const char* const figures = p;
+  unsigned d;
+  while ((d = static_cast<unsigned char>(*p - '0')) < 10) {
+    m = m * 10 + d;
+    ++p;
+  }
+  ptrdiff_t digits = p - figures, decimals = 0;
+  if (*p == '.') {
+    const char* const fraction = ++p;
+    while ((d = static_cast<unsigned char>(*p - '0')) < 10) {
+      m = m * 10 + d;
+      ++p;
+    }
+    decimals = p - fraction;
+    digits += decimals;
+  }
+  const size_t n = static_cast<size_t>(p - begin);
+  // A Ctrl-Z met stays at the read position, so it fails here as no line end.
+  const bool ended = *p == '\n' || (*p == '\r' && p + 1 < end);
+  if (ended && static_cast<size_t>(digits - 1) < 15 && n <= limit && !f.output) {
+    f.pos += n + 1 + (*p == '\r' && p[1] == '\n');
+    const double v = static_cast<double>(m) / detail::kPow10[decimals];
+    *value = neg ? -v : v;
+    *ok = true;
+    return std::string_view(begin, n);
+  }
+  std::string_view line = text_line(f, limit);
+  *ok = val_real(line, value);
+  return line;
 }
 
 }  // namespace rt

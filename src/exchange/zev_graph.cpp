@@ -74,6 +74,14 @@ Real drawing_value(std::string_view line) {
 
 namespace {
 
+// The next line as a value: anything that does not convert reads as 0.
+Real value_line(rt::TextFile& f, size_t limit) {
+  Real v;
+  bool ok;
+  rt::text_real(f, limit, &v, &ok);
+  return ok ? v : 0.0;
+}
+
 // The letter line of a record; the numbers start at zero.
 void begin_record(std::string_view letter, DrawingRecord* rec) {
   rec->letter.assign(letter.data(), letter.size());
@@ -83,20 +91,21 @@ void begin_record(std::string_view letter, DrawingRecord* rec) {
 
 }  // namespace
 
-// Each line is a view into the file's read buffer, converted where it lies.
+// Each line is a view into the file's read buffer, its number converted
+// where it lies.
 void read_drawing_record(rt::TextFile& f, size_t limit, DrawingRecord* rec) {
   begin_record(rt::text_line(f, limit), rec);
-  for (int i = 0; i < 3; ++i) rec->n[i] = drawing_value(rt::text_line(f, limit));
+  for (int i = 0; i < 3; ++i) rec->n[i] = value_line(f, limit);
   if (rec->figure == 'K') {
     rt::text_line(f, limit);
     rt::text_line(f, limit);
   } else {
-    rec->n[3] = drawing_value(rt::text_line(f, limit));
+    rec->n[3] = value_line(f, limit);
   }
   if (rec->figure == 'B') {
-    rec->r = drawing_value(rt::text_line(f, limit));
-    rec->xs = drawing_value(rt::text_line(f, limit));
-    rec->ys = drawing_value(rt::text_line(f, limit));
+    rec->r = value_line(f, limit);
+    rec->xs = value_line(f, limit);
+    rec->ys = value_line(f, limit);
     rt::text_line(f, limit);
     rt::text_line(f, limit);
   }
@@ -110,8 +119,9 @@ void read_drawing_record_pair(rt::TextFile& f, DrawingRecord* full, DrawingRecor
   // A value line as both readers see it: the HPGL converter sees only its
   // first 20 characters.
   auto values = [&](Real* a, Real* b) {
-    std::string_view v = rt::text_line(f, 255);
-    *a = drawing_value(v);
+    bool ok;
+    std::string_view v = rt::text_real(f, 255, a, &ok);
+    if (!ok) *a = 0;
     *b = v.size() > kPlotLimit ? drawing_value(v.substr(0, kPlotLimit)) : *a;
   };
   auto skip = [&]() { rt::text_line(f, 0); };
