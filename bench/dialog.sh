@@ -7,7 +7,9 @@
 #    100 ms;
 # 2. in a real SDL window on a virtual X display, the processor share of the
 #    dialog while it waits for the user in its name field; against the
-#    budget of 1 % of a core.
+#    budget of 1 % of a core;
+# 3. in a real window, the time from Esc typed in the name field until the
+#    dialog has returned (bench/dialogesc.py); against the budget of 100 ms.
 # Prints each figure and its ratio to the budget. Not part of the test run.
 #
 #   bench/dialog.sh [BUILDDIR] [--files N] [--runs N] [--idle SECONDS]
@@ -87,3 +89,6 @@ print('idle processor share of the dialog in a window: %.2f %% of one core over 
 print('share / budget of 1 %%: %.3f' % (p / 1.0))" "$t0" "$t1" "$tick" "$idle"
 xdotool key --delay 100 Escape
 wait "$dpid"
+
+# 3. Esc in a real window.
+/usr/bin/python3 "$here/bench/dialogesc.py" "$drive" "$build/zevanort/datei.box" --runs "$runs"

@@ -53,10 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // they would drown its own output.
   fuzz::hush_stderr(true);
   video::headless_open();
-  // A program that reads every key and mouse change, and lets time pass
-  // while nothing comes, until the script has nothing more to give.
+  // A program that reads every key, mouse change and close request, and
+  // lets time pass while nothing comes, until the script has nothing more
+  // to give.
   for (int polls = 0; kbd::source_can_answer(); ++polls) {
     if (polls > 5000000) fuzz::fail("the script does not come to an end");
+    (void)kbd::take_close();
     if (kbd::key_pressed()) {
       kbd::read_key();
       continue;

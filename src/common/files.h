@@ -26,4 +26,8 @@ inline constexpr const char* kPcxTmp = "pcx.tmp";      // pivel
 inline constexpr const char* kDatLst = "dat.lst";    // the files of the directory shown
 inline constexpr const char* kVerzLst = "verz.lst";  // its directories and the drives
 
+// One run at a time in a program directory: the launcher holds this file
+// locked while its run lasts (it is never deleted).
+inline constexpr const char* kRunLock = "zevanort.lck";
+
 }  // namespace files

@@ -21,14 +21,21 @@ namespace {
 Page g_page;
 int16_t g_status = 0;
 
+// Ends a run that converts nothing: the work file that an earlier run left
+// (one cut off, or of another drawing) goes first.
+[[noreturn]] void refuse(const Converter& c, int code) {
+  if (c.work_file) (void)dos::erase(c.work_file);
+  dos::halt(code);
+}
+
 // The page size of the variant. A size that is not above 0, or a page that
 // does not fit 1 .. 32767 units each way, stops the program before the
 // device is opened, so no output file is made.
-void compute_page_size(bool raster) {
-  std::string refusal = page_size(raster, zev_graph::calibration.width_mm, zev_graph::calibration.height_mm, &g_page);
+void compute_page_size(const Converter& c) {
+  std::string refusal = page_size(c.raster, zev_graph::calibration.width_mm, zev_graph::calibration.height_mm, &g_page);
   if (!refusal.empty()) {
     con::write_line(refusal);
-    dos::halt(2);
+    refuse(c, 2);
   }
 }
 
@@ -47,13 +54,13 @@ void converter_main(const Converter& c) {
     dos::halt(0);
   }
   zev_graph::read_tablet_calibration();
-  compute_page_size(c.raster);
+  compute_page_size(c);
 
   rt::TextFile in;
   int e = rt::text_reset(in, files::kZevTmp);
   if (e != 0) {
     rt::open_failure_report(std::string("Reset von zev.TMP von ") + c.name + " meldet Fehler:", e);
-    dos::halt(0);
+    refuse(c, 0);
   }
 
   device::Device& dev = device::dev_program();
@@ -63,7 +70,7 @@ void converter_main(const Converter& c) {
     con::write_line(error_line(g_status));
     con::write_line(device::dev_message_en(g_status));
     con::write_line(device::dev_message_de(g_status));
-    dos::halt(2);
+    refuse(c, 2);
   }
 
   zev_graph::DrawingRecord rec;

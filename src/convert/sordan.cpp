@@ -2,4 +2,4 @@
 #include "convert/converter.h"
 #include "drivers/tiff.h"
 
-int main() { convert::converter_main({drv_tiff::install, true, "Sordan"}); }
+int main() { convert::converter_main({drv_tiff::install, true, "Sordan", drv_tiff::kFormat.file_name}); }

@@ -2,4 +2,4 @@
 #include "convert/converter.h"
 #include "drivers/dxf.h"
 
-int main() { convert::converter_main({drv_dxf::install, false, "Tamor"}); }
+int main() { convert::converter_main({drv_dxf::install, false, "Tamor", drv_dxf::kFormat.file_name}); }

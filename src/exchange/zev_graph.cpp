@@ -52,19 +52,21 @@ void read_tablet_calibration() {
   rt::text_close(f);
 }
 
-int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line, std::string* bad_text) {
-  *bad_line = 0;
-  bad_text->clear();
+int read_calibration_file(std::string_view name, TabletCalibration* c, std::vector<BadLine>* bad) {
+  bad->clear();
   rt::TextFile f;
   if (int e = rt::text_reset(f, name)) return e;
-  read_lines(f, c, [&](int n, const std::string& line) {
-    if (*bad_line == 0) {
-      *bad_line = n;
-      *bad_text = line;
-    }
-  });
+  read_lines(f, c, [&](int n, const std::string& line) { bad->push_back({n, line}); });
   rt::text_close(f);
   return 0;
+}
+
+int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line, std::string* bad_text) {
+  std::vector<BadLine> bad;
+  int e = read_calibration_file(name, c, &bad);
+  *bad_line = bad.empty() ? 0 : bad[0].number;
+  *bad_text = bad.empty() ? std::string() : bad[0].text;
+  return e;
 }
 
 Real drawing_value(std::string_view line) {

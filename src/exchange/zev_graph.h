@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/runtime.h"
 #include "common/textfile.h"
@@ -33,6 +34,12 @@ void read_tablet_calibration();
 // its text in *bad_text (0 and "" when every line converts). The values
 // read are in *c, a bad one as 0, as read_tablet_calibration leaves them.
 int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_line, std::string* bad_text);
+// The same with every line that is no number, in the order of the file.
+struct BadLine {
+  int number = 0;  // 1 to 4
+  std::string text;
+};
+int read_calibration_file(std::string_view name, TabletCalibration* c, std::vector<BadLine>* bad);
 
 // One drawing record: its letter line and its numbers as read.
 struct DrawingRecord {

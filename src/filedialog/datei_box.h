@@ -14,5 +14,6 @@ inline constexpr const char* kPfadFehlt = "5";       // the name's directory par
 inline constexpr const char* kListe = "6";           // a list file could not be written
 inline constexpr const char* kZuLang = "7";          // a path longer than a short string
 inline constexpr const char* kVerzeichnis = "8";     // a listed directory that cannot be made current
+inline constexpr const char* kTasten = "9";          // the dialog's keys (F1)
 
 }  // namespace datei_box

@@ -45,7 +45,13 @@ struct State {
   uint8_t mode = 0;
   int focus = kFeld, drawn_focus = 0;
   bool refresh = true, accept = false;
-  bool list_error_shown = false;  // a list file failure was reported
+  // The name field shows its text selected (a preset that the first key
+  // replaces) when it gets the focus from elsewhere or holds a name that
+  // the dialog put there; getippt is the name as the field left it.
+  bool feld_neu = true;
+  std::string getippt;
+  void (*help_before)() = nullptr;  // the program's help, back on return
+  bool list_error_shown = false;    // a list file failure was reported
   fenster::saved_area area;
   // Layout.
   int H = 0, m = 0, cw = 0, W = 0, D = 0, x0 = 0, y0 = 0;
@@ -91,6 +97,9 @@ void zurueck(std::string_view directory) {
   if (int e = wechseln(s.progdir)) rt::run_error(e, "ChDir(" + s.progdir + ")");
 }
 
+// The focus shows in one place only: the frame around the label of the
+// list that has it (and that list's red cursor), or the frame of the
+// button that has it; the other list's cursor is dark grey.
 void draw_focus() {
   screen::maus_hide();
   buttons::button_focus = s.focus == kOk ? kKnopfOk : s.focus == kAbbrechen ? kKnopfAbbrechen : 0;
@@ -100,8 +109,34 @@ void draw_focus() {
   graph::rectangle(s.list1_x - 2, y1, s.list1_x + tw("Dateien:"), y2);
   graph::set_color(s.focus == kVerzeichnisse ? 4 : 7);
   graph::rectangle(s.list2_x - 2, y1, s.list2_x + tw("Verzeichnisse:"), y2);
+  listbox::list_focused = s.focus == kDateien ? kListeDateien : s.focus == kVerzeichnisse ? kListeVerzeichnisse : 0;
+  const uint8_t current = listbox::list_current;
+  for (uint8_t L = kListeDateien; L <= kListeVerzeichnisse; ++L) {
+    if (listbox::list_rows[L] == 0) continue;  // not open yet
+    listbox::list_current = L;
+    listbox::list_cursor();
+  }
+  listbox::list_current = current;
   screen::maus_show();
   s.drawn_focus = s.focus;
+}
+
+// The focus to an element; the name field shows its text selected when
+// it gets the focus from elsewhere.
+void fokus(int f) {
+  if (f == kFeld && s.focus != kFeld) s.feld_neu = true;
+  s.focus = f;
+  if (f == kDateien) listbox::list_current = kListeDateien;
+  if (f == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
+}
+
+// The name in the field while the field is not edited (edit_line draws it
+// while it is).
+void feld_zeigen(const std::string& name) {
+  screen::maus_hide();
+  const std::string shown = name.substr(0, 33);
+  screen::text_panel(0, i16(s.edit_x), i16(s.edit_y), 0, i16(graph::text_height(shown)), 33, 0, 7, shown);
+  screen::maus_show();
 }
 
 void fill_list_area(int x) {
@@ -109,8 +144,21 @@ void fill_list_area(int x) {
   graph::bar(x - 2, s.list_y - 2, x + s.cw + 2, s.y0 + 16 * s.H + 2);
 }
 
-// Lists the directory that the name leads to (or the one chosen) anew.
+// The pattern of the file list for a name: a name without wildcards lists
+// every file of its extension (the name stays in the field), a pattern
+// lists what it matches.
+std::string listenmuster(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (name.find_first_of("*?") != std::string::npos || dot == std::string::npos || dot == 0) return name;
+  return "*" + name.substr(dot);
+}
+
+// Lists the directory that the name leads to (or the one chosen) anew. A
+// key read in this pass waits for the dialog's own steps (opening a list
+// clears the key).
 void auffrischen(std::string& name, std::string& directory) {
+  const uint8_t pending = key;
+  key = screen::kNoKey;
   screen::maus_hide();
   bool pfad_fehlt = false;
   if (s.focus == kFeld) {
@@ -147,13 +195,11 @@ void auffrischen(std::string& name, std::string& directory) {
   listbox::list_open(1);
   listbox::list_poll();
 
-  int e_files;
-  if (pfad_fehlt) {
-    std::string pattern = name;
-    e_files = listing::dateiliste(pattern, directory);
-  } else {
-    e_files = listing::dateiliste(name, directory);
-  }
+  // The name without its directory part, in capitals as DOS lists it.
+  std::string pattern = listing::file_pattern(name, directory);
+  if (!pfad_fehlt) name = pattern;
+  pattern = listenmuster(pattern);
+  const int e_files = listing::dateiliste(pattern, directory);
   s.refresh = false;
   fill_list_area(s.list1_x);
   listbox::list_current = kListeDateien;
@@ -161,6 +207,9 @@ void auffrischen(std::string& name, std::string& directory) {
   listbox::list_poll();
   screen::maus_show();
   if (s.focus == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
+  if (s.focus != kFeld) feld_zeigen(name);
+  s.drawn_focus = 0;  // the lists' cursors are drawn anew: the focus too
+  key = pending;
 
   if (zu_lang) meldung(datei_box::kZuLang);
   if (pfad_fehlt) meldung(datei_box::kPfadFehlt);
@@ -175,20 +224,33 @@ void auffrischen(std::string& name, std::string& directory) {
   }
 }
 
-// The entry of the file list that the name names, compared as DOS compares
-// names; -1 for none.
-int eintrag(const std::string& name) {
+// Whether the name names a plain file of the current directory, compared
+// as DOS compares names; leaves its name as DOS lists it. The file list
+// shows all files of the extension and may not hold every one of them
+// (2000 at most): the directory itself is asked.
+bool vorhanden(std::string& name) {
   const std::string n = dos::names::upcase(name);
-  for (size_t i = 0; i < listing::file_entries.size(); ++i)
-    if (dos::names::upcase(listing::file_entries[i]) == n) return static_cast<int>(i);
-  return -1;
+  for (const std::string& entry : listing::file_entries) {
+    if (dos::names::upcase(entry) == n) {
+      name = entry;
+      return true;
+    }
+  }
+  if (name.find_first_of("*?") != std::string::npos) return false;
+  dos::FindData fd;
+  const uint8_t not_plain = dos::kAttrDirectory | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrVolume;
+  for (int e = dos::find_first(name, 0, &fd); e == 0; e = dos::find_next(&fd)) {
+    if ((fd.attr & not_plain) == 0 && dos::names::upcase(fd.name) == n) {
+      name = fd.name;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The accept request: tests the name. Answers true when the dialog ends.
 bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
-  const int i = eintrag(name);
-  const bool exists = i >= 0;
-  if (exists) name = listing::file_entries[static_cast<size_t>(i)];
+  const bool exists = vorhanden(name);
   if (pfad(directory, name).size() > kMaxPath) {
     meldung(datei_box::kZuLang);
     return false;
@@ -233,11 +295,29 @@ bool pruefen(std::string& name, const std::string& directory, uint8_t& ok) {
   return false;  // "Nein" or Esc
 }
 
+// "Abbrechen", Esc from every focus: the dialog ends with nothing chosen.
+void abbrechen() { buttons::button_chosen = kKnopfAbbrechen; }
+
+// F1 (or H outside the name field): the dialog's keys.
+void hilfe() { boxen::boxhilfe(datei_box::kTasten, s.boxfile); }
+
+// A press in a list that ended the name field's entry: the list takes it as
+// its own click.
+void klick_in_liste(int f) {
+  fokus(f);
+  draw_focus();
+  screen::maus_buttons = 1;  // the press the entry field saw
+  listbox::list_poll();
+}
+
 // The name field: edits the name until it is one the dialog can go on with.
-void namensfeld(std::string& name, uint8_t& ok) {
+void namensfeld(std::string& name, std::string& directory, uint8_t& ok) {
   const std::string before = name;
+  bool selected = s.feld_neu || name != s.getippt;
+  s.feld_neu = false;
   for (;;) {
-    screen::edit_line(name, i16(s.edit_x), i16(s.edit_y), 33, 7, 0, 0, name);
+    screen::edit_line(name, i16(s.edit_x), i16(s.edit_y), 33, 7, 0, 0, name, selected);
+    selected = false;
     const uint8_t e = screen::exit_code;
     if (e == screen::kEsc || e == kKlickAbbrechen) break;  // cancels, also an empty name
     if (name.empty()) continue;
@@ -255,24 +335,37 @@ void namensfeld(std::string& name, uint8_t& ok) {
       s.accept = true;
       ok = 1;
       break;
-    case screen::kTab:
-    case kKlickDateien:
-      s.focus = kDateien;
-      listbox::list_current = kListeDateien;
-      break;
-    case kKlickVerzeichnisse:
-      s.focus = kVerzeichnisse;
-      listbox::list_current = kListeVerzeichnisse;
-      break;
     case screen::kEsc:
     case kKlickAbbrechen:
-      buttons::button_chosen = kKnopfAbbrechen;
+      abbrechen();
       break;
     default:
       break;
   }
+  const uint8_t e = screen::exit_code;
   screen::exit_code = 0;
-  if (name != before) s.refresh = true;
+  const bool edited = name != before;
+  s.getippt = name;
+  const bool leaves = e == screen::kTab || e == kKlickDateien || e == kKlickVerzeichnisse;
+  if (edited && buttons::button_chosen != kKnopfAbbrechen) {
+    // What was typed is listed before the focus leaves the field, while
+    // the name may still lead into another directory.
+    if (leaves) {
+      auffrischen(name, directory);
+      feld_zeigen(name);  // the field shows what the listing left of the name
+    } else {
+      s.refresh = true;
+    }
+  }
+  if (e == screen::kTab) {
+    fokus(kDateien);
+  } else if (e == kKlickDateien || e == kKlickVerzeichnisse) {
+    const int f = e == kKlickDateien ? kDateien : kVerzeichnisse;
+    // A click into lists that the typed name just changed selects
+    // nothing; the next one does.
+    if (edited) fokus(f);
+    else klick_in_liste(f);
+  }
 }
 
 // An entry chosen in the directories list: a drive or a directory.
@@ -353,21 +446,16 @@ void hot_rects() {
 // The focus follows the pointer, without a click.
 void focus_to_pointer() {
   const int px = screen::maus_x, py = screen::maus_y, h9 = 9 * s.H, h2 = 2 * s.H;
-  if (strictly_inside(px, py, s.list1_x, s.cw, s.list_y, h9)) {
-    s.focus = kDateien;
-    listbox::list_current = kListeDateien;
-  } else if (strictly_inside(px, py, s.list2_x, s.cw, s.list_y, h9)) {
-    s.focus = kVerzeichnisse;
-    listbox::list_current = kListeVerzeichnisse;
-  } else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 7 * s.H, h2)) {
-    s.focus = kOk;
-  } else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 11 * s.H, h2)) {
-    s.focus = kAbbrechen;
-  }
+  if (strictly_inside(px, py, s.list1_x, s.cw, s.list_y, h9)) fokus(kDateien);
+  else if (strictly_inside(px, py, s.list2_x, s.cw, s.list_y, h9)) fokus(kVerzeichnisse);
+  else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 7 * s.H, h2)) fokus(kOk);
+  else if (strictly_inside(px, py, s.button_x, s.cw, s.y0 + 11 * s.H, h2)) fokus(kAbbrechen);
 }
 
 // Every way out: the program directory current again, the screen as before.
 void schliessen() {
+  screen::help_show = s.help_before;
+  listbox::list_focused = listbox::kEveryList;
   const int e = wechseln(s.progdir);
   screen::maus_hide();
   fenster::restore_area(s.area, 1);
@@ -396,26 +484,49 @@ void beginnen(std::string_view initial_name, std::string_view default_extension,
   setup_lists();
   draw_window(mode == kSpeichern ? "Datei speichern" : T("Datei öffnen"));
   hot_rects();
+  s.help_before = screen::help_show;
+  screen::help_show = hilfe;
+  listbox::list_focused = 0;
+  // Where the pointer rests now is no move: the focus follows it only when
+  // it moves.
+  screen::maus_read();
+  screen::maus_moved = false;
 }
 
-// The focus moved by Tab, a click into the name field or the pointer, and
-// drawn when it changed.
-void fokus_setzen() {
-  // Keys typed into the name field stay there: with the focus on the
-  // field the dialog reads none itself.
-  if (s.focus != kFeld) {
-    screen::poll_key();
-    if (key == screen::kTab) {
-      s.focus = s.focus % kAbbrechen + 1;
-      if (s.focus == kDateien) listbox::list_current = kListeDateien;
-      if (s.focus == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
-      key = screen::kNoKey;
-    }
+// The keys the dialog itself takes when the name field does not have the
+// focus: Tab and Shift+Tab move it, Esc cancels, F1 or H shows the keys.
+// Keys typed into the name field stay there: with the focus on the field
+// the dialog reads none itself.
+void dialog_tasten() {
+  if (s.focus == kFeld) return;
+  screen::poll_key();
+  if (key == screen::kEsc) {
+    key = screen::kNoKey;
+    abbrechen();
+  } else if (key == screen::kTab) {
+    fokus(s.focus % kAbbrechen + 1);
+    key = screen::kNoKey;
+  } else if (screen::shift_tab_asked()) {
+    fokus(s.focus - 1);  // from the file list back to the name field
+  } else if (screen::help_asked(false)) {
+    hilfe();
   }
+}
+
+// The focus moved by a key, a click into the name field or a list, or the
+// pointer, and drawn when it changed.
+void fokus_setzen() {
+  dialog_tasten();
   screen::maus_hit(i16(s.field_x), i16(s.y0 + 2 * s.H), i16(s.field_w), i16(s.H), 1);
   if (screen::maus_hit_flag) {
-    s.focus = kFeld;
+    fokus(kFeld);
     screen::maus_hit_flag = false;
+  }
+  // A press in a list gives that list the focus, wherever the focus was.
+  const int h9 = 9 * s.H;
+  if (screen::maus_buttons == 1) {
+    if (strictly_inside(screen::maus_x, screen::maus_y, s.list1_x, s.cw, s.list_y, h9)) fokus(kDateien);
+    else if (strictly_inside(screen::maus_x, screen::maus_y, s.list2_x, s.cw, s.list_y, h9)) fokus(kVerzeichnisse);
   }
   if (screen::maus_moved) focus_to_pointer();
   if (s.focus != s.drawn_focus) draw_focus();
@@ -442,19 +553,37 @@ bool knoepfe(uint8_t& ok) {
   return false;
 }
 
-// An entry chosen in the file list goes into the name field.
-void datei_aus_liste(std::string& name) {
+// The file list: a click on an entry puts it into the name field at once; a
+// double click asks for it as "OK" does; Enter puts it into the field and
+// gives the field the focus.
+void datei_aus_liste(std::string& name, uint8_t& ok) {
+  std::string& clicked = listbox::list_clicked[kListeDateien];
+  if (!clicked.empty()) {
+    if (clicked != "[leer]" && clicked != name) {
+      name = clicked;
+      feld_zeigen(name);
+    }
+    clicked.clear();
+  }
   std::string& chosen = listbox::list_chosen[kListeDateien];
   if (chosen.empty()) return;
   if (chosen != "[leer]") {
     name = chosen;
-    s.focus = kFeld;
+    if (listbox::list_double[kListeDateien]) {
+      feld_zeigen(name);
+      s.accept = true;
+      ok = 1;
+    } else {
+      fokus(kFeld);
+    }
   }
   chosen.clear();  // taken: a later return to the list does not bring it back
 }
 
-// An entry chosen in the directories list becomes current.
+// An entry chosen in the directories list (Enter or a double click)
+// becomes current; a click only moves the cursor.
 void verzeichnis_aus_liste(const std::string& directory) {
+  listbox::list_clicked[kListeVerzeichnisse].clear();
   if (listbox::list_chosen[kListeVerzeichnisse].empty()) return;
   const std::string entry = listbox::list_chosen[kListeVerzeichnisse];
   listbox::list_chosen[kListeVerzeichnisse].clear();
@@ -469,6 +598,7 @@ enum class Ende { weiter, gewaehlt, abgebrochen };
 Ende durchgang(std::string& name, std::string& directory, uint8_t& ok) {
   if (kbd::take_close()) return Ende::abgebrochen;  // closing the window is "Abbrechen"
   fokus_setzen();
+  if (buttons::button_chosen == kKnopfAbbrechen) return Ende::abgebrochen;
   if (knoepfe(ok)) return Ende::abgebrochen;
   if (s.refresh) auffrischen(name, directory);
   if (s.focus == kDateien || s.focus == kVerzeichnisse) listbox::list_poll();
@@ -477,8 +607,8 @@ Ende durchgang(std::string& name, std::string& directory, uint8_t& ok) {
     s.accept = false;
     if (pruefen(name, directory, ok)) return Ende::gewaehlt;
   }
-  if (s.focus == kFeld) namensfeld(name, ok);
-  if (s.focus == kDateien) datei_aus_liste(name);
+  if (s.focus == kFeld) namensfeld(name, directory, ok);
+  if (s.focus == kDateien) datei_aus_liste(name, ok);
   if (s.focus == kVerzeichnisse) verzeichnis_aus_liste(directory);
   screen::maus_read();
   return buttons::button_chosen == kKnopfAbbrechen ? Ende::abgebrochen : Ende::weiter;

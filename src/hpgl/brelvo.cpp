@@ -33,6 +33,7 @@ int main() {
   int e = rt::text_reset(in, files::kZevTmp);
   if (e != 0) {
     rt::open_failure_report("Reset von zev.TMP von Tamor meldet Fehler:", e);
+    (void)dos::erase(kOutput);  // an earlier run's plot is not this drawing's
     dos::halt(0);
   }
   dos::exit_chain_add(erase_unfinished);

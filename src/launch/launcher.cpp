@@ -1,12 +1,24 @@
 #include "launch/launcher.h"
 
+#include <strings.h>
+
+#include <cstdlib>
+
 #include "common/files.h"
 #include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
+#include "launch/fortschritt.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/graph/graph.h"
+#include "platform/sys/tasks.h"
+#include "platform/video/host.h"
+#include "platform/video/video.h"
+#include "programs/zevanort_box.h"
+#include "ui/boxen.h"
+#include "ui/screen.h"
 
 namespace launcher {
 
@@ -90,13 +102,71 @@ bool first_line(const char* name, const char* report, std::string* line) {
 }
 
 // A child that is missing or cannot start is passed over without a word;
-// its exit code does not count.
-void start(const char* program) { (void)dos::exec(program, ""); }
+// its exit code does not count. It draws in the launcher's window, where
+// there is one; answers whether it ended because the window was closed.
+bool start(const char* program) {
+  video::host_child_begin();
+  (void)dos::exec(program, "");
+  return video::host_child_end();
+}
+
+// A hang-up (the terminal closed), a request to terminate or a Ctrl-C
+// between two programs ends the run: no further program starts, and the
+// run's files go as at its normal end. (A Ctrl-C while a program runs ends
+// that program only, as a break in a DOS child returns to its parent.)
+bool stopped() { return sys::interrupted(); }
+
+// The converters' work files of an earlier run (one cut off, or whose
+// converter refused) are never taken for this drawing's.
+void erase_work_files() {
+  for (int f = formats::kHpgl; f <= formats::kPcx; ++f) (void)dos::erase(formats::kFormats[f].work_file);
+}
 
 // The run's files, deleted at the end in this order.
 const char* const kRunFiles[] = {files::kVerzLst, files::kDatLst,    files::kTiffTmp, files::kPcxTmp,
                                  files::kHpglTmp, files::kDxfTmp,    files::kPsTmp,   files::kSpInf,
                                  files::kOefInf,  files::kSpeichInf, files::kVerzInf};
+
+}  // namespace
+
+namespace {
+
+// One run at a time in a program directory: the lock of its lock file,
+// held while the launcher lives (a run killed lets go of it as it dies).
+// False when another run holds it; a lock file that cannot be made (a
+// folder that cannot be written, where the run goes no further anyway)
+// does not stop the run.
+bool lock_run() {
+  dos::Handle h;
+  int e = dos::open(files::kRunLock, dos::OpenMode::Read, &h);
+  if (e == dos::kFileNotFound) e = dos::create(files::kRunLock, &h);
+  if (e != dos::kOk) return true;
+  if (dos::lock(h) == dos::kLockViolation) {
+    dos::close(h);
+    return false;
+  }
+  return true;  // the handle stays open until the run ends
+}
+
+// Another run goes on in this program directory: said on the terminal and,
+// where there is a window, in a box; nothing of that run is touched.
+void already_running() {
+  con::write_line_output(
+      T("ZEVANORT läuft bereits in diesem Programmverzeichnis: "
+        "bitte erst den anderen Lauf beenden."));
+  const char* video = std::getenv("ZEVANORT_VIDEO");
+  if (video && *video && strcasecmp(video, "sdl") != 0) return;
+  video::set_title("ZEVANORT");
+  screen::screen_start();
+  if (screen::graph_message.empty()) {
+    screen::maus_show();
+    boxen::boxmeldung(1, "Ok", zevanort_box::kLaeuftBereits, zevanort_box::kFile,
+                      static_cast<int16_t>(45 * graph::text_width(" ")),
+                      static_cast<int16_t>(graph::text_width("   Ok   ")));
+    screen::maus_hide();
+  }
+  graph::close_graph();
+}
 
 }  // namespace
 
@@ -111,27 +181,50 @@ int run() {
     return 0;
   }
   make_current(state.program_directory);
+  if (!lock_run()) {
+    already_running();
+    return 0;
+  }
+  sys::watch_interrupts();
 
+  // One window for the whole run, where the machine has one: every program
+  // of the chain draws there.
+  video::set_title("ZEVANORT");
+  video::host_open();
   write_file(files::kVerzInf, {state.start_directory, state.program_directory});
   write_file(files::kStartInf, {"1"});
-  start("nuvrak.exe");
+  // A program that ended because the window was closed ends the run, as
+  // "Ende" does.
+  bool closed = start("nuvrak.exe");
   std::string line;
-  state.go_on = !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
-  if (state.go_on) {
-    start("oeffnen.exe");
-    start("tablet.exe");
+  state.go_on =
+      stopped() || !first_line(files::kSpInf, "Reset von zu Sp.inf von ZEVANORT meldet Fehler:", &line) || line != "0";
+  const auto go = [&] { return state.go_on && !stopped() && !closed; };
+  if (go()) closed = start("oeffnen.exe");
+  if (go()) closed = start("tablet.exe");
+  if (go()) {
     bool save =
         !first_line(files::kSpeichInf, "Reset der Datei SPEICH.INF von ZEVANORT meldet Fehler:", &line) || line != "?";
     if (save) {
-      con::write_line("Einen Moment bitte ...");
-      for (int f = formats::kHpgl; f <= formats::kPcx; ++f) start(formats::kFormats[f].converter);
-      start("speichern.exe");
+      con::write_line_output("Einen Moment bitte ...");
+      video::set_title("ZEVANORT - Umwandeln");
+      erase_work_files();
+      const int total = formats::kPcx - formats::kHpgl + 1;
+      for (int f = formats::kHpgl; f <= formats::kPcx && !stopped(); ++f) {
+        if (video::host_is_open()) fortschritt::zeigen(f - formats::kHpgl, total, formats::kFormats[f].label);
+        start(formats::kFormats[f].converter);
+      }
+      if (!stopped()) {
+        if (video::host_is_open()) fortschritt::zeigen(total, total, "");
+        start("speichern.exe");
+      }
     }
   }
   write_file(files::kStartInf, {"0"});
   make_current(state.start_directory);
   if (state.go_on)
     for (const char* f : kRunFiles) (void)dos::erase(join(state.program_directory, f));
+  video::host_close();
   return 0;
 }
 

@@ -40,6 +40,7 @@ int main() {
   const std::string dir = dos::current_dir();
   const char drive = dir.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
 
+  video::set_title("ZEVANORT");
   screen::screen_start();
   if (dos::disk_free(0) >= kFreeNeeded && !screen::no_maus) {
     rt::text_writeln(sp, "1");

@@ -39,10 +39,13 @@ int main() {
     starten::refuse_start();
     return 0;
   }
+  video::set_title("ZEVANORT");
   screen::screen_start();
   title::title_screen(false);
   screen::maus_show();
 
+  // F1 (or H) in the question: its keys. The file dialog shows its own.
+  screen::help_show = [] { boxen::boxhilfe(zevanort_box::kTastenTitel, zevanort_box::kFile); };
   boxen::button_label[1] = "Neu";
   boxen::button_label[2] = T("Öffnen");
   boxen::button_hotkey[1] = boxen::button_hotkey[2] = 1;
@@ -65,6 +68,7 @@ int main() {
       meldung(zevanort_box::kZuLang);
       initial = "*.zev";
     }
+    video::set_title(T("ZEVANORT - Öffnen"));
     dialog::dateidialog(initial, ".zev", dialog::kOeffnen, name, directory, ok);
   }
 

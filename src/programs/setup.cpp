@@ -162,7 +162,8 @@ void ask_tablet_value(int k) {
     }
     screen::hot_clear();
     std::string entry;
-    screen::edit_line(s.presets ? s.value_text[k] : "", trn(X / 4 + X / 10), trn(Y / 2), 7, 7, 0, 0, entry);
+    // A preset shows selected: typing replaces it, the cursor keys edit it.
+    screen::edit_line(s.presets ? s.value_text[k] : "", trn(X / 4 + X / 10), trn(Y / 2), 7, 7, 0, 0, entry, true);
     fenster::box_lines[1].clear();
     fenster::box_lines[2].clear();
     if (k >= 3) {
@@ -223,7 +224,7 @@ bool ask_install_directory(std::string* target) {
       fenster::box3d(x1, y1, x2, y2, 0, 10, 10);
     }
     screen::hot_clear();
-    screen::edit_line(kPresetTarget, trn(X / 5 + X / 20), trn(Y / 2), 40, 7, 0, 0, *target);
+    screen::edit_line(kPresetTarget, trn(X / 5 + X / 20), trn(Y / 2), 40, 7, 0, 0, *target, true);
     fenster::box_lines[1].clear();
     fenster::box_lines[2].clear();
     bool acceptable = target_acceptable(*target);
@@ -298,13 +299,18 @@ void closing_text() {
   con::write_line("bzw. starten Sie die Stapelverarbeitungsdatei I.BAT");
 }
 
+// F1 in every question and entry field (H outside the fields): the keys.
+void hilfe() { boxen::boxhilfe(zevanort_box::kTastenSetup, zevanort_box::kFile); }
+
 int setup_main() {
   State& s = state;
   read_presets();
+  video::set_title("ZEVANORT - Einrichten");
   screen::screen_start();
   title::title_screen(true);
   clk::delay_ms(2000);
   screen::maus_show();
+  screen::help_show = hilfe;
 
   switch (
       message_box(zevanort_box::kWillkommen, {"Installieren", "Konfigurieren", "Abbrechen"}, 60, " konfigurieren ")) {

@@ -33,12 +33,28 @@ inline constexpr const char* kBatchFertig = "16";    // i.bat written (Ok, Abbre
 inline constexpr const char* kAbgebrochen = "17";    // setup cancelled
 inline constexpr const char* kGespeichert = "21";    // the setting is in table.inf
 inline constexpr const char* kZielOhnePlatz = "22";  // the target drive is too full or missing (Ok, Abbrechen)
+// zevanort.
+inline constexpr const char* kLaeuftBereits = "60";  // another run goes on in this program directory
 // tablet.
 inline constexpr const char* kKeineTabelle = "30";  // table.inf missing or unusable
 inline constexpr const char* kUnlesbar = "31";      // the drawing of oef.inf cannot be read
 inline constexpr const char* kGeaendert = "32";     // leave without saving the changes? (Ja, Nein)
-inline constexpr const char* kNameVerboten = "33";  // a drawing name that is not allowed
-inline constexpr const char* kNameFrage = "34";     // the name to save under (drawn by the name field)
+inline constexpr const char* kNameFrage = "34";     // the name to save under, and its rule (the name field)
 inline constexpr const char* kTasten = "35";        // the keys
+// tablet's underlay; a line left empty takes a text the program draws.
+inline constexpr const char* kBildUnbrauchbar = "36";  // an image that cannot serve (line 2 its name, 4 why)
+inline constexpr const char* kBildFehlt = "37";        // the side file's image is missing (line 2 its name)
+inline constexpr const char* kVorDefekt = "38";        // a damaged side file (line 2 its name)
+inline constexpr const char* kVorlage = "39";          // the underlay's choice (line 2 its image)
+inline constexpr const char* kEinpassen = "46";        // how to fit the image (Punkte, Abstand, Später)
+inline constexpr const char* kKoordinaten = "47";      // a reference point's coordinates (the fields)
+inline constexpr const char* kAbstand = "48";          // the distance of two points (the field)
+inline constexpr const char* kEingepasst = "49";       // fitted (line 2 the points and the largest residual)
+inline constexpr const char* kUngeeignet = "50";       // reference points that fit nothing
+inline constexpr const char* kBildLesen = "51";        // the image is being read
+// The keys (F1) of the title screen's question, the format choice and setup.
+inline constexpr const char* kTastenTitel = "40";
+inline constexpr const char* kTastenFormat = "41";
+inline constexpr const char* kTastenSetup = "42";
 
 }  // namespace zevanort_box

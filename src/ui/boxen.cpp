@@ -1,9 +1,12 @@
 #include "ui/boxen.h"
 
+#include <algorithm>
+
 #include "common/runtime.h"
 #include "common/textfile.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
+#include "platform/graph/graph.h"
 #include "platform/input/keyboard.h"
 #include "ui/buttons.h"
 #include "ui/screen.h"
@@ -42,7 +45,16 @@ void file_error_text(std::string_view file) {
 
 }  // namespace
 
-void boxles(std::string_view number, std::string_view file) {
+namespace {
+
+// A number line: decimal figures, as a box or page number is written.
+bool number_line(const std::string& line) {
+  return !line.empty() && line.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Reads box `number` of `file`; in a list file (names) only a marker line
+// that a number line follows ends a box.
+void read_box(std::string_view number, std::string_view file, bool names) {
   for (int i = 1; i <= 31; ++i) box_text.lines[i].clear();
   box_text.count = 0;
   if (file.size() > kMaxName) {
@@ -58,27 +70,39 @@ void boxles(std::string_view number, std::string_view file) {
   }
   f.limit = kMaxFileBytes;
   const std::string marker(1, kMarker);
-  bool found = false;
+  // The number line follows a marker line; a line after a marker that is
+  // no number may be the next marker (a name of the marker byte before it).
+  bool after_marker = false, found = false;
   while (!found && !rt::text_eof(f)) {
-    if (rt::text_readln(f) != marker) continue;
-    if (rt::text_eof(f)) break;
-    found = rt::text_readln(f) == number;  // otherwise read on after the number line
+    std::string line = rt::text_readln(f);
+    found = after_marker && line == number;
+    after_marker = line == marker;
   }
   int n = 1;
   if (found) {
-    for (;;) {
-      std::string line = rt::text_readln(f);
-      if (n == 31) break;                              // after 30 lines the rest is ignored
-      if (!line.empty() && line[0] == kMarker) break;  // the next box begins
-      if (rt::text_eof(f)) break;                      // the last line of a file is no text
+    std::string line = rt::text_readln(f);
+    bool last = rt::text_eof(f);  // the last line of a file is no text
+    while (n < 31 && !last) {
+      if (!names && !line.empty() && line[0] == kMarker) break;  // the next box begins
+      std::string next = rt::text_readln(f);
+      const bool next_last = rt::text_eof(f);
+      if (names && line == marker && (next_last || number_line(next))) break;  // the next page begins
       box_text.lines[n] = line.substr(0, kLineLimit);
       ++n;
+      line = std::move(next);
+      last = next_last;
     }
   }
   rt::text_close(f);
   box_text.lines[n].clear();
   box_text.count = n - 1;
 }
+
+}  // namespace
+
+void boxles(std::string_view number, std::string_view file) { read_box(number, file, false); }
+
+void listenseite(std::string_view page, std::string_view file) { read_box(page, file, true); }
 
 void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file, int16_t width) {
   open_box.first = first;
@@ -109,7 +133,14 @@ void boxwarten(int16_t button_width) {
   const double W = open_box.width, N = last - first + 1, bw = button_width;
   const int H = screen::row_height;
   const int16_t y = static_cast<int16_t>(open_box.y1 + (box_text.count + 2) * H);
+  bool h_is_hotkey = false;
+  for (int i = first; i <= last; ++i) {
+    const std::string& l = button_label[i];
+    const uint8_t p = button_hotkey[i];
+    if (p >= 1 && p <= l.size() && (l[p - 1] == 'H' || l[p - 1] == 'h')) h_is_hotkey = true;
+  }
   box_closed = false;
+  bool drawn = false;
   do {
     if (kbd::take_close() && close_button != kCloseIgnored) {
       box_closed = true;
@@ -121,7 +152,10 @@ void boxwarten(int16_t button_width) {
       buttons::button_chosen = close_button;
       break;
     }
-    screen::poll_key();
+    // The first pass draws the buttons; a key typed before stays waiting.
+    if (drawn) screen::poll_key();
+    drawn = true;
+    if (screen::help_show && screen::help_asked(h_is_hotkey)) screen::help_show();
     buttons::button_keys(1, 1, 1, open_box.first, open_box.last);
     for (int i = first; i <= last; ++i) {
       int16_t x = rt::trunc16((screen::max_x - W) / 2.0 + (W / N - bw) / 2.0 + (i - first) * W / N);
@@ -147,6 +181,47 @@ uint8_t boxmeldung(uint8_t button, std::string_view label, std::string_view numb
   boxwarten(button_width);
   boxschliessen();
   return buttons::button_chosen;
+}
+
+void boxhilfe(std::string_view number, std::string_view file) {
+  // What the screen shows now, to come back after the box.
+  OpenBox outer = open_box;
+  open_box = OpenBox{};
+  const BoxText text = box_text;
+  std::string labels[11];
+  uint8_t hotkeys[11];
+  for (int i = 0; i <= 10; ++i) {
+    labels[i] = button_label[i];
+    hotkeys[i] = button_hotkey[i];
+  }
+  bool on[51];
+  for (int i = 0; i <= 50; ++i) on[i] = buttons::button_on[i];
+  const uint8_t chosen = buttons::button_chosen, focus = buttons::button_focus;
+  void (*help)() = screen::help_show;
+  screen::help_show = nullptr;
+
+  // As wide as its widest line and some room, at least 30 blanks.
+  boxles(number, file);
+  const int blank = graph::text_width(" ");
+  int widest = 30 * blank;
+  for (int i = 1; i <= box_text.count; ++i) widest = std::max(widest, graph::text_width(box_text.lines[i]) + 6 * blank);
+  boxmeldung(1, "Ok", number, file, static_cast<int16_t>(std::min<int>(widest, screen::max_x - 2)),
+             static_cast<int16_t>(graph::text_width("   Ok   ")));
+
+  screen::help_show = help;
+  for (int i = 0; i <= 50; ++i) {
+    buttons::button_redraw[i] = true;
+    buttons::button_on[i] = on[i];
+  }
+  buttons::button_chosen = chosen;
+  buttons::button_focus = focus;
+  for (int i = 0; i <= 10; ++i) {
+    button_label[i] = labels[i];
+    button_hotkey[i] = hotkeys[i];
+  }
+  box_text = text;
+  open_box = outer;
+  screen::key = screen::kNoKey;
 }
 
 void boxen_reset() {

@@ -56,11 +56,19 @@ constexpr uint64_t kMaxFileBytes = 1 << 20;
 // Reads box number of file into box_text; a file that cannot be opened (or
 // whose name is too long) gives the file-error text.
 void boxles(std::string_view number, std::string_view file);
+// The same for page `page` of a list file, whose entries are names: a name
+// may begin with the marker byte, or be that byte alone. A page therefore
+// ends only at a marker line that is followed by a number line (or that is
+// the file's last but one line), which a name never is: the names after a
+// name of the marker byte sort above it, and no number does.
+void listenseite(std::string_view page, std::string_view file);
 // Reads the box and draws it, width pixels wide, with its text; the buttons
 // first..last appear with the first pass of boxwarten.
 void boxoeffnen(uint8_t first, uint8_t last, std::string_view number, std::string_view file, int16_t width);
 // Runs the buttons until one is chosen (buttons::button_chosen) or Esc ends
-// the wait (button_chosen 0).
+// the wait (button_chosen 0). Keys are taken once the buttons are drawn;
+// F1 (and H, unless a button has it as its hot key) shows
+// screen::help_show's box when the program set one.
 void boxwarten(int16_t button_width);
 
 // What a close request of the window does to the box that waits:
@@ -83,6 +91,14 @@ void boxschliessen();
 // wide, and closes it. Answers button_chosen: button, or 0 after Esc.
 uint8_t boxmeldung(uint8_t button, std::string_view label, std::string_view number, std::string_view file,
                    int16_t width, int16_t button_width, const std::function<void()>& draw_into = {});
+
+// A box of keys or hints over whatever is shown now, even over an open box
+// or a running dialog: box number of file, sized to its text, with the one
+// button "Ok". Afterwards the screen under it, the box open before, the
+// box text, the button table and the buttons' state are as they were, and
+// every button is marked to be drawn again; no key is pending. F1 inside
+// it shows nothing more.
+void boxhilfe(std::string_view number, std::string_view file);
 
 // Back to the state at program start; for tests.
 void boxen_reset();

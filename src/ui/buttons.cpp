@@ -99,7 +99,7 @@ void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uin
   if (a < 1 || a > 50) return;
   bool by_mouse = screen::maus_buttons == 1 && x < screen::maus_x && screen::maus_x < x + w && y < screen::maus_y &&
                   screen::maus_y < y + h;
-  bool pure = button_redraw[a];
+  bool pure = !by_mouse && button_redraw[a];  // a press comes first, also on a button due to be drawn
   bool by_hotkey = false;
   if (!label.empty() && hotkey_pos >= 1 && hotkey_pos <= label.size()) {
     uint8_t c = static_cast<uint8_t>(label[hotkey_pos - 1]);
@@ -156,14 +156,17 @@ void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uin
   button_redraw[a] = false;
 
   // A push button stays down while the mouse button is held, and springs
-  // back on the next pass.
-  do {
-    screen::maus_read();
-    if (latching == 0 && button_on[a]) {
-      button_on[a] = false;
-      button_redraw[a] = true;
-    }
-  } while (screen::maus_buttons != 0);
+  // back on the next pass. A button only drawn waits for nothing: a press
+  // held meanwhile belongs to whatever the pointer is on.
+  if (!pure) {
+    do {
+      screen::maus_read();
+      if (latching == 0 && button_on[a]) {
+        button_on[a] = false;
+        button_redraw[a] = true;
+      }
+    } while (screen::maus_buttons != 0);
+  }
 
   if (!pure && (by_hotkey || by_enter)) clk::delay_ms(200);  // let the pressed look be seen
   if (button_focus == a) {
@@ -171,7 +174,10 @@ void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uin
     graph::rectangle(x - 1, y - 1, x + w + 1, y + h + 1);
   }
   screen::maus_show();
-  key = screen::kNoKey;
+  // A key is taken by the button it chose; a button that is only drawn
+  // (the first pass of a screen, a focus frame moved) leaves it for the
+  // buttons after it and the next pass.
+  if (!pure) key = screen::kNoKey;
 }
 
 void button_keys(uint8_t sideways, uint8_t all_arrows, uint8_t /*spare*/, uint8_t first, uint8_t last) {
@@ -187,15 +193,28 @@ void button_keys(uint8_t sideways, uint8_t all_arrows, uint8_t /*spare*/, uint8_
     else --button_focus;
     mark_redraw(button_focus);
   };
-  if (key == screen::kTab) forward();
+  // A key that moved the focus is taken here, since the buttons drawn
+  // anew for it no longer take keys.
+  if (key == screen::kTab) {
+    forward();
+    key = screen::kNoKey;
+    return;
+  }
   if (key != 0) return;
+  if (screen::shift_tab_asked()) {
+    back();
+    return;
+  }
   screen::take_scan_code();
   bool side = sideways == 1 || all_arrows == 1;
   bool upright = sideways == 0 || all_arrows == 1;
+  bool moved = true;
   if (key == screen::kRight && side) forward();
   else if (key == screen::kDown && upright) forward();
   else if (key == screen::kLeft && side) back();
   else if (key == screen::kUp && upright) back();
+  else moved = false;
+  if (moved) key = screen::kNoKey;
 }
 
 }  // namespace buttons

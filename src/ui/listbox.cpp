@@ -18,6 +18,8 @@ uint8_t list_pages[3];
 uint8_t list_first_page[3];
 uint8_t list_save_under[3];
 std::string list_chosen[3];
+bool list_double[3];
+std::string list_clicked[3];
 int list_read_result[3];
 uint8_t list_rows[3];
 uint8_t list_width[3];
@@ -27,6 +29,7 @@ bool list_reload[3];
 bool list_repeat[3];
 fenster::saved_area list_area[3];
 uint8_t list_current = 0;
+uint8_t list_focused = kEveryList;
 uint8_t list_drawn = kNoneDrawn;
 bool list_redraw = false;
 
@@ -67,7 +70,7 @@ void read_page(int L, int page) {
     list_read_result[L] = 0;
     return;
   }
-  boxen::boxles(std::to_string(page), list_file[L]);
+  boxen::listenseite(std::to_string(page), list_file[L]);
   list_read_result[L] = boxen::box_result;
 }
 
@@ -184,11 +187,21 @@ void move_cursor(int L, const Geo& g, int count, bool first_page, bool last_page
   }
 }
 
-// A click on a row is taken where the button is released: a second click
-// on the cursor's row chooses it (Enter). A release outside the rows, on a
-// row border or below the last entry changes nothing.
+// The last press on an entry: which list, which entry of the whole list,
+// when.
+struct LastClick {
+  int list = 0;
+  int entry = -1;
+  uint64_t at = 0;
+} last_click;
+
+// A click on a row is taken where the button is released: it moves the
+// cursor there (list_clicked); a second press on the same entry within
+// kDoubleClickMs chooses it (Enter). A release outside the rows, on a row
+// border or below the last entry changes nothing.
 void click_row(int L, const Geo& g, int count) {
   key = screen::kNoKey;
+  const uint64_t pressed_at = clk::now_ms();
   do screen::maus_read();
   while (maus_buttons != 0);
   int r = 0;
@@ -197,11 +210,23 @@ void click_row(int L, const Geo& g, int count) {
       if (g.y + (i - 1) * g.h < maus_y && maus_y < g.y + i * g.h) r = i;
   }
   int16_t& cursor = screen::list_cursor_row[L];
-  if (r >= 1 && screen::list_top[L] + r <= count) {
-    if (r == cursor) key = screen::kEnter;
-    else cursor = static_cast<int16_t>(r);
-    list_thumb();
-    list_cursor();
+  if (r < 1 || screen::list_top[L] + r > count) {
+    last_click = LastClick{};
+    return;
+  }
+  const int n = screen::list_top[L] + r;
+  const int entry = list_page_offset[L] * kPageEntries + n;
+  const bool twice = last_click.list == L && last_click.entry == entry && pressed_at - last_click.at <= kDoubleClickMs;
+  cursor = static_cast<int16_t>(r);
+  list_thumb();
+  list_cursor();
+  if (twice) {
+    key = screen::kEnter;
+    list_double[L] = true;
+    last_click = LastClick{};
+  } else {
+    list_clicked[L] = box_text.lines[n].substr(0, kChosenLimit);
+    last_click = LastClick{L, entry, pressed_at};
   }
 }
 }  // namespace
@@ -234,7 +259,7 @@ void list_cursor() {
   graph::set_color(7);
   for (int r = 1; r <= g.R; ++r) graph::rectangle(g.x + 1, g.y + (r - 1) * g.h + 1, g.column() - 1, g.y + r * g.h - 1);
   int r = screen::list_cursor_row[L];
-  graph::set_color(4);
+  graph::set_color(list_focused == kEveryList || list_focused == L ? 4 : 8);
   graph::rectangle(g.x + 1, g.y + (r - 1) * g.h + 1, g.column() - 1, g.y + r * g.h - 1);
   screen::maus_show();
 }
@@ -248,6 +273,9 @@ void list_open(uint8_t fixed) {
   list_reload[L] = true;
   key = screen::kNoKey;
   list_chosen[L].clear();
+  list_double[L] = false;
+  list_clicked[L].clear();
+  if (last_click.list == L) last_click = LastClick{};  // the entries are new
   list_page_offset[L] = 0;
   list_repeat[L] = false;
   list_drawn = kNoneDrawn;
@@ -345,8 +373,10 @@ void list_poll() {
     list_redraw = true;
   }
   if (key == screen::kEnter) {
+    if (!pressed) list_double[L] = false;
     const int n = screen::list_top[L] + screen::list_cursor_row[L];
     list_chosen[L] = n >= 1 && n <= 31 ? box_text.lines[n].substr(0, kChosenLimit) : "";
+    key = screen::kNoKey;  // taken by the choice
   }
   list_drawn = list_current;
 }
@@ -365,6 +395,8 @@ void listbox_reset() {
     list_file[i].clear();
     list_pages[i] = list_first_page[i] = list_save_under[i] = 0;
     list_chosen[i].clear();
+    list_double[i] = false;
+    list_clicked[i].clear();
     list_read_result[i] = 0;
     list_rows[i] = list_width[i] = list_last_count[i] = list_page_offset[i] = 0;
     list_reload[i] = list_repeat[i] = false;
@@ -372,8 +404,10 @@ void listbox_reset() {
     list_area[i] = fenster::saved_area{};
   }
   list_current = 0;
+  list_focused = kEveryList;
   list_drawn = kNoneDrawn;
   list_redraw = false;
+  last_click = LastClick{};
 }
 
 }  // namespace listbox

@@ -31,8 +31,15 @@ extern std::string list_file[3];
 extern uint8_t list_pages[3];
 extern uint8_t list_first_page[3];
 extern uint8_t list_save_under[3];
-// The entry chosen last; emptied by list_open.
+// The entry chosen last (Enter, or a double click); emptied by list_open.
 extern std::string list_chosen[3];
+// list_chosen came from a double click (not from Enter).
+extern bool list_double[3];
+// The entry a single click selected last (the cursor went to it); empty
+// when none. The caller empties it when it has taken it.
+extern std::string list_clicked[3];
+// Two presses on the same entry within this time are a double click.
+constexpr uint64_t kDoubleClickMs = 500;
 // Result of the last page read (boxen::box_result): 0, or why the list file
 // could not be read; the list then shows the reader's error lines.
 extern int list_read_result[3];
@@ -49,6 +56,11 @@ extern fenster::saved_area list_area[3];
 // The list list_poll works on; the list whose page the box text holds
 // (kNoneDrawn: none); the rows must be redrawn.
 extern uint8_t list_current;
+// The list that has the keyboard focus, whose cursor frame is red; the
+// cursor of any other list is dark grey. kEveryList (as at the start):
+// every cursor is red.
+constexpr uint8_t kEveryList = 255;
+extern uint8_t list_focused;
 extern uint8_t list_drawn;
 extern bool list_redraw;
 
@@ -58,6 +70,9 @@ extern bool list_redraw;
 // with the first list_poll. The caller hides the mouse pointer around it.
 void list_open(uint8_t fixed);
 // One pass for list list_current: keys, the scroll column, clicks on rows.
+// A click on a row moves the cursor there (list_clicked); a second press
+// on the same entry within kDoubleClickMs chooses it (list_chosen, with
+// list_double).
 void list_poll();
 // Puts back the screen under a content-sized list that list_open saved.
 void list_close();

@@ -23,6 +23,7 @@ int16_t maus_x = 0, maus_y = 0;
 uint16_t maus_buttons = 0;
 bool maus_moved = false;
 bool maus_hit_flag = false;
+int8_t maus_rad = 0;
 uint8_t list_keys_list = 0;
 int16_t list_top[3], list_cursor_row[3], list_over_top[3], list_over_end[3];
 bool list_scrolled = false, list_moved = false;
@@ -77,9 +78,15 @@ void screen_start() {
   row_height = rt::round16(max_y / 30.0);
 }
 
+namespace {
+bool g_rad = false;  // the driver reports the wheel in BH
+}  // namespace
+
 void maus_reset() {
   maus_hit_flag = false;
   no_maus = false;
+  g_rad = false;
+  maus_rad = 0;
   dos::Regs r = mouse_call(0);
   if (r.ax != 0xFFFF) no_maus = true;
   if (no_maus) maus_buttons = 0;
@@ -99,8 +106,25 @@ void maus_read() {
   dos::Regs r = mouse_call(3);
   maus_x = static_cast<int16_t>(r.cx);
   maus_y = static_cast<int16_t>(r.dx);
-  maus_buttons = r.bx;
+  maus_buttons = g_rad ? r.bx & 0xFF : r.bx;
+  maus_rad = g_rad ? static_cast<int8_t>(r.bx >> 8) : 0;
   maus_moved = maus_x != old_x || maus_y != old_y;
+}
+
+void maus_setzen(int16_t x, int16_t y) {
+  if (no_maus) return;
+  dos::Regs r;
+  r.ax = 4;
+  r.cx = static_cast<uint16_t>(x);
+  r.dx = static_cast<uint16_t>(y);
+  dos::intr(kMouseInt, r);
+}
+
+bool maus_rad_an() {
+  if (no_maus) return false;
+  dos::Regs r = mouse_call(0x11);
+  g_rad = r.ax == 0x574D && (r.cx & 1);
+  return g_rad;
 }
 
 void maus_hit(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t left) {
@@ -138,33 +162,89 @@ void take_scan_code() {
   if (key == 0) key = kbd::read_key();
 }
 
+void (*help_show)() = nullptr;
+
+namespace {
+
+// Whether key 0 is followed by the scan code `scan`; takes both then, and
+// leaves any other scan code waiting.
+bool extended_is(uint8_t scan) {
+  if (key != 0 || !kbd::key_pressed()) return false;
+  const uint8_t s = kbd::read_key();
+  if (s == scan) {
+    key = kNoKey;
+    return true;
+  }
+  kbd::unread_key(s);
+  return false;
+}
+
+}  // namespace
+
+bool help_asked(bool in_field) {
+  if (!in_field && (key == 'H' || key == 'h')) {
+    key = kNoKey;
+    return true;
+  }
+  return extended_is(kF1);
+}
+
+bool shift_tab_asked() { return extended_is(kShiftTab); }
+
 namespace {
 
 bool ends_entry(uint8_t k) { return k == kEsc || k == kTab || k == kEnter; }
 
 // The state of one edit_line call: the text, the cursor column c in the
-// window (1 to chars) and the characters o hidden at the left.
+// window (1 to chars) and the characters o hidden at the left; selected
+// while the whole text is a preset that the first printable key replaces.
 struct Field {
   std::string text;
   int c = 1, o = 0;
   int chars = 1;
   bool keep_length = false;
+  bool selected = false;
   bool redraw = true;
 };
 
+// A selected text goes as a whole.
+void drop_selected(Field& f) {
+  f.text.clear();
+  f.c = 1;
+  f.o = 0;
+  f.selected = false;
+  f.redraw = true;
+}
+
 void field_extended(Field& f, uint8_t scan) {
   const int L = static_cast<int>(f.text.size());
+  const bool deselected = f.selected;
+  if (f.selected) {
+    switch (scan) {
+      case kDel:
+        drop_selected(f);
+        return;
+      case kRight:
+      case kLeft:
+      case kHome:
+      case kEnd:
+        f.selected = false;  // the text stays and is edited from here on
+        break;
+      default:
+        return;
+    }
+  }
   f.redraw = true;
   switch (scan) {
     case kRight:
       if (f.o + f.c < L + 1) {
-        if (1 < f.c && f.c < f.chars) f.redraw = false;  // only the cursor moves
+        if (1 < f.c && f.c < f.chars && !deselected) f.redraw = false;  // only the cursor moves
         if (f.c == f.chars) ++f.o;
         if (f.c < f.chars) ++f.c;
       }
       break;
     case kLeft:
-      if (1 < f.c && f.c < f.chars) f.redraw = false;
+      if (1 < f.c && f.c < f.chars && !deselected) f.redraw = false;
       if (f.c == 1 && f.o > 0) --f.o;
       if (f.c > 1) --f.c;
       break;
@@ -188,6 +268,7 @@ void field_extended(Field& f, uint8_t scan) {
       }
       break;
     default:
+      f.redraw = false;
       break;
   }
 }
@@ -197,6 +278,11 @@ void erase_at(std::string& text, int pos) {  // pos counts from 1
 }
 
 void field_key(Field& f, uint8_t k) {
+  const bool printable = k >= 32 && k <= 254;
+  if (f.selected && (k == kBackspace || printable)) {
+    drop_selected(f);
+    if (k == kBackspace) return;
+  }
   const int L = static_cast<int>(f.text.size());
   if (k == kBackspace) {
     if (L > f.chars) {
@@ -220,9 +306,8 @@ void field_key(Field& f, uint8_t k) {
       con::bell();
     }
     f.redraw = true;
-  } else if (k >= 32 && k <= 254) {
-    if (f.keep_length && L >= f.chars - 1) return;  // the bell rang when the key was read
-    if (L >= static_cast<int>(kMaxText)) {
+  } else if (printable) {
+    if ((f.keep_length && L >= f.chars - 1) || L >= static_cast<int>(kMaxText)) {
       con::bell();
       return;
     }
@@ -254,69 +339,99 @@ int hot_hit() {
 }  // namespace
 
 void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color, int text_color,
-               uint8_t keep_length, std::string& result) {
+               uint8_t keep_length, std::string& result, bool selected) {
   key = kNoKey;
   exit_code = 0;
   Field f;
   f.text = initial;
   f.chars = std::max<int>(chars, 1);
   f.keep_length = keep_length == 1;
+  f.selected = selected && !initial.empty();
   result.clear();
   maus_buttons = 0;
   const int cell = graph::text_width("P"), cursor_y = y + graph::text_height("P");
+  const int th = graph::text_height("P");
   const uint8_t panel_chars = static_cast<uint8_t>(std::min(f.chars, 255));
 
+  bool cursor_on = false;
+  auto cursor = [&](bool on) {
+    const int cx1 = x + cell * (f.c - 1), cx2 = x + cell * f.c;
+    graph::set_color(on ? text_color : fill_color);
+    graph::line(cx1, cursor_y, cx2, cursor_y);
+    cursor_on = on;
+  };
+  uint64_t phase = clk::now_ms();
+
+  // Each step draws what changed, then takes a key when one waits, else
+  // looks at the mouse and lets the cursor blink. A key or a click that
+  // ends the entry ends it in the step that reads it.
   for (;;) {
     if (f.redraw) {
       std::string visible = static_cast<size_t>(f.o) < f.text.size() ? f.text.substr(f.o, f.chars) : "";
       maus_hide();
-      text_panel(0, x, y, 0, static_cast<int16_t>(graph::text_height(visible)), panel_chars, text_color, fill_color,
-                 visible);
+      text_panel(0, x, y, 0, static_cast<int16_t>(th), panel_chars, text_color, fill_color, f.selected ? "" : visible);
+      if (f.selected)
+        text_panel(0, x, y, 0, static_cast<int16_t>(th), static_cast<uint8_t>(visible.size()), kSelectedText,
+                   kSelectedFill, visible);
+      cursor(true);
       maus_show();
       f.redraw = false;
+      phase = clk::now_ms();
     }
-    // The blink cycle runs also while a mouse button is held (its waits are
-    // then skipped), so that keys and clicks keep ending the entry. A key
-    // that ends the entry is taken before any key typed after it.
-    for (;;) {
-      int cx1 = x + cell * (f.c - 1), cx2 = x + cell * f.c;
-      graph::set_color(text_color);
-      graph::line(cx1, cursor_y, cx2, cursor_y);
-      maus_read();
-      // A click is taken by either read of the cycle: one that came and
-      // went during a wait is reported once, by the next read.
-      int hit = hot_hit();
-      if (maus_buttons == 0 && !kbd::key_pressed()) clk::delay_ms(300);
-      graph::set_color(fill_color);
-      graph::line(cx1, cursor_y, cx2, cursor_y);
-      if (!ends_entry(key) && kbd::key_pressed()) break;
-      maus_read();
-      if (maus_buttons == 0 && !kbd::key_pressed()) clk::delay_ms(300);
-      if (ends_entry(key)) exit_code = key;
-      if (int later = hot_hit()) hit = later;
-      if (hit) exit_code = static_cast<uint8_t>(kExitHot + hit);
-      // A close request of the window leaves the field as Esc does.
-      if (exit_code == 0 && kbd::take_close()) exit_code = kEsc;
-      if (exit_code != 0) {
-        key = kNoKey;
-        maus_hit_flag = false;
-        maus_buttons = 0;
-        result = exit_code == kEsc ? initial : f.text;
-        return;
-      }
-      maus_buttons = 0;
-    }
-
-    key = kbd::read_key();
-    if (key >= 32 && key <= 254 && f.keep_length && static_cast<int>(f.text.size()) >= f.chars - 1) con::bell();
-    if (key == 0) {
+    if (kbd::key_pressed()) {
       key = kbd::read_key();
-      field_extended(f, key);
+      if (ends_entry(key)) {
+        exit_code = key;
+        break;
+      }
+      if (cursor_on) cursor(false);
+      if (key == 0) {
+        key = kbd::read_key();
+        if (key == kF1 && help_show) {
+          help_show();
+          f.redraw = true;
+        } else {
+          field_extended(f, key);
+        }
+      } else {
+        field_key(f, key);
+      }
       key = kNoKey;
-    } else {
-      field_key(f, key);
+      if (!f.redraw) {
+        cursor(true);
+        phase = clk::now_ms();
+      }
+      continue;
+    }
+    maus_read();
+    if (int hit = hot_hit()) {
+      exit_code = static_cast<uint8_t>(kExitHot + hit);
+      break;
+    }
+    // A close request of the window leaves the field as Esc does.
+    if (kbd::take_close()) {
+      exit_code = kEsc;
+      break;
+    }
+    // A held button is polled without a wait.
+    if (maus_buttons == 0) clk::delay_ms(kEditStepMs);
+    if (clk::now_ms() - phase >= kBlinkMs) {
+      cursor(!cursor_on);
+      phase = clk::now_ms();
     }
   }
+  if (cursor_on) cursor(false);
+  if (f.selected) {  // no longer selected once the field is left
+    f.selected = false;
+    std::string visible = static_cast<size_t>(f.o) < f.text.size() ? f.text.substr(f.o, f.chars) : "";
+    maus_hide();
+    text_panel(0, x, y, 0, static_cast<int16_t>(th), panel_chars, text_color, fill_color, visible);
+    maus_show();
+  }
+  key = kNoKey;
+  maus_hit_flag = false;
+  maus_buttons = 0;
+  result = exit_code == kEsc ? initial : f.text;
 }
 
 void list_reset() {
@@ -379,6 +494,9 @@ void screen_reset() {
   maus_buttons = 0;
   maus_moved = false;
   maus_hit_flag = false;
+  help_show = nullptr;
+  maus_rad = 0;
+  g_rad = false;
 }
 
 }  // namespace screen

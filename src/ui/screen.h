@@ -55,6 +55,9 @@ extern int16_t maus_x, maus_y;
 extern uint16_t maus_buttons;
 extern bool maus_moved;
 extern bool maus_hit_flag;
+// The wheel's notches in the last maus_read (negative turned up, away from
+// the user), once maus_rad_an has switched it on; 0 otherwise.
+extern int8_t maus_rad;
 
 // Starts graphics, resets the mouse, sets max_x, max_y and row_height.
 void screen_start();
@@ -67,6 +70,13 @@ void maus_reset();
 void maus_show();
 void maus_hide();
 void maus_read();
+// Driver function 4: puts the pointer at x, y (the next maus_read finds it
+// there). Nothing without a driver.
+void maus_setzen(int16_t x, int16_t y);
+// Driver function 11h: switches the wheel's report on, so that maus_read
+// fills maus_rad (the buttons then stay in the low byte of BX); false when
+// the driver or the mouse has no wheel. maus_reset switches it off again.
+bool maus_rad_an();
 // Sets maus_hit_flag when the pointer of the last read lies strictly inside
 // the rectangle and only the left (left = 1) or only the right (left = 0)
 // button is down. Never clears it.
@@ -84,15 +94,41 @@ void poll_key();
 // Reads the scan code of an extended key when key holds 0.
 void take_scan_code();
 
+// Scan codes of F1 and of Shift+Tab.
+constexpr uint8_t kF1 = 59;
+constexpr uint8_t kShiftTab = 15;
+// Whether key asks for the keys of the screen: F1 (key 0 with its scan code
+// waiting), or H where no entry field has the focus (in_field false). Takes
+// the key then; any other extended key keeps its scan code waiting.
+bool help_asked(bool in_field);
+// Whether key is Shift+Tab (key 0 with scan code 15 waiting); takes it
+// then, and leaves any other scan code waiting.
+bool shift_tab_asked();
+// The box with the keys of the screen shown now, as its program sets it
+// (null: the screen has none). edit_line calls it on F1, the dialogs on
+// help_asked.
+extern void (*help_show)();
+
 // The one-line text entry field: the text in a window of chars characters at
 // (x, y), scrolled sideways, a blinking underline cursor, insert editing.
-// Ends on Enter, Tab, Esc or a left click strictly inside hot rectangle i;
-// exit_code says which (13, 9, 27, 100 + i). result is the edited text, or
-// initial after Esc. keep_length = 1 keeps the text below chars characters;
-// 0 lets it grow to 255 and scroll. A key that cannot be applied rings the
-// bell. result may be the same string as initial.
+// Ends on Enter, Tab, Esc or a left click strictly inside hot rectangle i,
+// as soon as it reads them; exit_code says which (13, 9, 27, 100 + i).
+// result is the edited text, or initial after Esc. keep_length = 1 keeps
+// the text below chars characters; 0 lets it grow to 255 and scroll. A key
+// that cannot be applied rings the bell. result may be the same string as
+// initial. With selected the text starts selected (a preset): the first
+// printable key replaces it, Backspace and Del remove it, the cursor keys,
+// Home and End keep it and edit as usual. F1 shows help_show's box. Keys
+// typed after the one that ends the entry stay waiting for whoever reads
+// next.
 void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fill_color, int text_color,
-               uint8_t keep_length, std::string& result);
+               uint8_t keep_length, std::string& result, bool selected = false);
+// The colours of selected text in the field.
+constexpr int kSelectedFill = 1, kSelectedText = 15;
+// How often the field looks at the keys and the mouse while its cursor
+// blinks, and how long the cursor stays on and off.
+constexpr uint32_t kEditStepMs = 10;
+constexpr uint32_t kBlinkMs = 300;
 constexpr size_t kMaxText = 255;
 
 // Cursor arithmetic of the two scrolling lists (numbered 1 and 2): per list

@@ -51,12 +51,13 @@ const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"},
                                  {"pivel", "pcx.tmp", ".PCX"}};
 
 const std::string kNeu = then_type("n");
-// "Öffnen", then HAUS typed over the "*.zev" of the name field.
-const std::string kOpenHaus = then_type("ö") + "wait 1500\n" + del(5) + "type haus\nkey Enter\n";
+// "Öffnen", then HAUS typed over the "*.zev" of the name field (which
+// shows it selected: the first key replaces it).
+const std::string kOpenHaus = then_type("ö") + "wait 1500\ntype haus\nkey Enter\n";
 
 // tablet: one more line traced, and what it leaves.
 const std::string kOneMoreLine = "wait 100\nclick 100 400\nclick 300 400\nkey Esc\n";
-const std::string kOneMoreLineRecord = crlf({"L", "37.50", "142.86", "112.50", "142.86"});
+const std::string kOneMoreLineRecord = crlf({"L", "37.50", "146.00", "112.50", "146.00"});
 // "Speichern", the name typed.
 const std::string kSaveAsHaus = "key s\nwait 100\ntype HAUS\nkey Enter\n";
 // "Ende" with a drawing not saved, "Ja" to leave.
@@ -112,6 +113,7 @@ class Chain : public ::testing::Test {
   std::set<std::string> installed_and(std::initializer_list<const char*> more) const {
     std::set<std::string> names(std::begin(kInstalled), std::end(kInstalled));
     names.insert(more.begin(), more.end());
+    names.insert("zevanort.lck");  // the run's lock file stays, empty
     return names;
   }
 };
@@ -362,9 +364,10 @@ TEST_F(Chain, ReportsShowInTheWindowsWhenNobodyWatchesATerminal) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(uitest::compare_golden(shot, "programs", "speicher_report.png"), "");
   EXPECT_TRUE(tree(user) == before);
-  EXPECT_EQ(installation(), (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin",
-                                                   "sordan", "pivel", "speicher", "ZEVANORT.box", "datei.box",
-                                                   "VERKNUPF.RZB", "table.inf", "start.inf", "zev.tmp"}));
+  EXPECT_EQ(installation(),
+            (std::set<std::string>{"zevanort", "nuvrak", "oeffnen", "brelvo", "tamor", "kelin", "sordan", "pivel",
+                                   "speicher", "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf", "start.inf",
+                                   "zev.tmp", "zevanort.lck"}));
 }
 
 // As scripts/run.sh starts it: no drive or DOS path settings (drive C is
@@ -394,7 +397,7 @@ TEST(RunScript, TheChainFindsItsProgramsAndSavesWhereItWasStarted) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "Einen Moment bitte ...\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,686;\r\nPD4500,686;\r\nSP0;\r\n");
+  EXPECT_EQ(zevtest::read_file(user + "/HAUS.HGL"), "IN;\r\nSP1;\r\nPU1500,560;\r\nPD4500,560;\r\nSP0;\r\n");
   EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
   EXPECT_FALSE(zevtest::file_exists(prog + "/verz.inf"));
 }

@@ -5,9 +5,12 @@
 // is removed before the dialog opens. Prints ok, name, directory, the
 // current directory afterwards, whether the screen under the dialog came
 // back, and the numbers of the boxes shown (each box text of the test's
-// datei.box reads "BOX n").
+// datei.box reads "BOX n"). With DIALOGDRIVE_TIME set it tells on standard
+// error, as "DIALOGDRIVE_RETURNED <seconds since 1970>", when the dialog
+// returned (bench/dialogesc.py times Esc with it).
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +42,11 @@ int main(int argc, char** argv) {
   std::string name, directory;
   uint8_t ok = 9;
   dialog::dateidialog(argv[2], argv[3], static_cast<uint8_t>(std::atoi(argv[1])), name, directory, ok);
+  if (const char* t = std::getenv("DIALOGDRIVE_TIME"); t && *t) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "DIALOGDRIVE_RETURNED %.6f\n", std::chrono::duration<double>(now).count());
+    std::fflush(stderr);
+  }
 
   std::vector<uint8_t> after(fb, fb + n);
   std::string boxes;

@@ -89,6 +89,8 @@ TEST(Dialog, NamesPatternsAndLists) {
           {"c:\\zeich\\*.hgl lists the folder; a file chosen from the list, then Enter", 1, "*.HGL", ".HGL",
            del(5) + "type c:\\zeich\\*.hgl\nkey Enter\nkey Tab\nkey Down\nkey Enter\nkey Enter\n",
            result(1, "B.HGL", "C:\\ZEICH")},
+          {"a folder typed and Tab: the lists show it before the focus leaves", 1, "C:\\MITH\\*.HGL", ".HGL",
+           "type c:\\zeich\\*.hgl\nkey Tab\nkey Down\nkey Enter\nkey Enter\n", result(1, "B.HGL", "C:\\ZEICH")},
           {"\".\" lists every file of the default extension", 1, "C:\\ZEICH\\*.ZEV", ".HGL",
            del(5) + "type .\nkey Enter\nkey Tab\nkey Enter\nkey Enter\n", result(1, "A.HGL", "C:\\ZEICH")},
           {"haus. gets the extension and is edited again", 0, zeich, ".HGL",
@@ -147,6 +149,114 @@ TEST(Dialog, DirectoriesListsCancelNamesAndCase) {
              {"café typed, CAFÉ.ZEV listed: found without regard to case", 1, "C:\\ZEICH\\*.ZEV", ".zev",
               del(5) + "type café\nkey Enter\n", result(1, "CAF\x90.ZEV", "C:\\ZEICH")},
          });
+}
+
+// At 640 x 480: the file list's rows from y 208, 16 high, its entries from
+// x 111 to 223; the directories list from x 255; "OK" at x 399 to 527, y
+// 208 to 240.
+std::string file_row(int r) { return "150 " + std::to_string(208 + 16 * (r - 1) + 8); }
+std::string dir_row(int r) { return "300 " + std::to_string(208 + 16 * (r - 1) + 8); }
+const char* const kClickOk = "click 460 224\n";
+
+// The mouse in the lists: one click selects an entry (a file goes into the
+// name at once), a double click opens or saves it as "OK" would, or
+// changes into a directory or drive; whatever had the focus. Each script
+// waits for the dialog to show first, as a user does: a press made before
+// it is not one of its clicks.
+TEST(Dialog, ClicksAndDoubleClicks) {
+  Tree t;
+  const std::string zeich = "C:\\ZEICH\\*.HGL";
+  run_cases(
+      t, {
+             {"a double click on a file opens it", 1, zeich, ".HGL",
+              "wait 100\nclick " + file_row(2) + "\nclick " + file_row(2) + "\n", result(1, "B.HGL", "C:\\ZEICH")},
+             {"one click puts the file into the name, OK opens it", 1, zeich, ".HGL",
+              "wait 100\nclick " + file_row(2) + "\nwait 600\n" + kClickOk, result(1, "B.HGL", "C:\\ZEICH")},
+             {"one click, then Enter in the name field", 1, zeich, ".HGL",
+              "wait 100\nclick " + file_row(1) + "\nwait 600\nclick 300 136\nkey Enter\n",
+              result(1, "A.HGL", "C:\\ZEICH")},
+             {"two slow clicks only select; the name is the one clicked last", 1, zeich, ".HGL",
+              "wait 100\nclick " + file_row(1) + "\nwait 600\nclick " + file_row(1) + "\nwait 600\nclick " +
+                  file_row(2) + "\nwait 600\n" + kClickOk,
+              result(1, "B.HGL", "C:\\ZEICH")},
+             {"a double click on a file in save mode asks before it overwrites", 0, zeich, ".HGL",
+              "wait 100\nclick " + file_row(1) + "\nclick " + file_row(1) + "\n" + ans("j"),
+              result(1, "A.HGL", "C:\\ZEICH", " 2")},
+             {"a click on [leer] fills nothing", 1, "C:\\ZEICH\\*.TXT", ".TXT",
+              "wait 100\nclick " + file_row(1) + "\nclick " + file_row(1) + "\nwait 600\nkey Esc\n",
+              result(0, "", "C:\\ZEICH")},
+             {"a double click on a directory changes into it", 1, zeich, ".HGL",
+              "wait 100\nclick " + dir_row(2) + "\nclick " + dir_row(2) + "\nwait 600\nkey Esc\n",
+              result(0, "", "C:\\ZEICH\\PLAN")},
+             {"a double click on a drive changes to it", 1, zeich, ".HGL",
+              "wait 100\nclick " + dir_row(4) + "\nclick " + dir_row(4) + "\nwait 600\nkey Esc\n", result(0, "", "D:")},
+             {"a click on a directory only selects it", 1, zeich, ".HGL",
+              "wait 100\nclick " + dir_row(2) + "\nwait 600\nkey Esc\n", result(0, "", "C:\\ZEICH")},
+             {"a click in the list with the focus on OK", 1, zeich, ".HGL",
+              "key Tab\nkey Tab\nkey Tab\nclick " + file_row(2) + "\nclick " + file_row(2) + "\n",
+              result(1, "B.HGL", "C:\\ZEICH")},
+         });
+}
+
+// A preset pattern or name shows selected: the first key typed replaces
+// it, the cursor keys keep it. Esc cancels from every focus.
+TEST(Dialog, PresetSelectedAndEscFromEveryFocus) {
+  Tree t;
+  const std::string zeich = "C:\\ZEICH\\*.HGL", haus = "C:\\ZEICH\\HAUS.HGL";
+  run_cases(
+      t,
+      {
+          {"a name typed over the pattern", 1, zeich, ".HGL", "type b.hgl\nkey Enter\n",
+           result(1, "B.HGL", "C:\\ZEICH")},
+          {"a name typed over the preset name", 0, haus, ".HGL", "type neu\nkey Enter\n",
+           result(1, "NEU.HGL", "C:\\ZEICH")},
+          {"Home keeps the preset", 0, haus, ".HGL", "key Home\ntype x\nkey Enter\n",
+           result(1, "XHAUS.HGL", "C:\\ZEICH")},
+          {"End keeps the preset", 0, haus, ".HGL", "key End\nkey Backspace\nkey Backspace\ntype ps\nkey Enter\n",
+           result(1, "HAUS.HPS", "C:\\ZEICH")},
+          {"the pattern left by a folder typed is selected again", 1, zeich, ".HGL",
+           "type c:\\mith\\*.hgl\nkey Enter\ntype h\\haus\nkey Enter\nkey Enter\n" + ans("Enter") + "key Esc\n",
+           result(0, "", "C:\\MITH\\H", " 1")},
+          {"Esc in the name field", 1, zeich, ".HGL", "key Esc\n", result(0, "", "C:\\ZEICH")},
+          {"Esc in the file list", 1, zeich, ".HGL", "key Tab\nkey Esc\n", result(0, "", "C:\\ZEICH")},
+          {"Esc in the directories list", 1, zeich, ".HGL", "key Tab\nkey Tab\nkey Esc\n", result(0, "", "C:\\ZEICH")},
+          {"Esc on OK", 1, zeich, ".HGL", "key Tab\nkey Tab\nkey Tab\nkey Esc\n", result(0, "", "C:\\ZEICH")},
+          {"Esc on Abbrechen", 1, zeich, ".HGL", "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Esc\n",
+           result(0, "", "C:\\ZEICH")},
+          {"Esc after a click in a list", 0, zeich, ".HGL", "wait 100\nclick " + file_row(1) + "\nwait 600\nkey Esc\n",
+           result(0, "", "C:\\ZEICH")},
+          {"Shift+Tab goes back: from the file list to the name", 1, zeich, ".HGL",
+           "key Tab\nkey ShiftTab\ntype b.hgl\nkey Enter\n", result(1, "B.HGL", "C:\\ZEICH")},
+      });
+}
+
+// The save dialog offers its preset name and lists every file of the
+// format's extension beside it.
+TEST(Dialog, PresetNameListsTheFormatsFiles) {
+  Tree t;
+  auto r = t.run(0, "C:\\ZEICH\\HAUS.HGL", ".HGL", "key Esc\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(zevtest::read_file(t.host("c/prog/dat.lst")), "\xDC\r\n1\r\nA.HGL\r\nB.HGL\r\n\xDC\r\n2\r\n");
+  // The existing file is still found for the overwrite question.
+  r = t.run(0, "C:\\ZEICH\\B.HGL", ".HGL", "key Enter\n" + ans("n") + "key Esc\n");
+  EXPECT_EQ(r.out, result(0, "", "C:\\ZEICH", " 2"));
+}
+
+// F1 shows the dialog's keys (box 9) in the name field, and F1 or H with
+// the focus elsewhere; the dialog goes on as before.
+TEST(Dialog, HelpBox) {
+  Tree t;
+  const std::string zeich = "C:\\ZEICH\\*.HGL";
+  run_cases(t, {
+                   {"F1 in the name field", 1, zeich, ".HGL", "key F1\n" + ans("Enter") + "type b.hgl\nkey Enter\n",
+                    result(1, "B.HGL", "C:\\ZEICH", " 9")},
+                   {"H in the file list", 1, zeich, ".HGL",
+                    "key Tab\nkey H\n" + ans("Enter") + "key Down\nkey Enter\nkey Enter\n",
+                    result(1, "B.HGL", "C:\\ZEICH", " 9")},
+                   {"F1 on Abbrechen", 1, zeich, ".HGL",
+                    "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey F1\n" + ans("Enter") + "key Enter\n",
+                    result(0, "", "C:\\ZEICH", " 9")},
+               });
 }
 
 // A folder whose DOS path is 246 characters long: a file name of 8 more

@@ -286,7 +286,7 @@ TEST_F(Installed, ChainSavesSixFormatsInTheUsersFolderAndWorksInTheirProgramDire
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_uid, u.uid);
   EXPECT_EQ(st.st_mode & 022, 0u);
-  std::set<std::string> expected = {".zevanort", "start.inf", "zev.tmp"};
+  std::set<std::string> expected = {".zevanort", "start.inf", "zev.tmp", "zevanort.lck"};
   for (const std::string& n : kLinked) {
     expected.insert(n);
     EXPECT_TRUE(fs::is_symlink(p + "/" + n) && fs::read_symlink(p + "/" + n) == lib + "/" + n) << n;

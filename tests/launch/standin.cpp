@@ -6,7 +6,8 @@
 // - carries out the lines of the file named by ZEVTEST_ACTIONS that begin
 //   with its name: "<name> write <file> <line>" writes <file> as one CR LF
 //   line (the rest of the action line, blanks kept), "<name> copy <from>
-//   <to>" copies a file; both relative to the working directory.
+//   <to>" copies a file; both relative to the working directory;
+//   "<name> sleep <ms>" waits that long (a program the user is busy in).
 #include <unistd.h>
 
 #include <climits>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         bool ok = false;
         std::string bytes = slurp(file, &ok);
         if (ok) std::ofstream(text, std::ios::binary) << bytes;
+      } else if (verb == "sleep") {
+        ::usleep(static_cast<useconds_t>(std::atoi(file.c_str())) * 1000);
       }
     }
   }

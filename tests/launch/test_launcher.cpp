@@ -2,6 +2,7 @@
 // stand-in children that log their start and leave the hand-over files a
 // test asks for.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,7 +65,8 @@ class Launcher : public ::testing::Test {
     env = {{"ZEVANORT_DRIVES", "C=" + root + ";D=" + tools},
            {"ZEVANORT_PATH", "C:\\DOS;C:\\PROG;D:\\"},
            {"ZEVTEST_LOG", root + "/run.log"},
-           {"ZEVTEST_ACTIONS", root + "/actions"}};
+           {"ZEVTEST_ACTIONS", root + "/actions"},
+           {"ZEVANORT_VIDEO", "headless"}};  // never a window, whatever display the tests have
     actions(normal_actions());
   }
 
@@ -126,6 +128,47 @@ std::vector<std::string> out_lines(const std::string& out) {
 
 }  // namespace
 
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> r;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) r[e.path().string()] = zevtest::read_file(e.path().string());
+  return r;
+}
+
+// One run at a time in a program directory: a second launcher while the
+// first one's child runs says so and ends, touching nothing; the lock is
+// the launcher's, so that once it is killed a new run goes through.
+TEST_F(Launcher, OneRunAtATimeAndAKilledRunBlocksNothing) {
+  zevtest::write_file(root + "/slow", "nuvrak sleep 30000\n");
+  zevtest::Start how;
+  how.cwd = start;
+  how.env = env;
+  how.env["ZEVTEST_ACTIONS"] = root + "/slow";
+  how.quiet = true;
+  how.own_group = true;
+  pid_t first = zevtest::start({prog + "/zevanort"}, how);
+  for (int i = 0; i < 100 && !zevtest::file_exists(root + "/run.log"); ++i) ::usleep(50000);
+  ASSERT_EQ(ran(prog), std::vector<std::string>{"nuvrak"});
+
+  const auto before = snapshot(root);
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("ZEVANORT l\u00e4uft bereits"), std::string::npos) << r.out;
+  EXPECT_TRUE(snapshot(root) == before) << "the second launcher touched a file of the first run";
+  EXPECT_TRUE(zevtest::running(first));
+
+  // Killed, the first run holds nothing (its child sleeps on).
+  ::kill(first, SIGKILL);
+  EXPECT_EQ(zevtest::wait_for(first, std::chrono::seconds(5)), 128);
+  fs::remove(root + "/run.log");
+  r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), kAll);
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  ::kill(-first, SIGKILL);  // the child left sleeping
+}
+
 TEST_F(Launcher, RunsTheWholeChainAndCleansUp) {
   auto r = run(start);
   EXPECT_EQ(r.exit_code, 0);
@@ -138,8 +181,9 @@ TEST_F(Launcher, RunsTheWholeChainAndCleansUp) {
   EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
   // Of the run's files only start.inf and zev.tmp stay; the start folder
   // and the other folders on the PATH are untouched.
-  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",  "nuvrak", "oeffnen",   "pivel",   "sordan",   "speicher",
-                                   "start.inf",    "tablet", "tamor",  "verz.keep", "zev.tmp", "zevanort", "brelvo"};
+  std::vector<std::string> want = {"VERKNUPF.RZB", "kelin",    "nuvrak",    "oeffnen", "pivel",
+                                   "sordan",       "speicher", "start.inf", "tablet",  "tamor",
+                                   "verz.keep",    "zev.tmp",  "zevanort",  "brelvo",  "zevanort.lck"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(files(prog), want);
   EXPECT_TRUE(files(start).empty());
@@ -353,6 +397,54 @@ TEST_F(Launcher, AChainWithTheRealHpglConverter) {
   EXPECT_EQ(zevtest::read_file(prog + "/saved.hgl"), "IN;\r\nSP1;\r\nPU400,7200;\r\nPD1200,7200;\r\nSP0;\r\n");
   EXPECT_FALSE(zevtest::file_exists(prog + "/HPGL.TMP"));
   EXPECT_TRUE(zevtest::file_exists(prog + "/zev.tmp"));
+}
+
+// The terminal closed while the user traces: the hang-up reaches the whole
+// run (its process group). The run ends at once, no converter starts, and
+// its files go as at a normal end: start.inf says "0", no hand-over file,
+// list file or work file of the run stays behind.
+TEST_F(Launcher, AHangUpEndsTheRunWithItsCleanUp) {
+  actions(normal_actions() + "tablet sleep 20000\n");
+  for (const char* w : {"HPGL.TMP", "DXF.TMP", "PS1.TMP", "TIFF.TMP", "pcx.tmp"})
+    zevtest::write_file(prog + "/" + w, "aus einem alten Lauf");
+  zevtest::Start how;
+  how.cwd = start;
+  how.env = env;
+  how.quiet = true;
+  how.own_group = true;
+  pid_t pid = zevtest::start({prog + "/zevanort"}, how);
+  for (int i = 0; i < 500 && zevtest::read_file(root + "/run.log").find("tablet") == std::string::npos; ++i)
+    usleep(10000);
+  ASSERT_NE(zevtest::read_file(root + "/run.log").find("tablet"), std::string::npos);
+  kill(-pid, SIGHUP);
+  EXPECT_EQ(zevtest::wait_for(pid, std::chrono::seconds(10)), 0);
+  EXPECT_EQ(ran(prog), kUntilTablet);
+  EXPECT_EQ(zevtest::read_file(prog + "/start.inf"), "0\r\n");
+  for (const char* f : kRunFiles) EXPECT_FALSE(zevtest::file_exists(prog + "/" + f)) << f;
+}
+
+// After such a run a converter that refuses its page (a tracing area of
+// 2 x 810 mm, which setup takes: the raster page would be 300 x 121500)
+// never leaves an earlier run's work file for the save program to copy.
+TEST_F(Launcher, AnOldWorkFileIsNeverSavedAsTheNewDrawing) {
+  for (const char* c : {"sordan", "pivel"}) {
+    fs::remove(prog + "/" + c);
+    fs::copy_file(zevtest::progdir() + "/" + c, prog + "/" + c);
+  }
+  zevtest::write_file(prog + "/table.inf", "640\r\n448\r\n2\r\n810\r\n0\r\n");
+  zevtest::write_file(prog + "/zev.tmp", "L\r\n1\r\n1\r\n2\r\n2\r\n");
+  zevtest::write_file(prog + "/TIFF.TMP", "das Bild eines alten Laufs");
+  zevtest::write_file(prog + "/pcx.tmp", "das Bild eines alten Laufs");
+  actions(
+      "nuvrak write sp.inf 1\ntablet write speich.inf HAUS\n"
+      "speicher copy TIFF.TMP HAUS.TIF\nspeicher copy pcx.tmp HAUS.PCX\n");
+  auto r = run(start);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ran(prog), (std::vector<std::string>{"nuvrak", "oeffnen", "tablet", "brelvo", "tamor", "kelin",
+                                                 "speicher"}));  // and the real sordan and pivel
+  EXPECT_NE(r.out.find("Seitengröße 300 x 121500 nicht möglich"), std::string::npos) << r.out;
+  EXPECT_FALSE(zevtest::file_exists(prog + "/HAUS.TIF"));
+  EXPECT_FALSE(zevtest::file_exists(prog + "/HAUS.PCX"));
 }
 
 // The start check itself: only a first character "1" of the first line

@@ -17,6 +17,9 @@
 //   graphprobe bell    ring the bell three times, then the echo loop
 //   graphprobe keys    no graphics: print the terminal's keys until "q"
 //   graphprobe pollenter  no graphics: poll the terminal once, then wait for Enter
+//   graphprobe wheel   the echo loop with the wheel switched on (function 11h):
+//                      mouse lines carry the wheel's count, key lines the
+//                      shift keys; "p" puts the pointer at 100, 50 (function 4)
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -102,14 +105,50 @@ int echo_loop() {
   return 0;
 }
 
+// The wheel, the shift keys and the pointer put by the program.
+int wheel() {
+  if (!picture()) return 0;
+  mouse_call(0);
+  dos::Regs w = mouse_call(0x11);
+  std::printf("wheel %04X %d\n", w.ax, w.cx);
+  std::fflush(stdout);
+  int lx = -1, ly = -1, lb = -1;
+  for (;;) {
+    if (kbd::key_pressed()) {
+      uint8_t k = kbd::read_key();
+      std::printf("key %d shift %d\n", k, kbd::shift_flags());
+      std::fflush(stdout);
+      if (k == 27) break;
+      if (k == 'p') {
+        dos::Regs r;
+        r.ax = 4;
+        r.cx = 100;
+        r.dx = 50;
+        dos::intr(mouse::kMouseInt, r);
+      }
+    }
+    dos::Regs m = mouse_call(3);
+    const int b = m.bx & 0xFF, turned = static_cast<int8_t>(m.bx >> 8);
+    if (m.cx != lx || m.dx != ly || b != lb || turned != 0) {
+      lx = m.cx, ly = m.dx, lb = b;
+      std::printf("mouse %d %d %d %d\n", lx, ly, lb, turned);
+      std::fflush(stdout);
+    }
+  }
+  graph::close_graph();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
+  video::set_title("graphprobe");
   // The machine's mouse driver is resident before the program draws.
   mouse::install();
   dos::exit_chain_add(on_exit);
   if (mode == "echo") return echo();
+  if (mode == "wheel") return wheel();
   if (mode == "noinit") {
     std::printf("drawing\n");
     std::fflush(stdout);

@@ -68,6 +68,26 @@ TEST(Headless, KeysAndMouseArriveAsTheProgramPolls) {
   EXPECT_LT(at, 540u);
 }
 
+// The later mouse driver's wheel, reported in BH once function 11h asked for
+// it (negative turned up), the middle button (4), the pointer put by the
+// program (function 4, no input of the script), the shift keys held, and
+// the function keys by name. A count beyond a signed byte comes over the
+// next reads.
+TEST(Headless, WheelMiddleButtonPointerAndShiftKeys) {
+  TempDir dir;
+  dir.write("script.txt",
+            "wheel 2\nwheel -1\nkey p\nhold shift\nkey Left\nhold ctrl alt\nkey F2\nhold none\nkey F10\n"
+            "press middle\nrelease\nwheel 300\nmove 101 50\nmove 102 50\nkey Esc\n");
+  auto r = run({kProbe, "wheel"}, dir.path(), "", headless(dir.file("script.txt")));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "wheel 574D 1\nmouse 320 240 0 -2\nmouse 320 240 0 1\nkey 112 shift 0\nmouse 100 50 0 0\n"
+            "key 0 shift 2\nkey 75 shift 2\nkey 0 shift 12\nkey 60 shift 12\nkey 0 shift 0\nkey 68 shift 0\n"
+            "mouse 100 50 4 0\nmouse 100 50 0 0\nmouse 100 50 0 -127\nmouse 101 50 0 -127\nmouse 102 50 0 -46\n"
+            "key 27 shift 0\nexit chain\n");
+}
+
 // A folder as the script: each program reads <folder>/<its name>.txt, and a
 // program without one gets no input.
 TEST(Headless, AFolderGivesEachProgramItsOwnScript) {
@@ -101,7 +121,7 @@ TEST(Headless, BadScriptLinesAreRefusedWhole) {
       {"move 700 -5", "außerhalb des Bildschirms"},
       {"click 10 480", "außerhalb des Bildschirms"},
       {"move -1 0", "außerhalb des Bildschirms"},
-      {"press left middle", "press braucht"},
+      {"press left thumb", "press braucht"},
       {"press left right left", "press braucht"},
       {"release now", "nichts weiter"},
       {"wait 10 20", "wait braucht"},
@@ -301,7 +321,7 @@ TEST(Mouse, DriverAnswersTheResetUnlessSwitchedOff) {
   TempDir dir;
   // The driver is there from program start, before graphics.
   auto r = run({kProbe, "mouse"}, dir.path(), "", {{"ZEVANORT_MOUSE", ""}});
-  EXPECT_EQ(r.out, "reset FFFF 2\nexit chain\n");
+  EXPECT_EQ(r.out, "reset FFFF 3\nexit chain\n");
   r = run({kProbe, "mouse"}, dir.path(), "", {{"ZEVANORT_MOUSE", "off"}});
   EXPECT_EQ(r.out, "reset 0000 0\nexit chain\n");
   // Without a driver the script's mouse commands pass unseen and keys still come.

@@ -440,7 +440,7 @@ TEST(MouseDriver, ResetShowCounterAndMissingDriver) {
   mouse::install();
   dos::Regs r = call(0);
   EXPECT_EQ(r.ax, 0xFFFF);
-  EXPECT_EQ(r.bx, 2);
+  EXPECT_EQ(r.bx, 3);  // three buttons
   EXPECT_FALSE(mouse::pointer_shown()) << "hidden after a reset";
   call(1);
   EXPECT_TRUE(mouse::pointer_shown());

@@ -127,13 +127,35 @@ TEST(Oeffnen, RefusedStart) {
   EXPECT_FALSE(o.has("prog/oef.inf"));
 }
 
-// The question over the title screen and the open dialog.
+// The question over the title screen, its keys (F1) and the open dialog.
 TEST(Oeffnen, GoldenPictures) {
   Open o;
-  auto r = o.run(shot("question.png") + kOeffnen + shot("dialog.png") + then("Esc"));
+  auto r = o.run(shot("question.png") + then("F1") + shot("keys.png") + then("Enter") + kOeffnen + shot("dialog.png") +
+                 then("Esc"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(uitest::compare_golden(o.host("question.png"), "programs", "oeffnen_question.png"), "");
+  EXPECT_EQ(uitest::compare_golden(o.host("keys.png"), "programs", "oeffnen_keys.png"), "");
   EXPECT_EQ(uitest::compare_golden(o.host("dialog.png"), "programs", "oeffnen_dialog.png"), "");
+}
+
+// H shows the keys of the question as F1 does; the question goes on as
+// before ("Neu" is still its first button, Esc still a new drawing).
+TEST(Oeffnen, HelpInTheQuestion) {
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"F1, then Neu", then("F1") + then("Enter") + then_type("n")},
+      {"H, then Esc", then_type("h") + then("Enter") + then("Esc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open o;
+    auto r = o.run(c.script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(o.get("prog/oef.inf"), "\r\n");
+  }
 }
 
 }  // namespace

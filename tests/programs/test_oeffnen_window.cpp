@@ -32,8 +32,8 @@ TEST(OeffnenWindow, OpenDialogIdlesAndTakesTheWindowsKeys) {
              {"ZEVANORT_MOUSE", ""}, {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=" + root}};
   pid_t prog = zevtest::start({root + "/prog/oeffnen"}, how);
   auto x = [&](const std::string& args) { zevtest::xdotool(display, args); };
-  std::string window = zevtest::find_window(display, "oeffnen", 20);
-  EXPECT_FALSE(window.empty()) << "no window titled oeffnen";
+  std::string window = zevtest::find_window(display, "ZEVANORT", 20);
+  EXPECT_FALSE(window.empty()) << "no window titled ZEVANORT";
   if (!window.empty()) {
     std::this_thread::sleep_for(1s);
     x("windowfocus --sync " + window);

@@ -32,9 +32,9 @@ TEST(SdlWindow, NuvrakWithoutMouseWaitsIdleInBox14) {
              {"ZEVANORT_VIDEO", ""},    {"ZEVANORT_SCRIPT", ""},
              {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=/;D=" + dir.path() + ":100000000:50000000"}};
   pid_t nuvrak = zevtest::start({dir.file("nuvrak")}, how);
-  std::string window = zevtest::find_window(display, "nuvrak", 20);
+  std::string window = zevtest::find_window(display, "ZEVANORT", 20);
   if (window.empty()) kill(nuvrak, SIGKILL), waitpid(nuvrak, nullptr, 0);
-  ASSERT_FALSE(window.empty()) << "no window titled nuvrak";
+  ASSERT_FALSE(window.empty()) << "no window titled ZEVANORT";
 
   // The box waits for a key: measure what the waiting costs.
   std::this_thread::sleep_for(1s);

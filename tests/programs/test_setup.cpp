@@ -64,10 +64,10 @@ void expect_shots(const TempDir& dir, const Outcome& o) {
   }
 }
 
-// Keys that empty the target field, which starts with C:\ZEVANORT.
+// A target typed over the preset C:\ZEVANORT, which shows selected (Del
+// empties it).
 std::vector<std::string> target(const std::string& t) {
-  std::vector<std::string> s(11, "key Del");
-  if (!t.empty()) s.push_back("type " + t);
+  std::vector<std::string> s{t.empty() ? "key Del" : "type " + t};
   s.push_back("key Enter");
   return s;
 }
@@ -105,9 +105,9 @@ TEST(Setup, MouseWritesTheLinesOfTheGraphicsMode) {
     SCOPED_TRACE(c.mode);
     TempDir dir;
     bool vga = std::string(c.mode) == "vga";
-    std::vector<std::string> steps =
-        vga ? std::vector<std::string>{"=box8", "type K", "=box9", "type M", "=box21", "key Enter"}
-            : std::vector<std::string>{"type K", "type M", "key Enter"};
+    std::vector<std::string> steps = vga ? std::vector<std::string>{"=box8", "key F1", "=keys",  "key Enter", "type K",
+                                                                    "=box9", "type M", "=box21", "key Enter"}
+                                         : std::vector<std::string>{"type K", "type M", "key Enter"};
     auto o = run_setup(dir, steps, c.mode);
     EXPECT_EQ(o.run.exit_code, 0) << o.run.err;
     EXPECT_EQ(dir.read("table.inf"), c.table);
@@ -125,14 +125,15 @@ TEST(Setup, DigitizerValuesAreCheckedAgainstTheirLimits) {
   };
   const Case cases[] = {
       {"limits on both sides",
-       {"type K",      "type D",       "=box10",    "type W",
-        "type 2",      "key Enter",    "=box11",    "key Enter",  // steps X 2: refused
-        "type 30001",  "key Enter",    "=box11",    "key Enter",  // 30001: refused
-        "type 3",      "=value_panel", "key Enter",               // 3: accepted
-        "type 30000",  "key Enter",                               // steps Y 30000
-        "type 1.99",   "key Enter",    "=box12",    "key Enter",  // width 1.99: refused
-        "type 810,01", "key Enter",    "=box12",    "key Enter",  // 810.01: refused
-        "type 2",      "key Enter",    "type 810",  "key Enter",  // width 2, height 810
+       {"type K",      "type D",       "=box10",   "type W",
+        "type 2",      "key Enter",    "=box11",   "key Enter",    // steps X 2: refused
+        "type 30001",  "key Enter",    "=box11",   "key Enter",    // 30001: refused
+        "type 3",      "=value_panel", "key F1",   "=value_keys",  // F1 in the field: the keys
+        "key Enter",   "key Enter",                                // the keys closed, 3 accepted
+        "type 30000",  "key Enter",                                // steps Y 30000
+        "type 1.99",   "key Enter",    "=box12",   "key Enter",    // width 1.99: refused
+        "type 810,01", "key Enter",    "=box12",   "key Enter",    // 810.01: refused
+        "type 2",      "key Enter",    "type 810", "key Enter",    // width 2, height 810
         "=box13",      "type J",       "key Enter"},
        lines({"3", "30000", "2", "810", "0"})},
       {"commas, long entries and other number forms",

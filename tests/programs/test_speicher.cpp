@@ -109,14 +109,62 @@ TEST(Speicher, ClosingTheWindowInTheSaveDialogCancelsIt) {
   EXPECT_TRUE(s.has("ziel/HAUS.ZEV"));
 }
 
-// The last format stays ticked: OK saves it again, under the name now
-// typed.
-TEST(Speicher, TheLastFormatStaysTicked) {
+// After a save the tick goes on to the next format not saved yet (round,
+// past the saved ones); a cancelled dialog keeps it where it was. The
+// preset name in the field is replaced by the name typed.
+TEST(Speicher, AfterASaveTheTickGoesOn) {
   Save s;
-  auto r = s.run(format(2) + then("Enter") + then_type("o") + "wait 1500\n" + del(8) + "type zwei\nkey Enter\n" +
-                 kQuitWarned);
+  auto r = s.run(format(2) + then("Enter") + then_type("o") + "wait 1500\ntype zwei\nkey Enter\n" + then_type("o") +
+                 then("Esc") + format(6) + then("Enter") + then_type("o") + then("Enter") + kQuitWarned);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(s.get("ziel/ZWEI.HGL") == s.get("prog/hpgl.tmp"));
+  EXPECT_TRUE(s.get("ziel/HAUS.HGL") == s.get("prog/hpgl.tmp"));
+  EXPECT_TRUE(s.get("ziel/ZWEI.DXF") == s.get("prog/dxf.tmp"));  // the tick went from HPGL to DXF
+  EXPECT_TRUE(s.get("ziel/HAUS.PCX") == s.get("prog/pcx.tmp"));
+  EXPECT_TRUE(s.get("ziel/HAUS.ZEV") == s.get("prog/zev.tmp"));  // from PCX round to the own format
+  EXPECT_FALSE(s.has("ziel/HAUS.PS"));                           // the dialog for PS was cancelled
+}
+
+// The format choice by keys: the arrows up and down and Shift+Tab move
+// through the formats, Space ticks, Enter is OK also on a check box, Left
+// and Right go between OK and Beenden, Esc is Beenden with its warning.
+TEST(Speicher, FormatChoiceKeys) {
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* saved;  // the one file saved, or "" for none
+  };
+  const std::string save = then("Enter") + kQuitWarned;
+  const Case cases[] = {
+      {"Up from OK to PCX, Space, Enter", then("Up") + "key Space\nkey Enter\n" + save, "HAUS.PCX"},
+      {"Shift+Tab twice to TIFF, Space, Enter", then("ShiftTab") + "key ShiftTab\nkey Space\nkey Enter\n" + save,
+       "HAUS.TIF"},
+      {"Down twice to HPGL, Space, Enter", then("Down") + "key Down\nkey Space\nkey Enter\n" + save, "HAUS.HGL"},
+      {"Enter on a check box not ticked is OK for the ticked one", then("Down") + "key Down\nkey Enter\n" + save,
+       "HAUS.ZEV"},
+      {"Space on OK ticks nothing", then("Space") + "key Enter\n" + save, "HAUS.ZEV"},
+      {"Right to Beenden, Enter: the warning, Beenden", then("Right") + "key Enter\n" + then_type("b"), ""},
+      {"Esc: the warning, Beenden", then("Esc") + then_type("b"), ""},
+      {"Esc: the warning, Zurück, then OK", then("Esc") + then_type("z") + then("Enter") + then("Enter") + kQuit,
+       "HAUS.ZEV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Save s;
+    auto r = s.run(c.script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const char* f : {"HAUS.ZEV", "HAUS.HGL", "HAUS.DXF", "HAUS.PS", "HAUS.TIF", "HAUS.PCX"})
+      EXPECT_EQ(s.has(std::string("ziel/") + f), std::string(c.saved) == f) << f;
+  }
+}
+
+// Keys typed while one screen closes and the next opens wait for the next
+// one: "b" typed right after the Enter that saves reaches the format
+// choice, which ends (the own format was saved, so without the warning).
+TEST(Speicher, AKeyTypedDuringTheScreenChangeArrives) {
+  Save s;
+  auto r = s.run(format(1) + "wait 1500\nkey Enter\nkey b\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(s.get("ziel/HAUS.ZEV") == s.get("prog/zev.tmp"));
 }
 
 TEST(Speicher, NoRoomOnTheTargetDrive) {
@@ -199,7 +247,9 @@ TEST(Speicher, RefusedStart) {
 }
 
 // The format choice, the save dialog over a folder of two pages of files
-// with a long directory shortened, and the overwrite question.
+// with a long directory shortened, and the overwrite question; then the
+// format choice with HPGL marked as saved and the tick on DXF, and the
+// boxes of keys (F1) of the format choice and of the save dialog.
 TEST(Speicher, GoldenPictures) {
   Save s;
   const std::string deep = "ziel/zeichnun/projekte/2024/hausbau/erdgesch";
@@ -210,12 +260,16 @@ TEST(Speicher, GoldenPictures) {
   s.put(deep + "/HAUS.HGL", "x");
   s.put("prog/verz.inf", "C:\\ZIEL\\ZEICHNUN\\PROJEKTE\\2024\\HAUSBAU\\ERDGESCH\r\nC:\\PROG\r\n");
   s.put("prog/speich.inf", "\r\n");
-  auto r = s.run(shot("format.png") + format(2) + shot("dialog.png") + del(5) + "type haus\nkey Enter\n" +
-                 shot("overwrite.png") + then("Esc") + then("Esc") + kQuitWarned);
+  auto r =
+      s.run(shot("format.png") + format(2) + shot("dialog.png") + "type haus\nkey Enter\n" + shot("overwrite.png") +
+            then_type("j") + shot("saved.png") + then("F1") + shot("keys.png") + then("Enter") + then_type("o") +
+            then("F1") + shot("dialog_keys.png") + then("Enter") + then("Esc") + kQuitWarned);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(uitest::compare_golden(s.shot_file("format.png"), "programs", "speicher_format.png"), "");
-  EXPECT_EQ(uitest::compare_golden(s.shot_file("dialog.png"), "programs", "speicher_dialog.png"), "");
-  EXPECT_EQ(uitest::compare_golden(s.shot_file("overwrite.png"), "programs", "speicher_overwrite.png"), "");
+  for (const char* g : {"format", "dialog", "overwrite", "saved", "keys", "dialog_keys"})
+    EXPECT_EQ(
+        uitest::compare_golden(s.shot_file(std::string(g) + ".png"), "programs", std::string("speicher_") + g + ".png"),
+        "")
+        << g;
 }
 
 // The preset name: the start directory and the previous name joined by

@@ -51,8 +51,8 @@ TEST(Tablet, TracesEveryFigureAndSaves) {
   auto b = zevtest::run({d.dir.file("brelvo")}, d.dir.path());
   ASSERT_EQ(b.exit_code, 0) << b.out;
   EXPECT_EQ(d.read("HPGL.TMP"),
-            crlf({"IN;", "SP1;", "PU1500,4972;", "PD3000,4972;", "PA3000,3543;", "PU4500,5686;", "EA6000,4257;",
-                  "PU7500,2114;", "CI900;", "PU3750,1400;", "PD;", "AA2250,1400,90,5;", "SP0;"}));
+            crlf({"IN;", "SP1;", "PU1500,5060;", "PD3000,5060;", "PA3000,3560;", "PU4500,5810;", "EA6000,4310;",
+                  "PU7500,2060;", "CI900;", "PU3750,1310;", "PD;", "AA2250,1310,90,5;", "SP0;"}));
 
   if (!zevtest::file_exists(zevtest::progdir() + "/tamor")) GTEST_SKIP() << "tamor is not built";
   d.dir.copy_from_progdir("tamor");
@@ -73,10 +73,10 @@ TEST(Tablet, TracesEveryFigureAndSaves) {
       "  d = abs(math.hypot(p[0]-c[0], p[1]-c[1]) - r)\n"
       "  ang = math.degrees(math.atan2(-(p[1]-c[1]), p[0]-c[0])) % 360\n"
       "  return d if a1 - 1 <= ang <= a2 + 1 else 99\n"
-      "fig = [lambda p: seg(p, (37.5, 35.71), (75, 35.71)), lambda p: seg(p, (75, 35.71), (75, 71.43)),\n"
-      "       lambda p: min(seg(p, (112.5, 17.86), (150, 17.86)), seg(p, (150, 17.86), (150, 53.57)),\n"
-      "                     seg(p, (150, 53.57), (112.5, 53.57)), seg(p, (112.5, 53.57), (112.5, 17.86))),\n"
-      "       lambda p: ring(p, (187.5, 107.14), 22.5, 0, 360), lambda p: ring(p, (56.25, 125), 37.5, 0, 90)]\n"
+      "fig = [lambda p: seg(p, (37.5, 33.5), (75, 33.5)), lambda p: seg(p, (75, 33.5), (75, 71)),\n"
+      "       lambda p: min(seg(p, (112.5, 14.75), (150, 14.75)), seg(p, (150, 14.75), (150, 52.25)),\n"
+      "                     seg(p, (150, 52.25), (112.5, 52.25)), seg(p, (112.5, 52.25), (112.5, 14.75))),\n"
+      "       lambda p: ring(p, (187.5, 108.5), 22.5, 0, 360), lambda p: ring(p, (56.25, 127.25), 37.5, 0, 90)]\n"
       "hit = [0] * len(fig)\n"
       "for l in doc.modelspace().query('LINE'):\n"
       "  for q in (l.dxf.start, l.dxf.end):\n"
@@ -97,22 +97,27 @@ TEST(Tablet, SavesUnderTheNameGiven) {
     bool opened;  // D:\PLAENE\HAUS.ZEV was opened
     std::string script;
     std::string speich;
+    std::string out = "";  // the bells rung
   } cases[] = {
       {"a name typed", false, trace + "type HAUS\nkey Enter\n", "HAUS"},
       {"a name with its folder", false, trace + "type C:\\ALT\\HAUS\nkey Enter\n", "C:\\ALT\\HAUS"},
-      // "?" would tell the launcher that nothing was saved: refused with a
-      // box, the field stays for correction.
+      // "?" would tell the launcher that nothing was saved, and a name with
+      // blanks or longer than 8 the save dialog would refuse: the bell, and
+      // the field stays for correction.
       {"? refused, then corrected", false,
-       trace + "type ?\nkey Enter\nwait 800\nshot refused.png\nkey Enter\nwait 800\nkey End\nkey Backspace\n"
-               "type PLAN\nkey Enter\n",
-       "PLAN"},
+       trace + "type ?\nkey Enter\nwait 800\nkey End\nkey Backspace\ntype PLAN\nkey Enter\n", "PLAN", "\a"},
+      {"blanks refused, then corrected", false,
+       trace + "type Mein Haus Nr 1\nkey Enter\nwait 800\nkey Home\n" + zevtest::script::del(14) +
+           "type MEINHAUS\nkey Enter\n",
+       "MEINHAUS", "\a"},
+      {"the preset replaced by the first key typed", true, trace + "type VILLA\nkey Enter\n", "VILLA"},
       {"the opened drawing's name replaced", true,
        trace + "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype VILLA\nkey Enter\n", "VILLA"},
       {"Esc goes back, the button saves", false,
        trace + "type ALT\nkey Esc\nwait 800\nkey s\nwait 100\ntype NEU\nwait 700\nshot field.png\n"
-               "click 229 287\n",
+               "click 229 303\n",
        "NEU"},
-      {"Abbrechen goes back", false, trace + "click 409 287\nwait 800\nkey e\nwait 100\nkey j\n", "?"},
+      {"Abbrechen goes back", false, trace + "click 409 303\nwait 800\nkey e\nwait 100\nkey j\n", "?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,12 +129,10 @@ TEST(Tablet, SavesUnderTheNameGiven) {
     auto r = d.run(c.script);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(d.read("speich.inf"), c.speich + "\r\n");
-    EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "35.71", "75.00", "35.71"}));
-    for (const auto& [shot, golden] :
-         {std::pair{"refused.png", "tablet_box33.png"}, {"field.png", "tablet_name.png"}}) {
-      if (d.dir.exists(shot)) {
-        EXPECT_EQ(d.golden(shot, golden), "");
-      }
+    EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "33.50", "75.00", "33.50"}));
+    EXPECT_EQ(r.out, c.out);
+    if (d.dir.exists("field.png")) {
+      EXPECT_EQ(d.golden("field.png", "tablet_name.png"), "");
     }
   }
 }
@@ -147,13 +150,13 @@ TEST(Tablet, TheBarByMouse) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(d.read("speich.inf"), "?\r\n");
   EXPECT_EQ(d.read("zev.tmp"),
-            crlf({"K", "187.50", "107.14", "22.50", "0", "0", "L", "40.00", "35.00", "75.00", "35.00"}));
+            crlf({"K", "187.50", "108.50", "22.50", "0", "0", "L", "40.00", "35.00", "75.00", "35.00"}));
 }
 
 TEST(Tablet, LeavingWithoutSaving) {
   const std::string loaded = crlf({"R", "10", "10", "50", "40", "X", "1", "2", "3", "4"});
   const std::string one_line = "wait 100\nclick 100 100\nclick 200 100\nkey Esc\n";
-  const std::string a_line = crlf({"L", "37.50", "35.71", "75.00", "35.71"});
+  const std::string a_line = crlf({"L", "37.50", "33.50", "75.00", "33.50"});
   struct Case {
     const char* what;
     std::string drawing;  // loaded when not empty
@@ -165,12 +168,12 @@ TEST(Tablet, LeavingWithoutSaving) {
       {"a line, Ende, Ja", "", one_line + "key E\nwait 100\nkey j\n", a_line, 0},
       {"a line, Ende, Nein, a second line, Ende, Ja", "",
        one_line + "key e\nwait 100\nkey n\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\nkey e\nwait 100\nkey j\n",
-       a_line + crlf({"L", "37.50", "71.43", "75.00", "71.43"}), 0},
+       a_line + crlf({"L", "37.50", "71.00", "75.00", "71.00"}), 0},
       // The question's focus is on "Nein": Enter keeps the drawing.
       {"a line, Ende, Enter keeps it", "",
        one_line +
            "key e\nwait 100\nkey Enter\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\nkey e\nwait 100\nkey j\n",
-       a_line + crlf({"L", "37.50", "71.43", "75.00", "71.43"}), 0},
+       a_line + crlf({"L", "37.50", "71.00", "75.00", "71.00"}), 0},
       // Closing the window is "Ende": at once with nothing traced, else the
       // question, during which a second close is ignored.
       {"nothing traced: closing the window leaves at once", "", "wait 100\nclose\n", "", 0},
@@ -180,7 +183,7 @@ TEST(Tablet, LeavingWithoutSaving) {
       {"a line, the window closed twice, Enter keeps it", "",
        one_line + "close\nwait 100\nclose\nwait 100\nkey Enter\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\n"
                   "close\nwait 100\nkey j\n",
-       a_line + crlf({"L", "37.50", "71.43", "75.00", "71.43"}), 0},
+       a_line + crlf({"L", "37.50", "71.00", "75.00", "71.00"}), 0},
       {"a line, Ende, Esc goes back", "", one_line + "key e\nwait 100\nkey Esc\nwait 100\nkey e\nwait 100\nkey j\n",
        a_line, 0},
       {"a loaded drawing untouched: Ende leaves at once", loaded, "wait 100\nkey e\n", loaded, 0},
@@ -230,8 +233,8 @@ TEST(Tablet, UndoAgainAndAgain) {
       "key r\nclick 300 300\nclick 400 400\nkey Backspace\n" +
       std::string(kSaveAsPreset));
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "35.71", "75.00", "35.71", "L", "75.00", "35.71", "75.00", "71.43",
-                                     "L", "75.00", "71.43", "56.25", "89.29"}));
+  EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "33.50", "75.00", "33.50", "L", "75.00", "33.50", "75.00", "71.00",
+                                     "L", "75.00", "71.00", "56.25", "89.75"}));
 
   // Undo below the loaded drawing, and once more than there are records.
   TempDir drawings;
@@ -259,6 +262,55 @@ TEST(Tablet, TracesWithTheKeyboardAlone) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "120.00", "80.00", "123.75", "80.00", "R", "125.00", "80.00", "135.00",
                                      "85.00", "K", "135.00", "85.00", "5.00", "0", "0"}));
+}
+
+// The view zooms and moves; the records keep the millimetres of the points
+// under the pointer. 240 x 160 mm on 640 x 448 pixels: at 1x 8/3 pixels a
+// millimetre, (320, 224) is (120, 80); at 8x 64/3 pixels a millimetre.
+TEST(Tablet, ZoomAndPan) {
+  const std::string at_8x = "wait 100\nmove 320 224\nwheel 6\n";  // six steps of the square root of two
+  const std::string line = "click 320 224\nclick 340 224\nkey Esc\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string records;
+    std::string bells = "";
+  } cases[] = {
+      {"the wheel zooms at the pointer", at_8x + line, crlf({"L", "120.00", "80.00", "120.94", "80.00"})},
+      {"+ zooms at the cross-hair, - back", "wait 100\nmove 320 224\nkey +\nkey +\nkey -\nkey -\n" + line,
+       crlf({"L", "120.00", "80.00", "127.50", "80.00"})},
+      {"0 shows the whole area", at_8x + "key 0\n" + line, crlf({"L", "120.00", "80.00", "127.50", "80.00"})},
+      {"a turn down zooms out", at_8x + "wheel -6\n" + line, crlf({"L", "120.00", "80.00", "127.50", "80.00"})},
+      // The picture follows the pointer: 100 pixels right are 4.69 mm.
+      {"a drag with the middle button", at_8x + "press middle\nmove 420 224\nrelease\n" + line,
+       crlf({"L", "115.31", "80.00", "116.25", "80.00"})},
+      {"a drag with the right button and Shift",
+       at_8x + "hold shift\npress right\nmove 320 324\nrelease\nhold none\n" + line,
+       crlf({"L", "120.00", "75.31", "120.94", "75.31"})},
+      {"the right button alone ends a chain, no drag",
+       at_8x + "click 320 224\nclick 340 224\npress right\nmove 320 324\nrelease\nclick 320 224\nkey Esc\n",
+       crlf({"L", "120.00", "80.00", "120.94", "80.00"})},
+      // A tenth of the view, 64 pixels, is 3 mm.
+      {"Shift and an arrow move the view", at_8x + "hold shift\nkey Right\nkey Down\nhold none\n" + line,
+       crlf({"L", "123.00", "82.10", "123.94", "82.10"})},
+      {"the view stays on the area", "wait 100\nmove 320 224\npress middle\nmove 520 224\nrelease\n" + line,
+       crlf({"L", "120.00", "80.00", "127.50", "80.00"})},
+      {"64x at most: a further step rings", at_8x + "wheel 6\nwheel 1\n" + line,
+       crlf({"L", "120.00", "80.00", "120.12", "80.00"}), "\a"},
+      {"1x at least", "wait 100\nmove 320 224\nkey -\n" + line, crlf({"L", "120.00", "80.00", "127.50", "80.00"}),
+       "\a"},
+      // The grid snaps at every zoom: 5 mm steps, counted from the lower left.
+      {"the grid at 8x", at_8x + "key g\nclick 330 230\nclick 440 230\nkey Esc\n",
+       crlf({"L", "120.00", "80.00", "125.00", "80.00"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dir d;
+    auto r = d.run(c.script + "key e\nwait 100\nkey j\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(d.read("zev.tmp"), c.records);
+    EXPECT_EQ(r.out, c.bells);
+  }
 }
 
 TEST(Tablet, MissingOrUnusableCalibration) {
@@ -293,7 +345,7 @@ TEST(Tablet, ADrawingThatCannotBeReadGivesANewOne) {
     auto r = d.run("wait 100\nshot box.png\nkey Enter\nwait 100\nclick 100 100\nclick 200 100\n" +
                    std::string(kSaveAsPreset));
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "35.71", "75.00", "35.71"}));
+    EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "33.50", "75.00", "33.50"}));
     EXPECT_EQ(d.read("speich.inf"), "\r\n");  // nothing was opened: no name, no folder
     EXPECT_EQ(d.golden("box.png", "tablet_box31.png"), "");
   }
@@ -326,12 +378,14 @@ TEST(Tablet, GoldenPictures) {
 }
 
 // The program's boxes in ZEVANORT.box fit the widths it opens them with,
-// in every graphics mode; box 31 keeps line 2 free for the file's name.
+// in every graphics mode, and the 12 lines a box shows; the lines the
+// program writes into are free.
 TEST(Tablet, ItsBoxesFit) {
   const struct {
     const char* number;
     int blanks;
-  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"33", 45}, {"34", 45}, {"35", 45}};
+  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"34", 45}, {"35", 45}, {"36", 45}, {"37", 45}, {"38", 45},
+               {"39", 52}, {"46", 45}, {"47", 45}, {"48", 45}, {"49", 45}, {"50", 45}, {"51", 45}};
   for (const char* mode : {"vga", "ega", "cga"}) {
     uitest::start_headless(mode);
     for (const auto& b : boxes) {
@@ -339,13 +393,18 @@ TEST(Tablet, ItsBoxesFit) {
       boxen::boxles(b.number, zevtest::progdir() + "/ZEVANORT.box");
       const int n = boxen::box_text.count;
       EXPECT_GT(n, 0);
+      EXPECT_LE(n, 12);
       for (int i = 1; i <= n; ++i)
         EXPECT_LT(graph::text_width(boxen::box_text.lines[i]), b.blanks * graph::text_width(" ") - 16)
             << boxen::box_text.lines[i];
       EXPECT_LE((n + 7) * screen::row_height, screen::max_y);
     }
-    boxen::boxles("31", zevtest::progdir() + "/ZEVANORT.box");
-    EXPECT_EQ(boxen::box_text.lines[2], "");
+    for (const auto& [number, line] :
+         {std::pair{"31", 2}, {"36", 2}, {"36", 4}, {"37", 2}, {"38", 2}, {"39", 2}, {"49", 2}}) {
+      boxen::boxles(number, zevtest::progdir() + "/ZEVANORT.box");
+      EXPECT_EQ(boxen::box_text.lines[line], "") << number << " line " << line;
+      EXPECT_GE(boxen::box_text.count, line) << number;
+    }
   }
 }
 

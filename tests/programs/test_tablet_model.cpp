@@ -17,10 +17,13 @@ namespace {
 
 using flaeche::Punkt;
 
-// The mouse's calibration: 640 x 448 pixels over 240 x 160 mm.
+// The mouse's calibration: 640 x 448 pixels over 240 x 160 mm. One scale
+// for both axes, 8/3 pixels a millimetre: the area is 426.67 pixels high,
+// centred, its top edge 10.67 pixels down.
 void mouse_area() { flaeche::set_area(640, 448, 240, 160); }
 
-Punkt at(int px, int py) { return {flaeche::x_mm(px), flaeche::y_mm(py)}; }
+// The point of a pointer pixel, on the area.
+Punkt at(int px, int py) { return flaeche::auf_flaeche({flaeche::x_mm(px), flaeche::y_mm(py)}); }
 
 std::string lines(std::initializer_list<const char*> ls) {
   std::string s;
@@ -35,11 +38,12 @@ TEST(TabletModel, PointerPointsMakeRecords) {
     std::string record;
     std::string want;
   } cases[] = {
-      {"line over the whole area", zeichnung::linie(at(0, 0), at(639, 447)),
-       lines({"L", "0.00", "0.00", "239.63", "159.64"})},
-      {"rectangle", zeichnung::rechteck(at(100, 100), at(200, 200)), lines({"R", "37.50", "35.71", "75.00", "71.43"})},
+      // The margin above and below the area gives its edge.
+      {"line over the whole view", zeichnung::linie(at(0, 0), at(639, 447)),
+       lines({"L", "0.00", "0.00", "239.63", "160.00"})},
+      {"rectangle", zeichnung::rechteck(at(100, 100), at(200, 200)), lines({"R", "37.50", "33.50", "75.00", "71.00"})},
       {"rectangle from its lower right corner", zeichnung::rechteck(at(200, 200), at(100, 100)),
-       lines({"R", "75.00", "71.43", "37.50", "35.71"})},
+       lines({"R", "75.00", "71.00", "37.50", "33.50"})},
       {"circle", zeichnung::kreis(at(320, 224), at(400, 224)), lines({"K", "120.00", "80.00", "30.00", "0", "0"})},
       {"arc, a quarter from 0 degrees", zeichnung::bogen(at(320, 224), at(400, 224), at(320, 100)),
        lines({"B", "120.00", "80.00", "0", "90", "30.00", "150.00", "80.00", "0", "0"})},
@@ -93,8 +97,16 @@ TEST(TabletModel, SnapToTheNearestGridPointOnTheArea) {
     EXPECT_EQ(flaeche::snap_x(c.v), c.want) << c.w_mm << " " << c.v;
   }
   mouse_area();
-  EXPECT_EQ(flaeche::snap(at(100, 100)), (Punkt{4000, 3500}));  // 37.50 (halves away from 0), 35.71
+  // 37.50 (halves away from 0) and 33.50, which the user sees as Y 126.50
+  // (the grid counts from the lower edge).
+  EXPECT_EQ(flaeche::snap(at(100, 100)), (Punkt{4000, 3500}));
   EXPECT_EQ(flaeche::snap_y(16000), 16000);
+  // An area 162 mm high: its grid lies 2 mm off the top edge.
+  flaeche::set_area(640, 448, 240, 162);
+  EXPECT_EQ(flaeche::snap_y(0), 200);
+  EXPECT_EQ(flaeche::snap_y(16200), 16200);
+  EXPECT_EQ(flaeche::gezeigt_y(3500), 12700);
+  mouse_area();
   EXPECT_EQ(flaeche::mm_text(-50), "-0.50");
   EXPECT_EQ(flaeche::mm_text(-0.4), "0.00");
 }
@@ -199,11 +211,49 @@ TEST(TabletModel, TheNameSpeichInfCarries) {
   EXPECT_EQ(namen::name_teil("D:\\PLAENE\\HAUS.ZEV"), "HAUS");
   EXPECT_EQ(namen::name_teil("A:ALT"), "ALT");
   EXPECT_EQ(namen::name_teil("C:\\X.Y\\PLAN"), "PLAN");
-  // "?" tells the launcher that nothing was saved: no drawing is called so.
-  EXPECT_FALSE(namen::erlaubt("?"));
-  EXPECT_TRUE(namen::erlaubt("??"));
-  EXPECT_TRUE(namen::erlaubt(" ?"));
-  EXPECT_TRUE(namen::erlaubt(""));
+}
+
+// The name question takes what the save dialog takes for every format: a
+// DOS name of the file-name characters (the extension is replaced by the
+// format's), with a folder in front or not. "?" tells the launcher that
+// nothing was saved: no drawing is called so.
+TEST(TabletModel, TheNamesTheQuestionTakes) {
+  const struct {
+    const char* name;
+    bool ok;
+  } cases[] = {
+      {"", true},  // no name: the save dialog offers the folder's files
+      {"HAUS", true},
+      {"haus", true},
+      {"GARTEN12", true},
+      {"H\x84USER", true},  // CP437 letters: ä
+      {"$!#%&()-", true},
+      {"{_}~", true},
+      {"HAUS.ZEV", true},
+      {"HAUS.", true},
+      {"C:\\ALT\\HAUS", true},
+      {"C:HAUS", true},
+      {"\\PLAENE\\HAUS", true},
+      {"..\\HAUS", true},
+      {"D:\\PLAENE\\ALT.1\\HAUS", true},
+      {"?", false},
+      {"??", false},
+      {" ?", false},
+      {"Mein Haus Nr 1", false},  // blanks
+      {"GARTENHAUS", false},      // more than 8
+      {"HAUS.ZEVX", false},       // more than 3 after the point
+      {"A.B.C", false},
+      {".ZEV", false},
+      {"HAUS*", false},
+      {"C:\\ALT\\", false},  // no name
+      {"C:\\ALT GUT\\HAUS", false},
+      {"C:\\LANGEORDNER\\HAUS", false},
+      {"C:\\\\HAUS", false},  // an empty folder name
+      {"AB:HAUS", false},
+      {"1:HAUS", false},
+      {"HAUS\xE9", false},  // é is no file-name letter
+  };
+  for (const auto& c : cases) EXPECT_EQ(namen::erlaubt(c.name), c.ok) << c.name;
 }
 
 // Figures far off the area or far larger than it cost no more than the area
@@ -229,7 +279,7 @@ TEST(TabletModel, FiguresAreClippedToTheArea) {
     EXPECT_EQ(!px.empty(), c.visible) << c.what;
     EXPECT_LT(px.size(), 4u * (640 + 448)) << c.what;
     for (const auto& p : px) {
-      ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 448) << c.what;
+      ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 11 && p.y <= 437) << c.what;
       if (c.arc) {
         ASSERT_TRUE(p.x >= 318 && p.y <= 226) << c.what << " " << p.x << "," << p.y;
       }
@@ -246,11 +296,12 @@ TEST(TabletModel, FiguresAreClippedToTheArea) {
   EXPECT_TRUE(arc.empty()) << "the upper part lies far above the area";
 
   std::vector<figur::Pixel> px;
+  // Clipped to the rows that show the area, 11 to 437.
   figur::linie_pixel(-1000, -1000, 2000, 2000, px);
   ASSERT_FALSE(px.empty());
-  EXPECT_EQ(px.front().x, 0);
-  EXPECT_EQ(px.back().y, 447);
-  for (const auto& p : px) ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 448);
+  EXPECT_EQ(px.front().x, 11);
+  EXPECT_EQ(px.back().y, 437);
+  for (const auto& p : px) ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 11 && p.y <= 437);
 }
 
 }  // namespace

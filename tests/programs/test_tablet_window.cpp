@@ -38,7 +38,7 @@ class TabletWindow : public ::testing::Test {
     how.env = {{"DISPLAY", display_},   {"ZEVANORT_MOUSE", ""},    {"ZEVANORT_VIDEO", ""},
                {"ZEVANORT_SCRIPT", ""}, {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=/"}};
     pid_t pid = zevtest::start({dir.file("tablet")}, how);
-    *window = zevtest::find_window(display_, "tablet", 20);
+    *window = zevtest::find_window(display_, "ZEVANORT - Zeichnen", 20);
     return pid;
   }
 
@@ -64,7 +64,7 @@ TEST_F(TabletWindow, TwoClicksMakeALineAndTheSaveButtonWritesIt) {
   zevtest::TempDir dir;
   std::string window;
   pid_t tablet = run_tablet(dir, &window);
-  ASSERT_FALSE(window.empty()) << "no window titled tablet";
+  ASSERT_FALSE(window.empty()) << "no window titled ZEVANORT - Zeichnen";
 
   // Waiting costs next to nothing.
   std::this_thread::sleep_for(1s);
@@ -88,7 +88,7 @@ TEST_F(TabletWindow, TwoClicksMakeALineAndTheSaveButtonWritesIt) {
   std::this_thread::sleep_for(500ms);
   x("key --delay 100 Return");
   EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
-  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
+  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
   EXPECT_EQ(dir.read("speich.inf"), "\r\n");
 }
 
@@ -98,7 +98,7 @@ TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
   zevtest::TempDir dir;
   std::string window;
   pid_t tablet = run_tablet(dir, &window);
-  ASSERT_FALSE(window.empty()) << "no window titled tablet";
+  ASSERT_FALSE(window.empty()) << "no window titled ZEVANORT - Zeichnen";
   std::this_thread::sleep_for(500ms);
   click(window, 100, 100);
   click(window, 200, 100);
@@ -108,7 +108,7 @@ TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
   x("key --window " + window + " j");
   EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
   EXPECT_EQ(dir.read("speich.inf"), "?\r\n");
-  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n35.71\r\n75.00\r\n35.71\r\n");
+  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
 }
 
 }  // namespace

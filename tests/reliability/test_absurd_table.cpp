@@ -60,6 +60,7 @@ TEST(AbsurdTable, EveryConverterZevconvAndTablet) {
         dir.write("start.inf", "1\r\n");
         dir.write("table.inf", table);
         dir.write("zev.tmp", kDrawing);
+        dir.write(output, "aus einem abgebrochenen Lauf");  // never left as this drawing's
         auto r = zevtest::run({dir.file(program)}, dir.path(), "", {}, 20);
         EXPECT_EQ(has(r.out, bad_number), !v.number) << r.out;
         const std::string p = program;
@@ -72,7 +73,7 @@ TEST(AbsurdTable, EveryConverterZevconvAndTablet) {
           EXPECT_FALSE(dir.exists(output));
         } else {
           EXPECT_EQ(r.exit_code, 0) << r.out;
-          EXPECT_TRUE(dir.exists(output));
+          EXPECT_NE(dir.read(output), "aus einem abgebrochenen Lauf");
         }
       }
 
@@ -104,6 +105,23 @@ TEST(AbsurdTable, EveryConverterZevconvAndTablet) {
         }
       }
     }
+  }
+}
+
+// Without zev.tmp every converter reports it, waits for Enter, and leaves
+// no work file, also none an earlier run left.
+TEST(AbsurdTable, NoDrawingLeavesNoWorkFile) {
+  for (const auto& [program, output] : kConverters) {
+    SCOPED_TRACE(program);
+    TempDir dir;
+    dir.copy_from_progdir(program);
+    dir.write("start.inf", "1\r\n");
+    dir.write("table.inf", "640\r\n448\r\n240\r\n160\r\n1\r\n");
+    dir.write(output, "aus einem abgebrochenen Lauf");
+    auto r = zevtest::run({dir.file(program)}, dir.path(), "\n", {}, 20);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(has(r.out, "meldet Fehler:\nIOResult = 2\n")) << r.out;
+    EXPECT_FALSE(dir.exists(output));
   }
 }
 

@@ -219,7 +219,7 @@ TEST(FullDisk, NothingIsReportedAsDone) {
        101,
        runtime_101,
        {{"p/verz.inf", "E:\\\r\nE:\\\r\n"}},
-       {"p/start.inf"},
+       {"p/start.inf", "p/zevanort.lck"},
        ""},
       {"zevconv",
        "zevconv",

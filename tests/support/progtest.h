@@ -107,7 +107,8 @@ RunResult run_headless(const std::vector<std::string>& argv, const std::string& 
                        const std::string& script, const std::string& drives);
 
 // Pieces of headless scripts. A key for a box or dialog waits a virtual
-// moment first: a key typed before the box's first pass is lost.
+// moment first, as a user waits for the box to show (a key typed before
+// waits in the keyboard buffer; a click before would miss).
 namespace script {
 std::string then(const std::string& key);
 std::string then_type(const std::string& text);

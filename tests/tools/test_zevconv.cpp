@@ -459,29 +459,36 @@ TEST_F(Zevconv, FailedWritesLeaveNoPartFiles) {
   }
 }
 
-// Ctrl-C while a large drawing is converted: the run ends with 130 and
-// leaves no temporary file; what it had finished is whole.
+// Ctrl-C, a request to terminate or a hang-up while a large drawing is
+// converted: the run ends at once with 130, nothing of it is put in place,
+// and no temporary file stays.
 TEST_F(Zevconv, InterruptLeavesNoPartFiles) {
   const std::string drawing = random_drawing(60000, 240, 160, 9);
   dir.write("big.zev", drawing);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execl(zevconv().c_str(), "zevconv", "-j", "1", "-t", "table.inf", "big.zev", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ASSERT_GT(pid, 0);
-  usleep(60000);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_TRUE(WEXITSTATUS(status) == 130 || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-  EXPECT_FALSE(has_temp(dir.path()));
-  if (WEXITSTATUS(status) == 130) {
-    for (const char* e : kExts) EXPECT_FALSE(dir.exists(std::string("big.") + e)) << e;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      // The page formats make the work last seconds.
+      execl(zevconv().c_str(), "zevconv", "-j", "1", "-f", "hpgl,dxf,ps,tiff,pcx,svg,pdf,eps,png", "-t", "table.inf",
+            "big.zev", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The signal comes while the work is under way: once its files are there.
+    for (int i = 0; i < 5000 && !has_temp(dir.path()); ++i) usleep(1000);
+    ASSERT_TRUE(has_temp(dir.path())) << "the conversion never began";
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(has_temp(dir.path()));
+    for (const char* e : {"hgl", "dxf", "ps", "tif", "pcx", "svg", "pdf", "eps", "png"})
+      EXPECT_FALSE(dir.exists(std::string("big.") + e)) << e;
   }
 }
 

@@ -449,7 +449,7 @@ TEST_F(ZevconvPages, FilesThatAreNoDrawing) {
        "keine Zeichnung (keine Zeile L, R, K oder B, mit der eine Figur beginnt)"},
       {"empty.zev", "", ""},
       {"blank.zev", "\r\n  \r\n\r\n", ""},
-      {"after.zev", crlf({"K", "50", "50", "10", "0", "0"}) + "\x1a" + std::string("\0\x01binary", 8), ""},
+      {"after.zev", crlf({"K", "50", "50", "10", "0", "0"}) + "\x1a" + std::string("\0\1binary", 8), ""},
       {"tabbed.zev", crlf({"R", "\t1", "2", "3", "4"}) + "\f", ""},
   };
   std::vector<std::string> args = {"-f", "svg,hpgl,tiff"};

@@ -48,6 +48,10 @@ void feed_mouse(const std::vector<MouseState>& states) {
   clk::set_clock_source(&kVirtual);
 }
 
+void queue_mouse(const std::vector<MouseState>& states) {
+  g_states.insert(g_states.end(), states.begin(), states.end());
+}
+
 int mouse_reads() { return g_reads; }
 const std::vector<uint32_t>& delays() { return g_delays; }
 uint64_t virtual_ms() { return g_now; }

@@ -16,6 +16,8 @@ struct MouseState {
 // stays where the last one left it, with no button down. Also makes the
 // clock virtual (from 0) until the next start_headless.
 void feed_mouse(const std::vector<MouseState>& states);
+// More states for the reads to come; the clock and the delays go on.
+void queue_mouse(const std::vector<MouseState>& states);
 // Reads of function 3 since feed_mouse.
 int mouse_reads();
 // The delays asked for since feed_mouse, in milliseconds, and the virtual time.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graph/graph.h"
+#include "platform/input/keyboard.h"
 #include "ui/feed.h"
 #include "ui/screen.h"
 #include "ui/uitest.h"
@@ -174,8 +175,9 @@ TEST(EditLine, ResultMayBeTheInitialString) {
 
 // The field, its cursor and its blink: the window is a bar chars cells wide
 // at the text's height; the cursor is the bottom edge of its cell, drawn in
-// the text colour and wiped in the fill colour; an idle cycle waits twice
-// 300 ms; plain cursor moves inside the window draw no text.
+// the text colour and wiped in the fill colour; keys are taken at once,
+// and while none waits the field looks at the mouse every 10 ms; plain
+// cursor moves inside the window draw no text.
 TEST(EditLine, DrawingAndBlink) {
   uitest::start_headless();
   uitest::feed_mouse({});
@@ -204,11 +206,118 @@ TEST(EditLine, DrawingAndBlink) {
                                                   {108, 116, 58, 7},
                                                   {116, 124, 58, 0},
                                                   {116, 124, 58, 7}}));
-  // Typing costs nothing; the idle cycle waits 300 ms, then the press is
-  // seen without a wait.
-  EXPECT_EQ(uitest::delays(), (std::vector<uint32_t>{300}));
+  // Typing costs nothing; each idle look at the mouse waits 10 ms, the
+  // press is taken by the read that sees it.
+  EXPECT_EQ(uitest::delays(), (std::vector<uint32_t>{10, 10, 10}));
+  EXPECT_EQ(uitest::mouse_reads(), 4);
   EXPECT_FALSE(screen::maus_hit_flag);
   EXPECT_EQ(screen::maus_buttons, 0);
+}
+
+// Idle, the cursor is on for 300 ms and off for 300 ms.
+TEST(EditLine, CursorBlinks) {
+  uitest::start_headless();
+  screen::hot_rects[1] = {300, 100, 100, 32};
+  std::vector<uitest::MouseState> idle(70);  // 70 reads, 10 ms apart
+  idle.push_back({350, 116, 1});
+  uitest::feed_mouse(idle);
+  graph::record(true);
+  std::string out;
+  screen::edit_line("abc", kX, kY, 5, 7, 0, 0, out);
+  graph::record(false);
+  EXPECT_EQ(screen::exit_code, 101);
+  std::vector<int> colours;
+  for (const graph::Op& op : uitest::ops("line")) colours.push_back(op.args[4]);
+  // On, off at 300 ms, on at 600 ms, off at the end.
+  EXPECT_EQ(colours, (std::vector<int>{0, 7, 0, 7}));
+  EXPECT_EQ(uitest::virtual_ms(), 700u);
+}
+
+// Enter, Tab and Esc end the entry in the step that reads them: no wait,
+// no look at the mouse; the keys typed after them stay for the next
+// reader.
+TEST(EditLine, EndsAtOnceAndLeavesTheKeysAfter) {
+  struct Case {
+    const char* typed;
+    int exit_code;
+    const char* result;
+  };
+  const Case cases[] = {{"ab<Enter>cd", 13, "ab"}, {"ab<Tab>cd", 9, "ab"}, {"ab<Esc>cd", 27, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    uitest::start_headless();
+    uitest::feed_mouse({});
+    uitest::feed_keys(keys(c.typed));
+    std::string out;
+    screen::edit_line("", kX, kY, 10, 7, 0, 0, out);
+    EXPECT_EQ(screen::exit_code, c.exit_code);
+    EXPECT_EQ(out, c.result);
+    EXPECT_TRUE(uitest::delays().empty());
+    EXPECT_EQ(uitest::mouse_reads(), 0);
+    std::string rest;
+    while (kbd::key_pressed()) rest += static_cast<char>(kbd::read_key());
+    EXPECT_EQ(rest, "cd");
+  }
+}
+
+// A preset shown selected: the first printable key replaces it, Backspace
+// and Del remove it, the cursor keys, Home and End keep it and edit as
+// usual; other extended keys leave it selected.
+TEST(EditLine, SelectedPreset) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a letter replaces it", "haus<Enter>", "haus"}, {"Backspace removes it", "<BS>x<Enter>", "x"},
+      {"Del removes it", "<Del>x<Enter>", "x"},        {"End keeps it, then edits", "<End>x<Enter>", "*.ZEVx"},
+      {"Home keeps it", "<Home>x<Enter>", "x*.ZEV"},   {"Right keeps it", "<R>x<Enter>", "*x.ZEV"},
+      {"Left keeps it", "<L>x<Enter>", "x*.ZEV"},      {"Up leaves it selected", "<Up>x<Enter>", "x"},
+      {"Enter at once keeps it", "<Enter>", "*.ZEV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uitest::start_headless();
+    uitest::feed_mouse({});
+    uitest::feed_keys(keys(c.typed));
+    std::string out;
+    screen::edit_line("*.ZEV", kX, kY, 10, 7, 0, 0, out, true);
+    EXPECT_EQ(out, c.result);
+  }
+  // Drawn white on blue while selected, and plain when the field ends.
+  uitest::start_headless();
+  uitest::feed_mouse({});
+  uitest::feed_keys(keys("<Enter>"));
+  graph::record(true);
+  std::string out;
+  screen::edit_line("*.ZEV", kX, kY, 10, 7, 0, 0, out, true);
+  graph::record(false);
+  auto texts = uitest::ops("text");
+  ASSERT_EQ(texts.size(), 3u);  // the field emptied, the selected text, the plain text
+  EXPECT_EQ(texts[0].text, "");
+  EXPECT_EQ(texts[1].text, "*.ZEV");
+  EXPECT_EQ(texts[1].args[2], screen::kSelectedText);
+  auto bars = uitest::ops("bar");
+  ASSERT_GE(bars.size(), 2u);
+  EXPECT_EQ(bars[1].args, (std::vector<int>{kX, kY, kX + 40, kY + 8, screen::kSelectedFill}));
+  EXPECT_EQ(texts.back().text, "*.ZEV");
+  EXPECT_EQ(texts.back().args[2], 0);
+}
+
+// F1 shows the help of the screen and goes on editing.
+TEST(EditLine, F1ShowsTheHelp) {
+  uitest::start_headless();
+  uitest::feed_mouse({});
+  static int shown = 0;
+  shown = 0;
+  screen::help_show = [] { ++shown; };
+  uitest::feed_keys({'a', 0, screen::kF1, 'b', 13});
+  std::string out;
+  screen::edit_line("", kX, kY, 10, 7, 0, 0, out);
+  screen::help_show = nullptr;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(out, "ab");
 }
 
 TEST(EditLine, HotRectangles) {
@@ -217,29 +326,32 @@ TEST(EditLine, HotRectangles) {
     std::vector<uitest::MouseState> mouse;
     bool stale_flag;
     int exit_code;
+    int reads;
   };
-  // Rectangle 1 (300, 100, 100 wide, 32 high) and 2 overlapping its right half.
+  // Rectangle 1 (300, 100, 100 wide, 32 high) and 2 overlapping its right
+  // half. Every run ends with a press in rectangle 2 alone at the end.
   const Case cases[] = {
-      {"a press strictly inside", {{}, {350, 116, 1}, {350, 116, 1}}, false, 101},
-      {"a click seen only by the cycle's first read", {{}, {350, 116, 1}, {350, 116, 0}}, false, 101},
-      {"a click seen only by its second read", {{}, {350, 116, 0}, {350, 116, 1}}, false, 101},
-      {"the later rectangle wins", {{}, {390, 116, 1}, {390, 116, 1}}, false, 102},
-      {"on the border", {{}, {300, 116, 1}, {350, 100, 1}}, false, 13},
-      {"the right button", {{}, {350, 116, 2}, {350, 116, 2}}, false, 13},
-      {"both buttons", {{}, {350, 116, 3}, {350, 116, 3}}, false, 13},
-      {"a flag left standing is no click", {{}, {}, {}}, true, 13},
+      {"a press strictly inside", {{}, {350, 116, 1}}, false, 101, 2},
+      {"a click released before the next read", {{350, 116, 1}, {350, 116, 0}}, false, 101, 1},
+      {"the later rectangle wins", {{}, {390, 116, 1}}, false, 102, 2},
+      {"on the border", {{}, {300, 116, 1}, {350, 100, 1}}, false, 102, 4},
+      {"the right button", {{}, {350, 116, 2}}, false, 102, 3},
+      {"both buttons", {{}, {350, 116, 3}}, false, 102, 3},
+      {"a flag left standing is no click", {{}}, true, 102, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     uitest::start_headless();
     screen::hot_rects[1] = {300, 100, 100, 32};
     screen::hot_rects[2] = {380, 40, 100, 32};
-    uitest::feed_keys(keys("<Enter>"));
-    uitest::feed_mouse(c.mouse);
+    std::vector<uitest::MouseState> mouse = c.mouse;
+    mouse.push_back({410, 116, 1});
+    uitest::feed_mouse(mouse);
     screen::maus_hit_flag = c.stale_flag;
     std::string out;
     screen::edit_line("", kX, kY, 10, 7, 0, 0, out);
     EXPECT_EQ(screen::exit_code, c.exit_code);
+    EXPECT_EQ(uitest::mouse_reads(), c.reads);
     EXPECT_EQ(out, "");
     EXPECT_FALSE(screen::maus_hit_flag);
   }

@@ -58,27 +58,32 @@ TEST(EntryField, EndsOnKeysAndClicks) {
 
 TEST(EntryAndList, FieldThenListByKeysAndClicks) {
   // The list's rows from y 140, 16 high; its entry column to x 282, the
-  // scroll column to x 298. A click into the list ends the field (102).
+  // scroll column to x 298. A click into the list ends the field (102);
+  // uidrive's list then takes clicks of its own: one selects a row, two on
+  // the same row within half a second choose it.
   struct Case {
     const char* what;
     std::string script;
+    int pause_ms;
     std::string out;
   };
   const Case cases[] = {
-      {"Tab, moves, Enter", "type haus.hgl\nkey Tab\nkey Down\nkey Down\nkey Enter\n",
+      {"Tab, moves, Enter", "type haus.hgl\nkey Tab\nkey Down\nkey Down\nkey Enter\n", 700,
        "exit 9\nname haus.hgl\nchosen E03\n"},
-      {"a click on a row, then on the cursor row", "click 200 196\nclick 200 196\nclick 200 196\n",
+      {"clicks on a row a user's pace apart select it, Enter chooses",
+       "click 200 196\nclick 200 196\nclick 200 196\nkey Enter\n", 700, "exit 102\nname \nchosen E04\n"},
+      {"a double click on a row chooses it", "click 200 196\nclick 200 196\nclick 200 196\n", 100,
        "exit 102\nname \nchosen E04\n"},
-      {"paging across pages", "key Tab\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Down\nkey Enter\n",
+      {"paging across pages", "key Tab\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nkey Down\nkey Enter\n", 700,
        "exit 9\nname \nchosen E32\n"},
-      {"the scroll column's down arrow", "key Tab\nclick 290 270\nclick 290 270\nkey Enter\n",
+      {"the scroll column's down arrow", "key Tab\nclick 290 270\nclick 290 270\nkey Enter\n", 700,
        "exit 9\nname \nchosen E03\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::string pages = list_of(dir, 40);
-    auto r = drive(dir, {"form", pages}, c.script, 700);
+    auto r = drive(dir, {"form", pages}, c.script, c.pause_ms);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/graph/graph.h"
+#include "platform/input/clock.h"
 #include "support/progtest.h"
 #include "ui/boxen.h"
 #include "ui/feed.h"
@@ -84,11 +85,12 @@ class ListUnit : public ::testing::Test {
 
   // A press seen by the dialog's last mouse read, released at (rx, ry);
   // the dialog reads the mouse again at the end of its pass.
+  // The clock goes on from click to click.
   void click(int x, int y, int rx, int ry) {
     screen::maus_x = static_cast<int16_t>(x);
     screen::maus_y = static_cast<int16_t>(y);
     screen::maus_buttons = 1;
-    uitest::feed_mouse({{rx, ry, 0}});
+    uitest::queue_mouse({{rx, ry, 0}});
     listbox::list_poll();
     screen::maus_read();
     listbox::list_poll();
@@ -238,12 +240,14 @@ TEST_F(ListUnit, ClicksOnRows) {
     int entries;
     int px, py, rx, ry;
     int row;
-    const char* chosen;
+    const char* clicked;
   };
+  // A click selects the row it is released on (also the cursor's row) and
+  // chooses nothing.
   const Case cases[] = {
-      {"a row moves the cursor there", 65, kEntryX, row_y(3), kEntryX, row_y(3), 3, ""},
-      {"the cursor row chooses", 65, kEntryX, row_y(1), kEntryX, row_y(1), 1, "E01"},
-      {"the release counts", 65, kEntryX, row_y(3), kEntryX, row_y(5), 5, ""},
+      {"a row moves the cursor there", 65, kEntryX, row_y(3), kEntryX, row_y(3), 3, "E03"},
+      {"the cursor row is selected, not chosen", 65, kEntryX, row_y(1), kEntryX, row_y(1), 1, "E01"},
+      {"the release counts", 65, kEntryX, row_y(3), kEntryX, row_y(5), 5, "E05"},
       // A release that finds no row changes nothing.
       {"released beside the rows", 65, kEntryX, row_y(3), 300, row_y(3), 1, ""},
       {"released in the scroll column", 65, kEntryX, row_y(3), 220, row_y(3), 1, ""},
@@ -259,16 +263,52 @@ TEST_F(ListUnit, ClicksOnRows) {
     open_entries(c.entries);
     click(c.px, c.py, c.rx, c.ry);
     EXPECT_EQ(list_cursor_row[1], c.row);
-    EXPECT_EQ(list_chosen[1], c.chosen);
+    EXPECT_EQ(listbox::list_clicked[1], c.clicked);
+    EXPECT_EQ(list_chosen[1], "");
   }
-  // Two clicks on the same row: the second chooses it.
+}
+
+// Two presses on the same entry within half a second choose it; slower, or
+// on another entry, or with the list opened anew between them, they only
+// select.
+TEST_F(ListUnit, DoubleClicks) {
+  struct Case {
+    const char* what;
+    int second_row;
+    uint32_t pause_ms;
+    bool reopen;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"the same entry at once", 8, 0, false, "E08"},     {"the same entry after 500 ms", 8, 500, false, "E08"},
+      {"the same entry after 501 ms", 8, 501, false, ""}, {"another entry", 9, 0, false, ""},
+      {"the list opened anew between", 8, 0, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    open_entries(65);
+    keys("D*4");  // window top 0, cursor on E05
+    click(kEntryX, row_y(8));
+    EXPECT_EQ(listbox::list_clicked[1], "E08");
+    EXPECT_EQ(list_chosen[1], "");
+    listbox::list_clicked[1].clear();
+    if (c.pause_ms) clk::delay_ms(c.pause_ms);
+    if (c.reopen) open_entries(65);
+    click(kEntryX, row_y(c.second_row));
+    EXPECT_EQ(list_chosen[1], c.chosen);
+    EXPECT_EQ(listbox::list_double[1], *c.chosen != 0);
+    EXPECT_EQ(listbox::list_clicked[1], *c.chosen ? "" : c.second_row == 8 ? "E08" : "E09");
+  }
+  // Enter chooses too, and is no double click.
   SetUp();
   open_entries(65);
-  keys("D*12");
-  click(kEntryX, row_y(4));
-  EXPECT_EQ(list_chosen[1], "");
-  click(kEntryX, row_y(4));
-  EXPECT_EQ(list_chosen[1], "E08");
+  click(kEntryX, row_y(2));
+  click(kEntryX, row_y(2));
+  ASSERT_TRUE(listbox::list_double[1]);
+  keys("E");
+  EXPECT_EQ(list_chosen[1], "E02");
+  EXPECT_FALSE(listbox::list_double[1]);
 }
 
 TEST_F(ListUnit, ScrollColumnRepeatsWhileHeld) {
@@ -328,7 +368,7 @@ TEST_F(ListUnit, TwoListsShareThePage) {
   // A press inside list 1 makes it current; its window and cursor stayed.
   click(kEntryX, row_y(4));
   EXPECT_EQ(listbox::list_current, 1);
-  EXPECT_EQ(list_chosen[1], "E04");
+  EXPECT_EQ(listbox::list_clicked[1], "E04");
   EXPECT_EQ(boxen::box_text.count, 30);
 }
 
@@ -390,6 +430,46 @@ TEST_F(ListUnit, DamagedListFileKeepsTheCursorInTheList) {
         EXPECT_LE(list_cursor_row[1], rows) << c.what << " after key " << n;
       }
     }
+  }
+}
+
+// Names that begin with the marker byte DCh (CP437 "\u2584"), one of them
+// that byte alone, as the listing writes them (sorted, so they come last):
+// every name is shown, also those after them and on the next page.
+TEST_F(ListUnit, NamesBeginningWithTheMarkerAreListed) {
+  const std::string m = "\xDC";
+  auto names = [](int plain, std::vector<std::string> more) {
+    std::vector<std::string> v;
+    for (int i = 1; i <= plain; ++i) v.push_back(name_of(i));
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"inside a page", names(3, {m, m + "B.TXT", m + m + ".TXT"})},
+      {"the marker name last on its page", names(29, {m, m + "B.TXT"})},
+      {"the marker name first on the next page", names(30, {m, m + m})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    int page = 0;
+    size_t i = 0;
+    do {
+      file += m + "\r\n" + std::to_string(++page) + "\r\n";
+      for (; i < c.entries.size() && i < 30u * page; ++i) file += c.entries[i] + "\r\n";
+    } while (i < c.entries.size());
+    file += m + "\r\n" + std::to_string(page + 1) + "\r\n";
+    dir.write("dat.lst", file);
+    open(1, "dat.lst", page);
+    std::vector<std::string> shown{at()};
+    for (size_t k = 1; k < c.entries.size(); ++k) {
+      keys("D");
+      shown.push_back(at());
+    }
+    EXPECT_EQ(shown, c.entries);
   }
 }
 

@@ -18,6 +18,7 @@ int create(std::string_view name, Handle* h);
 int read(Handle h, void* buf, uint32_t n, uint32_t* got);
 int write(Handle h, const void* buf, uint32_t n, uint32_t* written);
 int truncate(Handle h);
+int lock(Handle h);
 int close(Handle h);
 int seek(Handle h, int32_t offset, int whence, int32_t* new_pos);
 int file_length(Handle h, int32_t* length);

@@ -36,6 +36,14 @@ void write_line(std::string_view text) {
   if (g_screen) g_screen->write("\n");
 }
 
+void write_line_output(std::string_view text) {
+  dos::check_end();
+  std::string u = cp437::to_utf8(text);
+  std::fwrite(u.data(), 1, u.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 // Reads byte by byte from the input handle, as DOS reads a console line, so
 // that the rest of the input stays for the child programs.
 std::string read_line() {

@@ -14,6 +14,9 @@ namespace con {
 
 void write(std::string_view cp437_text);
 void write_line(std::string_view cp437_text);
+// A line to standard output alone, also while graphics are on: for a
+// program that shows the same on its graphics screen in a way of its own.
+void write_line_output(std::string_view cp437_text);
 // Reads one line from standard input (end of input gives an empty line).
 std::string read_line();
 // Waits until the user presses Enter: in the window while graphics are

@@ -54,6 +54,12 @@ int truncate(Handle h) {
   return e;
 }
 
+int lock(Handle h) {
+  int e = calls::lock(h);
+  if (trace::on()) trace::call("5Ch lock", handle(h), num(e));
+  return e;
+}
+
 int close(Handle h) {
   int e = calls::close(h);
   if (trace::on()) trace::call("3Eh close", handle(h), num(e));

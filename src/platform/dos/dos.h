@@ -38,6 +38,7 @@ enum : int {
   kNoMoreFiles = 18,
   kWriteFault = 29,
   kReadFault = 30,
+  kLockViolation = 33,
   kDiskFull = 39,    // callers report a short write with it (write answers the short count)
   kFileExists = 80,  // a name that must be new is taken
 };
@@ -67,6 +68,12 @@ int write(Handle h, const void* buf, uint32_t n, uint32_t* written);
 // INT 21h 40h with no bytes to write: the file ends at the current position.
 // The bytes cut off go back to an emulated disk.
 int truncate(Handle h);
+// INT 21h 5C00h, for the whole file: locks it against every other program,
+// as SHARE locks a region; a file another program holds locked answers 33,
+// at once. The lock is the host's: it ends when the handle is closed or the
+// program ends, however it ends (also killed). It is the program's own:
+// the programs it starts do not hold it.
+int lock(Handle h);
 // INT 21h 3Eh: a handle that open or create did not give answers 6 and
 // nothing is closed.
 int close(Handle h);

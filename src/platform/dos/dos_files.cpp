@@ -112,6 +112,12 @@ int truncate(Handle h) {
   return kOk;
 }
 
+// 5C00h for the whole file.
+int lock(Handle h) {
+  if (g_open.count(h) == 0) return kInvalidHandle;
+  return host::lock(h);
+}
+
 // 3Eh: a handle this program did not open answers 6 and nothing is closed.
 int close(Handle h) {
   if (g_open.erase(h) == 0) return kInvalidHandle;

@@ -136,6 +136,8 @@ void halt(int code) {
   std::exit(code);  // the atexit hook runs the chain
 }
 
+void take_end_signals() { install_handlers(); }
+
 void last_resort_add(ExitProc proc) {
   install_handlers();
   for (auto& p : g_last_resort) {

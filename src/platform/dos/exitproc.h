@@ -29,6 +29,12 @@ void exit_chain_add(ExitProc proc);
 // Runs the chain now and empties it (halt and a return from main do this).
 void run_exit_chain();
 
+// Takes SIGINT, SIGTERM and SIGHUP over for the exit chain now, as the first
+// exit_chain_add, last_resort_add or held file does, so that a program that
+// then handles some of them itself keeps its own handlers when later parts
+// of it add to the chain.
+void take_end_signals();
+
 // A procedure for the last-resort end: it runs inside a signal handler and
 // may only make async-signal-safe calls (tcsetattr, unlink, write).
 void last_resort_add(ExitProc proc);

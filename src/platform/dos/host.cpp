@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -353,6 +354,14 @@ int write(int fd, const void* buf, uint32_t n, uint32_t* written) {
 }
 
 int close(int fd) { return ::close(fd) == 0 ? kOk : kInvalidHandle; }
+
+int lock(int fd) {
+  int r;
+  do r = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  if (r != 0) return errno == EWOULDBLOCK ? kLockViolation : errno == EBADF ? kInvalidHandle : kAccessDenied;
+  return kOk;
+}
 
 int seek(int fd, int64_t offset, int whence, int64_t* pos) {
   int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END;

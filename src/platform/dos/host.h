@@ -82,6 +82,9 @@ int seek(int fd, int64_t offset, int whence, int64_t* pos);
 int file_size(int fd, int64_t* size);
 // Cuts the file to its first `length` bytes.
 int truncate(int fd, int64_t length);
+// The host's lock of a whole file (flock), taken at once or not at all
+// (33 while another process holds it).
+int lock(int fd);
 int unlink(const std::string& path);
 // Atomic rename over an existing file.
 int rename(const std::string& from, const std::string& to);

@@ -4,6 +4,7 @@
 // DOS shows on the graphics screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -26,6 +27,9 @@ void set_change_hook(void (*hook)());
 // The framebuffer's lock: a thread other than the program's reads the
 // framebuffer only while it holds it.
 std::unique_lock<std::mutex> lock_framebuffer();
+// The whole framebuffer replaced by a picture of its size (the launcher's
+// window shows what its child drew); any thread, as a drawing operation.
+void take_picture(const uint8_t* pixels, size_t n);
 
 // Console text on the graphics screen, as DOS writes it in a graphics mode:
 // the 8 x 8 font, white on black cells, from the top left; CR, LF and

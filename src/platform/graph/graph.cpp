@@ -59,6 +59,11 @@ uint64_t generation() { return g.generation.load(std::memory_order_acquire); }
 void set_change_hook(void (*hook)()) { g.on_change = hook; }
 std::unique_lock<std::mutex> lock_framebuffer() { return std::unique_lock<std::mutex>(g.lock); }
 
+void take_picture(const uint8_t* pixels, size_t n) {
+  Paint p;
+  std::memcpy(g.fb.data(), pixels, std::min(n, g.fb.size()));
+}
+
 }  // namespace detail
 
 int graph_result() {
@@ -327,6 +332,20 @@ void get_image(int x1, int y1, int x2, int y2, void* buffer) {
       for (int plane = 0; plane < 4; ++plane)
         if (c & (1 << plane)) row[plane * bpr + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
+  }
+}
+
+void put_pixels(int x, int y, int w, int h, const uint8_t* pixels, int stride) {
+  require_open();
+  record_op("put_pixels", {x, y, w, h});
+  const int cx1 = std::max(x, 0), cy1 = std::max(y, 0);
+  const int cx2 = std::min(x + w - 1, g.w - 1), cy2 = std::min(y + h - 1, g.h - 1);
+  if (!pixels || cx1 > cx2 || cy1 > cy2) return;
+  Paint paint;
+  for (int row = cy1; row <= cy2; ++row) {
+    const uint8_t* from = pixels + static_cast<size_t>(row - y) * stride + (cx1 - x);
+    uint8_t* to = &g.fb[static_cast<size_t>(row) * g.w + cx1];
+    for (int i = 0; i <= cx2 - cx1; ++i) to[i] = from[i] & 15;
   }
 }
 

@@ -86,6 +86,12 @@ void put_image(int x, int y, const void* buffer, int op);
 // whose head claims more than buffer_size bytes is not drawn, grError.
 void put_image(int x, int y, const void* buffer, uint32_t buffer_size, int op);
 
+// A block of w x h pixels, one palette index a byte, row after row with
+// `stride` bytes from one row to the next, put at (x, y) in one step and
+// clipped to the screen (a program's own picture of a screen part, put back
+// as a whole instead of pixel by pixel).
+void put_pixels(int x, int y, int w, int h, const uint8_t* pixels, int stride);
+
 // The framebuffer, one palette index per pixel, row after row; for the
 // backends and for tests.
 const uint8_t* framebuffer();
@@ -105,6 +111,7 @@ uint32_t palette_rgb(int color);
 //                justification, with the text in `text`
 //   "get_image"  x1, y1, x2, y2 (ordered)
 //   "put_image"  x, y, width, height, op
+//   "put_pixels" x, y, width, height
 struct Op {
   std::string name;
   std::vector<int> args;

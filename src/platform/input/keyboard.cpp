@@ -20,6 +20,8 @@ namespace kbd {
 namespace {
 
 const KeySource* g_source = nullptr;
+// Bytes put back by unread_key; they come before the source's.
+std::deque<uint8_t> g_unread;
 
 // The close request: set by a backend's thread, taken by the program's.
 std::atomic<bool> g_close{false};
@@ -311,17 +313,30 @@ void terminal_wait_enter() {
 
 }  // namespace
 
-void set_key_source(const KeySource* source) { g_source = source; }
+void set_key_source(const KeySource* source) {
+  g_source = source;
+  g_unread.clear();  // they belonged to the keys of the source before
+}
 
 bool key_pressed() {
   dos::check_end();
+  if (!g_unread.empty()) return true;
   return g_source ? g_source->pressed() : terminal_pressed();
 }
 
 uint8_t read_key() {
   dos::check_end();
+  if (!g_unread.empty()) {
+    uint8_t k = g_unread.front();
+    g_unread.pop_front();
+    return k;
+  }
   return g_source ? g_source->read() : terminal_read();
 }
+
+uint8_t shift_flags() { return g_source && g_source->shift_flags ? g_source->shift_flags() : 0; }
+
+void unread_key(uint8_t k) { g_unread.push_front(k); }
 
 int terminal_enter() {
   if (isatty(0)) {

@@ -35,6 +35,14 @@ enum : uint8_t {
 bool key_pressed();
 // Waits for a key; an extended key gives 0 and then its scan code.
 uint8_t read_key();
+// Puts a byte read back in front of the keys that wait, as if it had not
+// been read (a scan code looked at and left for its reader).
+void unread_key(uint8_t k);
+
+// INT 16h 02h: the shift keys held now, one bit each. A terminal reports
+// none (it sends keys, not their state).
+enum : uint8_t { kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08 };
+uint8_t shift_flags();
 
 // For a wait for Enter while graphics are started: looks at the terminal, or
 // at redirected standard input, without waiting. 1: Enter came (or a line

@@ -16,6 +16,8 @@ struct KeySource {
   // launcher's window hears of both); may be null.
   void (*close_taken)() = nullptr;
   void (*ended_by_close)() = nullptr;
+  // The shift keys held now, as shift_flags answers them; null: none.
+  uint8_t (*shift_flags)() = nullptr;
 };
 
 // null returns to the terminal.

@@ -22,6 +22,16 @@ void sdl_close();
 // A short tone in the window, where the machine has sound.
 void sdl_bell();
 
+// The launcher's window, for a program the launcher runs (channel.h): false
+// when it names none, or refuses this program.
+bool link_open();
+void link_close();
+void link_bell();
+void link_title(const std::string& utf8);
+
+// A title for the window backend.
+void sdl_title(const std::string& utf8);
+
 // Writes the framebuffer as a PNG (16-colour palette); false on failure.
 bool write_png(const std::string& path);
 

@@ -1,7 +1,11 @@
 // The headless backend: no window. Keys and the mouse come from the script
 // named by ZEVANORT_SCRIPT, one command a line:
-//   key NAME | type TEXT | move X Y | press left|right (or both) | release |
-//   click X Y | wait MS | shot FILE.png | close (the window's close button)
+//   key NAME | type TEXT | move X Y | press left|right|middle (or several) |
+//   release | click X Y | wheel N | hold shift|ctrl|alt (or several)|none |
+//   wait MS | shot FILE.png | close (the window's close button)
+// wheel N turns the mouse wheel by N notches, up (away from the user) for a
+// positive N, down for a negative one. hold keeps the shift keys named held
+// (as INT 16h reports them) until the next hold; "hold none" lets them go.
 // Commands are taken as the program polls: a key or mouse poll takes the next
 // command once the input of the previous one has been consumed (the keys
 // read, a mouse change seen by driver function 3). A line that is not right
@@ -54,6 +58,8 @@ struct Headless {
   size_t next = 0;
   std::deque<uint8_t> keys;
   int mx = 0, my = 0, buttons = 0;
+  int wheel = 0;              // notches not reported yet, negative up (the driver's sign)
+  uint8_t shifts = 0;         // the shift keys held (kbd::kLeftShift, ...)
   bool mouse_unseen = false;  // a mouse change function 3 has not reported yet
   int click = 0;              // 1: click pressed, not seen; 2: seen, release next poll
   uint64_t now = 0, wait_until = 0;
@@ -113,11 +119,23 @@ bool key_by_name(const std::string& name, std::vector<uint8_t>* out) {
                 {"Backspace", 8, 0},       {"Space", 32, 0},        {"CtrlC", 3, 0},
                 {"Up", 0, kbd::kUp},       {"Down", 0, kbd::kDown}, {"Left", 0, kbd::kLeft},
                 {"Right", 0, kbd::kRight}, {"PgUp", 0, kbd::kPgUp}, {"PgDn", 0, kbd::kPgDn},
-                {"Home", 0, kbd::kHome},   {"End", 0, kbd::kEnd},   {"Del", 0, kbd::kDel}};
+                {"Home", 0, kbd::kHome},   {"End", 0, kbd::kEnd},   {"Del", 0, kbd::kDel},
+                {"Ins", 0, kbd::kIns},     {"F1", 0, kbd::kF1},     {"F11", 0, kbd::kF11},
+                {"F12", 0, kbd::kF12},     {"ShiftTab", 0, 15}};
   for (auto& k : kNames) {
     if (strcasecmp(name.c_str(), k.name) == 0) {
       out->push_back(k.a);
       if (k.a == 0) out->push_back(k.b);
+      return true;
+    }
+  }
+  // F1 to F10: scan codes 59 to 68.
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+    int n = 0;
+    if (parse_int(name.substr(1), &n) && n >= 1 && n <= 10 && name.size() <= 3 && name[1] != '0' && name[1] != '+' &&
+        name[1] != '-') {
+      out->push_back(0);
+      out->push_back(static_cast<uint8_t>(kbd::kF1 + n - 1));
       return true;
     }
   }
@@ -221,9 +239,14 @@ bool cmd_click(const Line& l) {
 // "press left right" holds both buttons from the same moment on.
 bool cmd_press(const Line& l) {
   int bit = 0;
-  for (auto& w : l.words) bit |= w == "left" ? 1 : w == "right" ? 2 : 4;
-  if (bit == 0 || bit & 4 || l.words.size() > 2) {
-    complain(l.no, "press braucht left, right oder beide, nicht \"" + l.rest + "\"");
+  bool twice = false;
+  for (auto& w : l.words) {
+    const int b = w == "left" ? 1 : w == "right" ? 2 : w == "middle" ? 4 : 8;
+    twice |= (bit & b) != 0;
+    bit |= b;
+  }
+  if (bit == 0 || bit & 8 || twice) {
+    complain(l.no, "press braucht left, right, middle oder mehrere davon, nicht \"" + l.rest + "\"");
     return false;
   }
   h.buttons |= bit;
@@ -237,6 +260,38 @@ bool cmd_release(const Line& l) {
   h.click = 0;
   h.mouse_unseen = true;
   return true;
+}
+
+// The wheel, given to the program at its next mouse read.
+bool cmd_wheel(const Line& l) {
+  int n = 0;
+  if (l.words.size() != 1 || !parse_int(l.words[0], &n) || n == 0 || n < -1000 || n > 1000) {
+    complain(l.no, "wheel braucht eine Zahl von Rasten (1 bis 1000 nach oben, -1 bis -1000 nach unten), nicht \"" +
+                       l.rest + "\"");
+    return false;
+  }
+  h.wheel -= n;  // the driver counts a turn up as negative
+  h.mouse_unseen = true;
+  return true;
+}
+
+// The shift keys held from now on; they are no input to be consumed.
+bool cmd_hold(const Line& l) {
+  uint8_t flags = 0;
+  bool none = false, bad = l.words.empty();
+  for (auto& w : l.words) {
+    if (w == "shift") flags |= kbd::kLeftShift;
+    else if (w == "ctrl") flags |= kbd::kCtrl;
+    else if (w == "alt") flags |= kbd::kAlt;
+    else if (w == "none") none = true;
+    else bad = true;
+  }
+  if (bad || (none && l.words.size() > 1)) {
+    complain(l.no, "hold braucht shift, ctrl, alt (oder mehrere) oder none, nicht \"" + l.rest + "\"");
+    return false;
+  }
+  h.shifts = flags;
+  return false;
 }
 
 bool cmd_wait(const Line& l) {
@@ -272,9 +327,9 @@ bool cmd_shot(const Line& l) {
 const struct {
   const char* name;
   bool (*run)(const Line&);
-} kCommands[] = {{"key", cmd_key},     {"type", cmd_type},   {"move", cmd_move},
-                 {"click", cmd_click}, {"press", cmd_press}, {"release", cmd_release},
-                 {"wait", cmd_wait},   {"shot", cmd_shot},   {"close", cmd_close}};
+} kCommands[] = {{"key", cmd_key},     {"type", cmd_type},       {"move", cmd_move}, {"click", cmd_click},
+                 {"press", cmd_press}, {"release", cmd_release}, {"wait", cmd_wait}, {"shot", cmd_shot},
+                 {"close", cmd_close}, {"wheel", cmd_wheel},     {"hold", cmd_hold}};
 
 // Runs one script line; answers whether it gave input that must be consumed
 // before the next line is taken. A line that is not right is refused whole,
@@ -368,6 +423,17 @@ void mouse_read(int* x, int* y, int* b) {
 
 void mouse_reset() { set_pointer(graph::screen_width() / 2, graph::screen_height() / 2); }
 
+// Function 4 moves the virtual pointer; that is no input of the script.
+void mouse_set_position(int x, int y) { set_pointer(x, y); }
+
+int mouse_take_wheel() {
+  int n = h.wheel;
+  h.wheel = 0;
+  return n;
+}
+
+uint8_t shift_flags() { return h.shifts; }
+
 uint64_t now_ms() { return h.now; }
 
 void delay_ms(uint32_t ms) {
@@ -385,8 +451,9 @@ bool can_answer() {
   return !h.keys.empty() || !h.exhausted;
 }
 
-const kbd::KeySource kKeys{key_pressed, read_key, can_answer};
-const mouse::MouseSource kMouse{mouse_read, mouse_reset};
+const kbd::KeySource kKeys{
+    .pressed = key_pressed, .read = read_key, .can_answer = can_answer, .shift_flags = shift_flags};
+const mouse::MouseSource kMouse{mouse_read, mouse_reset, nullptr, mouse_set_position, mouse_take_wheel};
 const clk::ClockSource kClock{now_ms, delay_ms, time_of_day_ms};
 
 void load_script() {

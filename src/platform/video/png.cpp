@@ -1,10 +1,14 @@
-// Screenshots: the framebuffer as an 8-bit palette PNG in the 16 colours.
+// Screenshots: the framebuffer as an 8-bit palette PNG in the 16 colours,
+// or, while an underlay lies under it, the picture the window shows (the
+// underlay composed in) as an RGB PNG.
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "platform/graph/backend.h"
 #include "platform/graph/graph.h"
+#include "platform/graph/underlay.h"
 #include "platform/video/backends.h"
 
 namespace video {
@@ -22,6 +26,29 @@ bool write_png(const std::string& path) {
     return false;
   }
   png_init_io(png, f);
+  if (underlay::active()) {
+    std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
+    {
+      auto lock = graph::detail::lock_framebuffer();
+      underlay::compose(graph::framebuffer(), w, h, argb.data());
+    }
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = argb[static_cast<size_t>(y) * w + x];
+        row[3 * x] = static_cast<png_byte>(p >> 16);
+        row[3 * x + 1] = static_cast<png_byte>(p >> 8);
+        row[3 * x + 2] = static_cast<png_byte>(p);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+  }
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_color pal[16];

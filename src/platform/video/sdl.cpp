@@ -1,16 +1,25 @@
-// The window backend: the framebuffer in an SDL2 window, scaled by a whole
-// factor, the mouse pointer drawn over it when presented (never into the
-// framebuffer), keys turned into PC codes.
+// The window backend: the framebuffer in an SDL2 window, the mouse pointer
+// drawn over it when presented (never into the framebuffer), keys turned
+// into PC codes.
 //
 // The window has a thread of its own, which does every SDL call: it
 // presents what was drawn within a frame (at most 60 a second) also while
 // the program computes and polls nothing, repaints an uncovered window at
 // once, and queues keys and mouse button changes, each with the place where
-// it happened, for the program's polls. The program stays single-threaded:
-// it only draws into the framebuffer (under its lock) and reads the queues.
-// A poll that finds nothing waits a few milliseconds for the window, so a
-// waiting dialog costs next to no processor time. Closing the window ends
-// the program with 0, its exit chain run (at its next poll or drawing call).
+// it happened, for the program's polls (inputq.h). The program stays
+// single-threaded: it only draws into the framebuffer (under its lock) and
+// reads the queues. Closing the window is a close request of the input
+// (keyboard.h).
+//
+// The window can be resized, maximised and put to full screen (F11 or
+// Alt+Enter): the picture keeps its proportions, scaled by the largest
+// whole factor that fits, and by less than one only in a window smaller
+// than the screen; the rest is black. The pointer maps onto the screen's
+// pixels at any size.
+//
+// In the launcher the window serves the programs it runs (host.cpp): their
+// pictures come into the framebuffer from outside, and the input goes to
+// them (window.h).
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -38,11 +47,14 @@
 #include "platform/dos/exitproc.h"
 #include "platform/graph/backend.h"
 #include "platform/graph/graph.h"
+#include "platform/graph/underlay.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/keysource.h"
 #include "platform/input/mouse.h"
 #include "platform/input/mousesource.h"
 #include "platform/video/backends.h"
+#include "platform/video/inputq.h"
+#include "platform/video/window.h"
 
 extern char* program_invocation_short_name;  // glibc: the executable's base name
 
@@ -50,34 +62,35 @@ namespace video {
 namespace {
 
 constexpr uint32_t kFrameMs = 16;  // at most 60 frames a second
-constexpr int kIdleWaitMs = 20;    // what a poll that finds nothing waits at most
 // A change after a quiet time is presented this long after it came, so that
 // a program's hide pointer, draw, show pointer lands in one frame and the
 // pointer does not blink.
 constexpr uint64_t kSettleMs = 4;
 constexpr int kQuietMs = 250;  // the window thread's wait with nothing due
-constexpr size_t kMaxChanges = 64;
 
-// Input, from the window thread to the program's polls.
-struct Input {
-  std::mutex m;
-  std::condition_variable cv;
-  std::deque<uint8_t> keys;
-  struct Change {
-    int x, y, buttons;  // where a button went down or up, and the buttons after
-  };
-  std::deque<Change> changes;       // not reported yet, oldest first
-  int mx = 0, my = 0, buttons = 0;  // the pointer now
-} in;
-
-// What the last mouse poll reported (the program's thread).
-int g_last_x = -1, g_last_y = -1, g_last_buttons = -1;
+// The shift keys held, as the window last saw them (INT 16h's bits).
+std::atomic<uint8_t> g_shifts{0};
 
 struct Window {
   std::thread thread;
   std::atomic<bool> quit{false};
   std::atomic<bool> wake_pending{false};  // a wake-up is on its way to the thread
   std::atomic<bool> pointer_visible{false};
+  std::atomic<int> child_pointer{-1};  // a child's pointer: 1 shown, 0 hidden, -1 no child
+  std::atomic<const window::Forward*> forward{nullptr};
+  // The title, the pointer put by a child, whose picture: set by other
+  // threads, taken by the window's.
+  std::mutex set_lock;
+  std::string title = "ZEVANORT", source;
+  uint64_t source_generation = 0;  // the framebuffer's when the source was named
+  bool title_due = false;
+  bool move_due = false;
+  int move_x = 0, move_y = 0;
+  std::atomic<bool> move_pending{false};  // moves of the mouse wait for the pointer put
+  // A child's picture composed with its underlay, for the framebuffer of
+  // that generation.
+  std::vector<uint32_t> composed;
+  uint64_t composed_generation = ~0ull;
   // The program's thread wakes the window thread by pushing an event, which
   // SDL sends to the window through the X server: never while or after the
   // window goes, or the X library ends the program for a window that is
@@ -93,6 +106,12 @@ struct Window {
   SDL_Texture* texture = nullptr;
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
+  int mx = 0, my = 0;  // the pointer, in framebuffer pixels
+  // Where the picture lies in the window's drawing area, and the sizes of
+  // the window and its drawing area (which differ on a scaled desktop).
+  SDL_Rect view{0, 0, 0, 0};
+  int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+  bool fullscreen = false;
   uint64_t shown_generation = ~0ull;
   bool shown_pointer = false;
   int shown_mx = -1, shown_my = -1;
@@ -101,10 +120,12 @@ struct Window {
   bool expose = false;
   int audio = 0;  // 0 not tried, 1 open, -1 none
   SDL_AudioDeviceID audio_device = 0;
-  // ZEVANORT_FIRST_FRAME: the first frame with the program's drawing is
-  // still to be told; the framebuffer's generation when the window opened.
-  bool tell_first_frame = false;
+  // ZEVANORT_FIRST_FRAME: each program's first frame with its drawing is
+  // told (in the launcher's window the last frame of the one before, too);
+  // the framebuffer's generation when the window opened.
+  bool tell_frames = false;
   uint64_t blank_generation = 0;
+  std::string told_source;
 } s;
 
 // ---- the window thread --------------------------------------------------
@@ -114,24 +135,76 @@ const char* const kArrow[] = {"X",        "XX",       "XoX",       "XooX",      
                               "XoooooX",  "XooooooX", "XoooooooX", "XooooooooX", "XoooooXXXXX", "XooXooX",
                               "XoX XooX", "XX  XooX", "X    XooX", "     XooX",  "      XX"};
 
+bool pointer_shown_now() {
+  int child = s.child_pointer.load();
+  return child >= 0 ? child == 1 : s.pointer_visible.load();
+}
+
 bool needs_present() {
-  bool pointer = s.pointer_visible.load();
+  bool pointer = pointer_shown_now();
   return s.shown_generation != graph::detail::generation() || pointer != s.shown_pointer ||
-         (pointer && (in.mx != s.shown_mx || in.my != s.shown_my));
+         (pointer && (s.mx != s.shown_mx || s.my != s.shown_my));
+}
+
+void tell_frame(const char* what, const std::string& program, uint64_t ms_ago) {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  long long us = static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000 - static_cast<long long>(ms_ago) * 1000;
+  std::fprintf(stderr, "%s %s %lld.%06lld\n", what, program.c_str(), us / 1000000, us % 1000000);
+  std::fflush(stderr);
+}
+
+// The picture's place in the drawing area: the largest whole factor that
+// fits, centred; below one, the largest proportional size that fits.
+void lay_out() {
+  SDL_GetWindowSize(s.window, &s.win_w, &s.win_h);
+  if (SDL_GetRendererOutputSize(s.renderer, &s.out_w, &s.out_h) != 0) s.out_w = s.win_w, s.out_h = s.win_h;
+  s.win_w = std::max(s.win_w, 1), s.win_h = std::max(s.win_h, 1);
+  s.out_w = std::max(s.out_w, 1), s.out_h = std::max(s.out_h, 1);
+  int f = std::min(s.out_w / s.w, s.out_h / s.h), vw, vh;
+  if (f >= 1) {
+    vw = s.w * f;
+    vh = s.h * f;
+  } else {
+    double k = std::min(s.out_w / double(s.w), s.out_h / double(s.h));
+    vw = std::max(1, static_cast<int>(s.w * k));
+    vh = std::max(1, static_cast<int>(s.h * k));
+  }
+  s.view = {(s.out_w - vw) / 2, (s.out_h - vh) / 2, vw, vh};
+}
+
+// A point of the window (as SDL's events give it) in framebuffer pixels;
+// beyond the picture, its nearest edge.
+void to_screen(int wx, int wy, int* x, int* y) {
+  double ox = (wx + 0.5) * s.out_w / s.win_w, oy = (wy + 0.5) * s.out_h / s.win_h;
+  int fx = static_cast<int>(std::floor((ox - s.view.x) * s.w / s.view.w));
+  int fy = static_cast<int>(std::floor((oy - s.view.y) * s.h / s.view.h));
+  *x = std::clamp(fx, 0, s.w - 1);
+  *y = std::clamp(fy, 0, s.h - 1);
+}
+
+// The window point at the middle of a framebuffer pixel.
+void to_window(int x, int y, int* wx, int* wy) {
+  double ox = s.view.x + (x + 0.5) * s.view.w / s.w, oy = s.view.y + (y + 0.5) * s.view.h / s.h;
+  *wx = static_cast<int>(ox * s.win_w / s.out_w);
+  *wy = static_cast<int>(oy * s.win_h / s.out_h);
 }
 
 void present() {
   s.wake_pending.store(false);  // what is drawn after the copy wakes us anew
-  uint32_t lut[16];
-  for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | graph::palette_rgb(i);
   {
     auto lock = graph::detail::lock_framebuffer();
     s.shown_generation = graph::detail::generation();
-    const uint8_t* fb = graph::framebuffer();
-    for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = lut[fb[i] & 15];
+    bool theirs = false;
+    {
+      std::lock_guard<std::mutex> hold(s.set_lock);
+      theirs = s.composed_generation == s.shown_generation && s.composed.size() == s.pixels.size();
+      if (theirs) std::copy(s.composed.begin(), s.composed.end(), s.pixels.begin());
+    }
+    if (!theirs) underlay::compose(graph::framebuffer(), s.w, s.h, s.pixels.data());
   }
-  const bool pointer = s.pointer_visible.load();
-  const int mx = in.mx, my = in.my;  // only this thread writes them
+  const bool pointer = pointer_shown_now();
+  const int mx = s.mx, my = s.my;  // only this thread writes them
   if (pointer) {
     for (int row = 0; row < static_cast<int>(sizeof kArrow / sizeof kArrow[0]); ++row) {
       for (int col = 0; kArrow[row][col]; ++col) {
@@ -143,22 +216,29 @@ void present() {
     }
   }
   SDL_UpdateTexture(s.texture, nullptr, s.pixels.data(), s.w * 4);
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderClear(s.renderer);
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.view);
   SDL_RenderPresent(s.renderer);
   s.shown_pointer = pointer;
   s.shown_mx = mx;
   s.shown_my = my;
+  const uint64_t before = s.last_present;
   s.last_present = SDL_GetTicks64();
   s.due_since = 0;
-  if (s.tell_first_frame && s.shown_generation != s.blank_generation) {
-    s.tell_first_frame = false;
-    timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    std::fprintf(stderr, "ZEVANORT_FIRST_FRAME %s %lld.%06ld\n",
-                 program_invocation_short_name ? program_invocation_short_name : "zevanort",
-                 static_cast<long long>(t.tv_sec), t.tv_nsec / 1000);
-    std::fflush(stderr);
+  if (s.tell_frames && s.shown_generation != s.blank_generation) {
+    std::string source;
+    uint64_t named_at = 0;
+    {
+      std::lock_guard<std::mutex> hold(s.set_lock);
+      source = s.source;
+      named_at = s.source_generation;
+    }
+    if (source != s.told_source && s.shown_generation != named_at) {
+      if (!s.told_source.empty()) tell_frame("ZEVANORT_LAST_FRAME", s.told_source, s.last_present - before);
+      tell_frame("ZEVANORT_FIRST_FRAME", source, 0);
+      s.told_source = source;
+    }
   }
 }
 
@@ -217,21 +297,14 @@ void ring() {
   SDL_QueueAudio(s.audio_device, tone, sizeof tone);
 }
 
-// The keys wait as in the BIOS buffer: a key that finds it full is dropped
-// (here 30 bytes, an extended key taking two).
-constexpr size_t kMaxKeyBytes = 30;
-void push_key(uint8_t a) {
-  if (in.keys.size() < kMaxKeyBytes) in.keys.push_back(a);
-}
-void push_ext(uint8_t scan) {
-  if (in.keys.size() + 2 > kMaxKeyBytes) return;
-  in.keys.push_back(0);
-  in.keys.push_back(scan);
-}
+void push_key(uint8_t a) { inq::push_key(a); }
+void push_ext(uint8_t scan) { inq::push_ext(scan); }
 
-void take_pointer(int x, int y) {
-  in.mx = x < 0 ? 0 : x >= s.w ? s.w - 1 : x;
-  in.my = y < 0 ? 0 : y >= s.h ? s.h - 1 : y;
+void toggle_fullscreen() {
+  s.fullscreen = !s.fullscreen;
+  SDL_SetWindowFullscreen(s.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  lay_out();
+  s.expose = true;
 }
 
 // The keys that give no text: control characters and the extended keys.
@@ -239,6 +312,11 @@ void key_down(const SDL_KeyboardEvent& k) {
   const SDL_Keycode sym = k.keysym.sym;
   const uint16_t mod = k.keysym.mod;
   const bool ctrl = mod & KMOD_CTRL, num = mod & KMOD_NUM;
+  // F11 and Alt+Enter are the window's: full screen on and off.
+  if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
+    if (!k.repeat) toggle_fullscreen();
+    return;
+  }
   if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
     push_key(static_cast<uint8_t>(sym - SDLK_a + 1));  // Ctrl-C gives 3
     return;
@@ -295,8 +373,8 @@ void key_down(const SDL_KeyboardEvent& k) {
     push_ext(static_cast<uint8_t>(kbd::kF1 + (sym - SDLK_F1)));
     return;
   }
-  if (sym == SDLK_F11 || sym == SDLK_F12) {
-    push_ext(sym == SDLK_F11 ? kbd::kF11 : kbd::kF12);
+  if (sym == SDLK_F12) {
+    push_ext(kbd::kF12);
     return;
   }
   if (!num) {  // the keypad without Num Lock moves the cursor
@@ -350,56 +428,114 @@ void text_input(const char* t) {
   }
 }
 
+uint8_t shift_bits(uint16_t mod) {
+  return static_cast<uint8_t>((mod & KMOD_RSHIFT ? kbd::kRightShift : 0) | (mod & KMOD_LSHIFT ? kbd::kLeftShift : 0) |
+                              (mod & KMOD_CTRL ? kbd::kCtrl : 0) | (mod & KMOD_ALT ? kbd::kAlt : 0));
+}
+
 void handle(const SDL_Event& e) {
   if (e.type == s.wake_event) return;
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    uint8_t shifts = shift_bits(e.key.keysym.mod);
+    if (g_shifts.exchange(shifts) != shifts && s.forward.load()) s.forward.load()->shifts(shifts);
+  }
+  const window::Forward* fw = s.forward.load();
   switch (e.type) {
     case SDL_QUIT:  // follows the close of the last window: that was the request
       return;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          kbd::close_arrived();
-          in.cv.notify_all();
+          if (fw) {
+            fw->close();
+          } else {
+            kbd::close_arrived();
+            inq::wake();
+          }
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          lay_out();
+          s.expose = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
           s.expose = true;
           break;
         default:
           break;
       }
       return;
-    default:
-      break;
-  }
-  std::lock_guard<std::mutex> lock(in.m);
-  switch (e.type) {
     case SDL_KEYDOWN:
       key_down(e.key);
-      break;
+      if (fw) fw->keys();
+      return;
     case SDL_TEXTINPUT:
       text_input(e.text.text);
-      break;
-    case SDL_MOUSEMOTION:
-      take_pointer(e.motion.x, e.motion.y);
-      break;
+      if (fw) fw->keys();
+      return;
+    case SDL_MOUSEMOTION: {
+      // A pointer put by the program and not there yet wins over an old move.
+      if (s.move_pending.load()) return;
+      to_screen(e.motion.x, e.motion.y, &s.mx, &s.my);
+      inq::pointer_at(s.mx, s.my);
+      if (fw) {
+        int x, y, b;
+        inq::pointer_now(&x, &y, &b);
+        fw->pointer(x, y, b, false);
+      }
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      int n = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (n == 0) return;
+      inq::wheel(-n);  // SDL counts a turn away from the user as positive
+      if (fw) fw->wheel(-n);
+      return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+      int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                       : 0;
       if (bit == 0) return;
-      take_pointer(e.button.x, e.button.y);
-      if (e.type == SDL_MOUSEBUTTONDOWN) in.buttons |= bit;
-      else in.buttons &= ~bit;
-      if (in.changes.size() >= kMaxChanges) in.changes.pop_front();
-      in.changes.push_back({in.mx, in.my, in.buttons});
-      break;
+      to_screen(e.button.x, e.button.y, &s.mx, &s.my);
+      int x, y, b;
+      inq::pointer_now(&x, &y, &b);
+      b = e.type == SDL_MOUSEBUTTONDOWN ? b | bit : b & ~bit;
+      inq::button_change(s.mx, s.my, b);
+      if (fw) fw->pointer(s.mx, s.my, b, true);
+      return;
     }
     default:
       return;
   }
-  in.cv.notify_all();
+}
+
+// What other threads asked of the window: a new title, the pointer put
+// somewhere by the program.
+void take_requests() {
+  std::string title;
+  bool title_due = false, move_due = false;
+  int x = 0, y = 0;
+  {
+    std::lock_guard<std::mutex> hold(s.set_lock);
+    std::swap(title_due, s.title_due);
+    std::swap(move_due, s.move_due);
+    if (title_due) title = s.title;
+    x = s.move_x, y = s.move_y;
+  }
+  if (title_due) SDL_SetWindowTitle(s.window, title.c_str());
+  if (move_due) {
+    s.mx = std::clamp(x, 0, s.w - 1);
+    s.my = std::clamp(y, 0, s.h - 1);
+    int wx, wy;
+    to_window(s.mx, s.my, &wx, &wy);
+    SDL_WarpMouseInWindow(s.window, wx, wy);
+    s.move_pending.store(false);
+  }
 }
 
 // The largest whole factor at which the window fits the desktop's usable area
@@ -464,15 +600,20 @@ bool create_window() {
     return false;
   }
   const int f = scale_factor(s.w, s.h);
-  const char* title = program_invocation_short_name ? program_invocation_short_name : "zevanort";
-  s.window =
-      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.w * f, s.h * f, SDL_WINDOW_SHOWN);
+  std::string title;
+  {
+    std::lock_guard<std::mutex> hold(s.set_lock);
+    title = s.title;
+    s.title_due = false;
+  }
+  s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.w * f, s.h * f,
+                              SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
   if (s.window && !s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (s.renderer) {
-    SDL_RenderSetLogicalSize(s.renderer, s.w, s.h);
-    SDL_RenderSetIntegerScale(s.renderer, SDL_TRUE);
+    SDL_SetWindowMinimumSize(s.window, s.w / 2, s.h / 2);
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.w, s.h);
+    lay_out();
   }
   s.wake_event = SDL_RegisterEvents(1);
   if (!s.texture || s.wake_event == static_cast<uint32_t>(-1)) {
@@ -485,7 +626,8 @@ bool create_window() {
   s.shown_generation = ~0ull;
   s.expose = false;
   const char* tell = std::getenv("ZEVANORT_FIRST_FRAME");
-  s.tell_first_frame = tell && *tell;
+  s.tell_frames = tell && *tell;
+  s.told_source.clear();
   s.blank_generation = graph::detail::generation();
   present();
   return true;
@@ -518,6 +660,7 @@ void window_main(std::promise<bool>* ready) {
       while (SDL_PollEvent(&e)) handle(e);
     }
     if (s.quit.load()) break;
+    take_requests();
     if (s.expose) {
       s.expose = false;
       present();  // an uncovered window is painted at once
@@ -555,60 +698,29 @@ void wake_window() {
 
 void on_change() { wake_window(); }
 
-bool key_pressed() {
-  std::unique_lock<std::mutex> lock(in.m);
-  if (in.keys.empty())
-    in.cv.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs),
-                   [] { return !in.keys.empty() || dos::end_requested(); });
-  return !in.keys.empty();
-}
-
-uint8_t read_key() {
-  std::unique_lock<std::mutex> lock(in.m);
-  while (in.keys.empty()) {
-    in.cv.wait_for(lock, std::chrono::milliseconds(100), [] { return !in.keys.empty() || dos::end_requested(); });
-    if (in.keys.empty()) {
-      lock.unlock();
-      dos::check_end();
-      lock.lock();
-    }
-  }
-  uint8_t k = in.keys.front();
-  in.keys.pop_front();
-  return k;
-}
-
 bool can_answer() { return true; }
 
-// Function 3: a button change not reported yet comes first, with the place
-// where it happened; then the pointer as it is now. A poll that finds
-// nothing new waits briefly.
-void mouse_read(int* x, int* y, int* b) {
-  std::unique_lock<std::mutex> lock(in.m);
-  auto unchanged = [] {
-    return in.changes.empty() && in.mx == g_last_x && in.my == g_last_y && in.buttons == g_last_buttons;
-  };
-  if (unchanged())
-    in.cv.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs), [&] { return !unchanged() || dos::end_requested(); });
-  if (!in.changes.empty()) {
-    Input::Change c = in.changes.front();
-    in.changes.pop_front();
-    *x = c.x, *y = c.y, *b = c.buttons;
-  } else {
-    *x = in.mx, *y = in.my, *b = in.buttons;
-  }
-  g_last_x = *x, g_last_y = *y, g_last_buttons = *b;
+void mouse_reset() {}
+
+// Function 4: the pointer is there from now on; the window thread moves the
+// desktop's pointer after it.
+void mouse_set_position(int x, int y) {
+  x = std::clamp(x, 0, s.w - 1);
+  y = std::clamp(y, 0, s.h - 1);
+  inq::put_pointer(x, y);
+  window::move_pointer(x, y);
 }
 
-void mouse_reset() {}
+uint8_t shift_flags() { return g_shifts.load(); }
 
 void shown_changed() {
   bool visible = mouse::pointer_shown();
   if (s.pointer_visible.exchange(visible) != visible) wake_window();
 }
 
-const kbd::KeySource kKeys{key_pressed, read_key, can_answer};
-const mouse::MouseSource kMouse{mouse_read, mouse_reset, shown_changed};
+const kbd::KeySource kKeys{
+    .pressed = inq::key_pressed, .read = inq::read_key, .can_answer = can_answer, .shift_flags = shift_flags};
+const mouse::MouseSource kMouse{inq::mouse_read, mouse_reset, shown_changed, mouse_set_position, inq::take_wheel};
 
 void at_exit() { sdl_close(); }
 
@@ -621,15 +733,18 @@ bool sdl_open() {
   if (!(forced && *forced) && !display) return false;
   s.w = graph::screen_width();
   s.h = graph::screen_height();
+  s.mx = s.w / 2;
+  s.my = s.h / 2;
+  inq::reset(s.mx, s.my);
+  inq::set_read_hook(nullptr);
+  s.forward.store(nullptr);
+  s.child_pointer.store(-1);
   {
-    std::lock_guard<std::mutex> lock(in.m);
-    in.keys.clear();
-    in.changes.clear();
-    in.buttons = 0;
-    in.mx = s.w / 2;
-    in.my = s.h / 2;
+    std::lock_guard<std::mutex> hold(s.set_lock);
+    s.source = program_invocation_short_name ? program_invocation_short_name : "zevanort";
+    s.source_generation = ~0ull;
+    s.move_due = false;
   }
-  g_last_x = g_last_y = g_last_buttons = -1;
   s.quit.store(false);
   {
     std::lock_guard<std::mutex> hold(s.push_lock);
@@ -679,6 +794,8 @@ void sdl_close() {
   s.thread.join();
 }
 
+void sdl_title(const std::string& utf8) { window::set_title(utf8); }
+
 void sdl_bell() {
   if (!s.thread.joinable()) return;
   s.bells.fetch_add(1);
@@ -686,3 +803,51 @@ void sdl_bell() {
 }
 
 }  // namespace video
+
+namespace video::window {
+
+void set_forward(const Forward* forward) { s.forward.store(forward); }
+
+void show_pointer(bool shown) {
+  s.child_pointer.store(shown ? 1 : 0);
+  wake_window();
+}
+
+void move_pointer(int x, int y) {
+  {
+    std::lock_guard<std::mutex> hold(s.set_lock);
+    s.move_due = true;
+    s.move_x = x;
+    s.move_y = y;
+  }
+  s.move_pending.store(true);
+  inq::pointer_at(std::clamp(x, 0, s.w - 1), std::clamp(y, 0, s.h - 1));
+  push_wake();
+}
+
+void set_title(const std::string& utf8) {
+  {
+    std::lock_guard<std::mutex> hold(s.set_lock);
+    s.title = utf8;
+    s.title_due = true;
+  }
+  if (s.thread.joinable()) push_wake();
+}
+
+void set_composed(const uint32_t* argb, size_t n, uint64_t generation) {
+  std::lock_guard<std::mutex> hold(s.set_lock);
+  if (!argb) {
+    s.composed_generation = ~0ull;
+    return;
+  }
+  s.composed.assign(argb, argb + n);
+  s.composed_generation = generation;
+}
+
+void set_source(const std::string& name) {
+  std::lock_guard<std::mutex> hold(s.set_lock);
+  s.source = name;
+  s.source_generation = graph::detail::generation();
+}
+
+}  // namespace video::window

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/dos/console.h"
+#include "platform/dos/cp437.h"
 #include "platform/dos/exitproc.h"
 #include "platform/graph/backend.h"
 #include "platform/graph/graph.h"
@@ -20,17 +21,20 @@
 namespace video {
 namespace {
 
-enum class Backend { None, Sdl, Headless };
+enum class Backend { None, Sdl, Link, Headless };
 Backend g_open = Backend::None;
+std::string g_title = "ZEVANORT";
 
 void close_backend() {
   if (g_open == Backend::Sdl) sdl_close();
+  if (g_open == Backend::Link) link_close();
   if (g_open == Backend::Headless) headless_close();
   g_open = Backend::None;
 }
 
 void screen_bell() {
   if (g_open == Backend::Sdl) sdl_bell();
+  if (g_open == Backend::Link) link_bell();
 }
 
 void screen_write(std::string_view text) {
@@ -60,6 +64,15 @@ void screen_wait_enter() {
 const con::ScreenHook kScreen{screen_write, screen_wait_enter, screen_bell};
 
 }  // namespace
+
+void set_title(std::string_view cp437) {
+  g_title = cp437::to_utf8(cp437);
+  sdl_title(g_title);  // also for a window opened later
+  if (g_open == Backend::Link) link_title(g_title);
+}
+
+std::string title() { return cp437::from_utf8(g_title); }
+
 }  // namespace video
 
 namespace graph {
@@ -88,7 +101,14 @@ void init_graph() {
                      : strcasecmp(name, "headless") == 0             ? video::Backend::Headless
                                                                      : video::Backend::None;
   detail::open(w, h);
-  bool ok = b == video::Backend::Sdl ? video::sdl_open() : b == video::Backend::Headless && video::headless_open();
+  // A program of the launcher's chain draws in the launcher's window.
+  if (b == video::Backend::Sdl && video::link_open()) {
+    b = video::Backend::Link;
+    video::link_title(video::g_title);
+  }
+  bool ok = b == video::Backend::Link  ? true
+            : b == video::Backend::Sdl ? video::sdl_open()
+                                       : b == video::Backend::Headless && video::headless_open();
   if (!ok) {
     detail::close();
     detail::set_result(grNotDetected);

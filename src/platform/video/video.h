@@ -2,6 +2,9 @@
 // the graphics library (graph.h) and feed the keyboard, clock and mouse.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace graph {
 
 // Starts graphics with automatic detection: the mode of ZEVANORT_GRAPHICS
@@ -17,3 +20,14 @@ void init_graph();
 void close_graph();
 
 }  // namespace graph
+
+namespace video {
+
+// The window's title (CP437), the suite and the step of the run
+// ("ZEVANORT - Zeichnen"): kept until changed, taken by a window opened
+// later. Unset, "ZEVANORT". In the launcher's window, the title of the
+// program whose screen it shows.
+void set_title(std::string_view cp437);
+std::string title();
+
+}  // namespace video

@@ -23,10 +23,15 @@ int clamp_int(double v) {
   return static_cast<int>(std::lround(v));
 }
 
-bool on_area(int x, int y) { return x >= 0 && y >= 0 && x < area_w && y < area_h; }
+// The pixels that show the area: figures are clipped to them.
+ansicht::Bereich g_clip;
+void clip_fit() { g_clip = ansicht::flaeche(flaeche::view); }
 
-double px_x(double mm) { return mm / flaeche::width_mm * area_w; }
-double px_y(double mm) { return mm / flaeche::height_mm * area_h; }
+bool on_area(int x, int y) { return x >= g_clip.x1 && y >= g_clip.y1 && x <= g_clip.x2 && y <= g_clip.y2; }
+
+double px_x(double mm) { return ansicht::px_x(flaeche::view, mm); }
+double px_y(double mm) { return ansicht::px_y(flaeche::view, mm); }
+double px_r(double mm) { return mm * flaeche::view.scale; }
 
 // Bresenham's line, pixel by pixel.
 template <class Plot>
@@ -54,6 +59,7 @@ struct Layer {
 } g_layer;
 
 void layer_fit() {
+  clip_fit();
   if (g_layer.w == area_w && g_layer.h == area_h) return;
   g_layer.w = area_w;
   g_layer.h = area_h;
@@ -94,7 +100,8 @@ struct Collect {
 template <class Out>
 void segment(const Out& out, double x1, double y1, double x2, double y2) {
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  const double lo_x = 0, lo_y = 0, hi_x = area_w - 1, hi_y = area_h - 1;
+  if (g_clip.x1 > g_clip.x2 || g_clip.y1 > g_clip.y2) return;
+  const double lo_x = g_clip.x1, lo_y = g_clip.y1, hi_x = g_clip.x2, hi_y = g_clip.y2;
   double t0 = 0, t1 = 1, dx = x2 - x1, dy = y2 - y1;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
@@ -108,8 +115,9 @@ void segment(const Out& out, double x1, double y1, double x2, double y2) {
     else t1 = std::min(t1, t);
     if (t0 > t1) return;
   }
-  auto fix = [](double v, double hi) { return static_cast<int>(std::clamp(v, 0.0, hi) + 0.5); };
-  out.line(fix(x1 + t0 * dx, hi_x), fix(y1 + t0 * dy, hi_y), fix(x1 + t1 * dx, hi_x), fix(y1 + t1 * dy, hi_y));
+  auto fix = [](double v, double lo, double hi) { return static_cast<int>(std::clamp(v, lo, hi) + 0.5); };
+  out.line(fix(x1 + t0 * dx, lo_x, hi_x), fix(y1 + t0 * dy, lo_y, hi_y), fix(x1 + t1 * dx, lo_x, hi_x),
+           fix(y1 + t1 * dy, lo_y, hi_y));
 }
 
 template <class Out>
@@ -141,8 +149,8 @@ struct ArcTest {
         sy(std::sin(a1 * kPi / 180)),
         ex(std::cos(a2 * kPi / 180)),
         ey(std::sin(a2 * kPi / 180)),
-        kx(flaeche::width_mm / area_w),
-        ky(flaeche::height_mm / area_h),
+        kx(1 / flaeche::view.scale),
+        ky(1 / flaeche::view.scale),
         wide(a2 - a1 > 180) {}
   // x, y: the offset from the centre in pixels, y downwards.
   bool on(double x, double y) const {
@@ -198,13 +206,15 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return;
   rx = std::fabs(rx);
   ry = std::fabs(ry);
-  if (cx + rx < -1 || cx - rx > area_w || cy + ry < -1 || cy - ry > area_h) return;
+  const ansicht::Bereich c = g_clip;
+  if (c.x1 > c.x2 || c.y1 > c.y2) return;
+  if (cx + rx < c.x1 - 1 || cx - rx > c.x2 + 1 || cy + ry < c.y1 - 1 || cy - ry > c.y2 + 1) return;
   // An area lying wholly inside the ellipse sees nothing of it.
   auto inside = [&](double x, double y) {
     double u = (x - cx) / (rx - 1), v = (y - cy) / (ry - 1);
     return rx > 1 && ry > 1 && u * u + v * v < 1;
   };
-  if (inside(0, 0) && inside(area_w - 1, 0) && inside(0, area_h - 1) && inside(area_w - 1, area_h - 1)) return;
+  if (inside(c.x1, c.y1) && inside(c.x2, c.y1) && inside(c.x1, c.y2) && inside(c.x2, c.y2)) return;
 
   const ArcTest test(arc && a2 - a1 < 360, a1, a2);
   const double d = std::sqrt(rx * rx + ry * ry);
@@ -214,7 +224,7 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
   if (rx <= kQuarterLimit && ry <= kQuarterLimit) {
     // The rejection above keeps the centre within a few thousand pixels.
     const int X = static_cast<int>(std::floor(cx + 0.5)), Y = static_cast<int>(std::floor(cy + 0.5));
-    const bool clip = X - rx - 1 < 0 || Y - ry - 1 < 0 || X + rx + 1 > area_w - 1 || Y + ry + 1 > area_h - 1;
+    const bool clip = X - rx - 1 < c.x1 || Y - ry - 1 < c.y1 || X + rx + 1 > c.x2 || Y + ry + 1 > c.y2;
     if (clip && test.arc) quarters<true, true>(out, X, Y, rx, ry, col_k, row_k, test);
     else if (clip) quarters<true, false>(out, X, Y, rx, ry, col_k, row_k, test);
     else if (test.arc) quarters<false, true>(out, X, Y, rx, ry, col_k, row_k, test);
@@ -229,14 +239,14 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
   };
   // A point of a column (row) whose other coordinate may lie far off.
   auto at_column = [&](int x, double y) {
-    if (y >= -0.5 && y < area_h - 0.5) plot(x, rnd(y));
+    if (y >= c.y1 - 0.5 && y < c.y2 + 0.5) plot(x, rnd(y));
   };
   auto at_row = [&](int y, double x) {
-    if (x >= -0.5 && x < area_w - 0.5) plot(rnd(x), y);
+    if (x >= c.x1 - 0.5 && x < c.x2 + 0.5) plot(rnd(x), y);
   };
   {
-    int a = static_cast<int>(std::max(0.0, std::ceil(cx - col_k) - 1));
-    int b = static_cast<int>(std::min(area_w - 1.0, std::floor(cx + col_k) + 1));
+    int a = static_cast<int>(std::max<double>(c.x1, std::ceil(cx - col_k) - 1));
+    int b = static_cast<int>(std::min<double>(c.x2, std::floor(cx + col_k) + 1));
     for (int x = a; x <= b; ++x) {
       double u = (x - cx) / rx;
       if (u * u > 1) continue;
@@ -246,8 +256,8 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
     }
   }
   {
-    int a = static_cast<int>(std::max(0.0, std::ceil(cy - row_k) - 1));
-    int b = static_cast<int>(std::min(area_h - 1.0, std::floor(cy + row_k) + 1));
+    int a = static_cast<int>(std::max<double>(c.y1, std::ceil(cy - row_k) - 1));
+    int b = static_cast<int>(std::min<double>(c.y2, std::floor(cy + row_k) + 1));
     for (int y = a; y <= b; ++y) {
       double v = (y - cy) / ry;
       if (v * v > 1) continue;
@@ -268,13 +278,13 @@ void figure(const Out& out, const Figur& f) {
       rectangle(out, px_x(f.n[0]), px_y(f.n[1]), px_x(f.n[2]), px_y(f.n[3]));
       break;
     case Art::kKreis:
-      ellipse(out, px_x(f.n[0]), px_y(f.n[1]), px_x(f.n[2]), px_y(f.n[2]), false, 0, 0);
+      ellipse(out, px_x(f.n[0]), px_y(f.n[1]), px_r(f.n[2]), px_r(f.n[2]), false, 0, 0);
       break;
     case Art::kBogen: {
       // An arc whose end angle is below its start angle is the same arc
       // taken the other way round.
       double a1 = std::min(f.n[2], f.n[3]), a2 = std::max(f.n[2], f.n[3]);
-      ellipse(out, px_x(f.n[0]), px_y(f.n[1]), px_x(f.r), px_y(f.r), true, a1, a2);
+      ellipse(out, px_x(f.n[0]), px_y(f.n[1]), px_r(f.r), px_r(f.r), true, a1, a2);
       break;
     }
     case Art::kAndere:
@@ -293,7 +303,12 @@ struct Band {
 
 }  // namespace
 
-Kasten flaeche_kasten() { return {0, 0, area_w - 1, area_h - 1}; }
+Kasten flaeche_kasten() {
+  const ansicht::Bereich b = ansicht::flaeche(flaeche::view);
+  return {b.x1, b.y1, b.x2, b.y2};
+}
+
+Kasten ansicht_kasten() { return {0, 0, area_w - 1, area_h - 1}; }
 
 Kasten schnitt(Kasten a, Kasten b) {
   return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
@@ -329,39 +344,36 @@ Kasten kasten(const Figur& f) {
 namespace {
 
 // Calls f(x, y) for every grid point in the box.
+// The grid counts from the lower left corner, as the user sees the area:
+// dot (i, j) stands i grid steps right of it and j above it.
 template <class F>
 void grid_points(Kasten k, const F& f) {
-  const double sx = flaeche::x_px(flaeche::kGitter), sy = flaeche::y_px(flaeche::kGitter);
-  if (!(sx >= 3 && sy >= 3)) return;  // a grid this fine would only grey the area
+  k = schnitt(k, flaeche_kasten());
+  if (k.leer()) return;
+  const ansicht::Ansicht& v = flaeche::view;
+  const double step = flaeche::kGitter / 100.0 * v.scale;
+  if (!(step >= 3)) return;  // a grid this fine would only grey the area
   const double nx = std::floor(flaeche::width_mm * 100 / flaeche::kGitter);
   const double ny = std::floor(flaeche::height_mm * 100 / flaeche::kGitter);
-  const int i0 = static_cast<int>(std::max(0.0, std::ceil((k.x1 - 0.5) / sx)));
-  const int i1 = static_cast<int>(std::min(nx, std::floor((k.x2 + 0.5) / sx)));
-  const int j0 = static_cast<int>(std::max(0.0, std::ceil((k.y1 - 0.5) / sy)));
-  const int j1 = static_cast<int>(std::min(ny, std::floor((k.y2 + 0.5) / sy)));
+  // Row of the lower edge: the area's height below its top.
+  const double x0 = v.ox, y0 = ansicht::px_y(v, flaeche::gezeigt_y(0) / 100.0);
+  const int i0 = static_cast<int>(std::max(0.0, std::ceil((k.x1 - 0.5 - x0) / step)));
+  const int i1 = static_cast<int>(std::min(nx, std::floor((k.x2 + 0.5 - x0) / step)));
+  const int j0 = static_cast<int>(std::max(0.0, std::ceil((y0 - k.y2 - 0.5) / step)));
+  const int j1 = static_cast<int>(std::min(ny, std::floor((y0 - k.y1 + 0.5) / step)));
   for (int j = j0; j <= j1; ++j) {
-    int y = rnd(j * sy);
+    int y = rnd(y0 - j * step);
     if (y < k.y1 || y > k.y2) continue;
     for (int i = i0; i <= i1; ++i) {
-      int x = rnd(i * sx);
+      int x = rnd(x0 + i * step);
       if (x >= k.x1 && x <= k.x2) f(x, y);
     }
   }
 }
 
-// The screen over the box from the layer, a bar per run of equal pixels.
+// The screen over the box from the layer, in one step.
 void mend_screen(Kasten k) {
-  int fill = -1;
-  for (int y = k.y1; y <= k.y2; ++y) {
-    const uint8_t* row = &g_layer.px[static_cast<size_t>(y) * g_layer.w];
-    for (int x = k.x1; x <= k.x2;) {
-      int e = x;
-      while (e < k.x2 && row[e + 1] == row[x]) ++e;
-      if (row[x] != fill) graph::set_fill_style_solid(fill = row[x]);
-      graph::bar(x, y, e, y);
-      x = e + 1;
-    }
-  }
+  graph::put_pixels(k.x1, k.y1, k.x2 - k.x1 + 1, k.y2 - k.y1 + 1, &g_layer.at(k.x1, k.y1), g_layer.w);
 }
 
 }  // namespace
@@ -374,9 +386,14 @@ void zeichnen(const Figur& f) {
 
 void neu_zeichnen(Kasten k) {
   layer_fit();
-  k = schnitt(k, flaeche_kasten());
+  k = schnitt(k, ansicht_kasten());
   if (k.leer()) return;
-  for (int y = k.y1; y <= k.y2; ++y) std::fill_n(&g_layer.at(k.x1, y), k.x2 - k.x1 + 1, static_cast<uint8_t>(kFlaeche));
+  const Kasten a = flaeche_kasten();
+  for (int y = k.y1; y <= k.y2; ++y) {
+    uint8_t* row = &g_layer.at(0, y);
+    const bool on = y >= a.y1 && y <= a.y2;
+    for (int x = k.x1; x <= k.x2; ++x) row[x] = on && x >= a.x1 && x <= a.x2 ? kFlaeche : kRand;
+  }
   if (g_layer.gitter) grid_points(k, [](int x, int y) { g_layer.at(x, y) = kPunkt; });
   // A record drawn whole changes no pixel outside the box: every figure
   // there is drawn already.
@@ -393,7 +410,7 @@ void gitter(bool on) {
   layer_fit();
   g_layer.gitter = on;
   const uint8_t from = on ? kFlaeche : kPunkt, to = on ? kPunkt : kFlaeche;
-  grid_points(flaeche_kasten(), [&](int x, int y) {
+  grid_points(ansicht_kasten(), [&](int x, int y) {
     if (g_layer.at(x, y) != from) return;
     g_layer.at(x, y) = to;
     graph::put_pixel(x, y, to);
@@ -401,27 +418,31 @@ void gitter(bool on) {
 }
 
 void linie_pixel(double x1, double y1, double x2, double y2, std::vector<Pixel>& out) {
+  clip_fit();
   segment(Collect{out}, x1, y1, x2, y2);
 }
 
 void rechteck_pixel(double x1, double y1, double x2, double y2, std::vector<Pixel>& out) {
+  clip_fit();
   rectangle(Collect{out}, x1, y1, x2, y2);
 }
 
 void ellipse_pixel(double cx, double cy, double rx, double ry, bool arc, double a1, double a2,
                    std::vector<Pixel>& out) {
+  clip_fit();
   ellipse(Collect{out}, cx, cy, rx, ry, arc, a1, a2);
 }
 
 void band_zeigen(const std::vector<Pixel>& pixels) {
   band_weg();
+  clip_fit();
   if (g_band.w != area_w || g_band.h != area_h) {
     g_band.w = area_w;
     g_band.h = area_h;
     g_band.held.assign(static_cast<size_t>(area_w) * area_h, 0);
   }
   for (const Pixel& p : pixels) {
-    if (!on_area(p.x, p.y)) continue;
+    if (p.x < 0 || p.y < 0 || p.x >= area_w || p.y >= area_h) continue;
     uint8_t& held = g_band.held[static_cast<size_t>(p.y) * area_w + p.x];
     if (held) continue;
     held = 1;

@@ -1,10 +1,9 @@
 // Figures on the screen: the records of the drawing drawn onto the tracing
-// area and clipped to it, the grid dots, and the rubber band, whose pixels
-// are drawn inverted over the screen and put back as they were.
-//
-// Millimetres map to pixels on each axis by its own scale (a mouse covers
-// 640 x 448 pixels with 240 x 160 mm), so a circle of the drawing is an
-// ellipse on the screen, as the converters' outputs show it in proportion.
+// area through the view (flaeche::view) and clipped to the pixels that show
+// the area, the grid dots, and the rubber band, whose pixels are drawn
+// inverted over the screen and put back as they were. The view's pixels
+// beside the area (where its proportions differ from the view's) are the
+// margin.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +13,18 @@
 
 namespace figur {
 
-// Colours: the area, the figures, the grid dots.
-constexpr int kFlaeche = 1, kStrich = 15, kPunkt = 7;
+// Colours: the area, the figures, the grid dots, the margin beside the area.
+constexpr int kFlaeche = 1, kStrich = 15, kPunkt = 7, kRand = 8;
 
 // A box of pixels, both corners included; empty when x1 > x2 or y1 > y2.
 struct Kasten {
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
   bool leer() const { return x1 > x2 || y1 > y2; }
 };
-// The whole area, and the part of a box that lies on it.
+// The pixels that show the area, the whole view, and the part of a box that
+// lies on another.
 Kasten flaeche_kasten();
+Kasten ansicht_kasten();
 Kasten schnitt(Kasten a, Kasten b);
 // Where a record may touch the area (its full circle for an arc); empty
 // for a record that draws nothing.
@@ -35,8 +36,9 @@ Kasten kasten(const zeichnung::Figur& f);
 //
 // A new record, added on the layer and the screen.
 void zeichnen(const zeichnung::Figur& f);
-// The box drawn anew from the drawing: the area's colour, the grid dots
-// while the grid is on, every record that may touch it.
+// The box drawn anew from the drawing: the area's colour (the margin's
+// beside it), the grid dots while the grid is on, every record that may
+// touch it.
 void neu_zeichnen(Kasten k);
 // Shows (on) or removes the grid dots: a dot goes only where the area shows
 // and goes again only where it stands.

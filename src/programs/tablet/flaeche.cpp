@@ -1,5 +1,6 @@
 #include "programs/tablet/flaeche.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/numtext.h"
@@ -8,6 +9,7 @@ namespace flaeche {
 
 int area_w = 640, area_h = 448;
 double width_mm = 240, height_mm = 160;
+ansicht::Ansicht view = ansicht::neu(640, 448, 240, 160);
 
 bool operator==(const Punkt& a, const Punkt& b) { return a.x == b.x && a.y == b.y; }
 
@@ -16,12 +18,20 @@ void set_area(int w_px, int h_px, double w_mm, double h_mm) {
   area_h = h_px;
   width_mm = w_mm;
   height_mm = h_mm;
+  view = ansicht::neu(w_px, h_px, w_mm, h_mm);
 }
 
-double x_mm(int px) { return std::round(px / static_cast<double>(area_w) * width_mm * 100.0); }
-double y_mm(int py) { return std::round(py / static_cast<double>(area_h) * height_mm * 100.0); }
-double x_px(double x) { return x / 100.0 / width_mm * area_w; }
-double y_px(double y) { return y / 100.0 / height_mm * area_h; }
+double x_mm(double px) { return std::round(ansicht::mm_x(view, px) * 100.0); }
+double y_mm(double py) { return std::round(ansicht::mm_y(view, py) * 100.0); }
+double x_px(double x) { return ansicht::px_x(view, x / 100.0); }
+double y_px(double y) { return ansicht::px_y(view, y / 100.0); }
+
+Punkt auf_flaeche(Punkt p) {
+  const double w = std::round(width_mm * 100.0), h = std::round(height_mm * 100.0);
+  return {std::clamp(p.x, 0.0, w), std::clamp(p.y, 0.0, h)};
+}
+
+double gezeigt_y(double y) { return std::round(height_mm * 100.0) - y; }
 
 namespace {
 
@@ -52,7 +62,7 @@ std::string centi_text(double h, int decimals) {
 }  // namespace
 
 double snap_x(double x) { return snap_to(x, width_mm); }
-double snap_y(double y) { return snap_to(y, height_mm); }
+double snap_y(double y) { return gezeigt_y(snap_to(gezeigt_y(y), height_mm)); }
 Punkt snap(Punkt p) { return {snap_x(p.x), snap_y(p.y)}; }
 
 std::string mm_text(double h) {

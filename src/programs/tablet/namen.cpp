@@ -1,5 +1,7 @@
 #include "programs/tablet/namen.h"
 
+#include "ui/charclass.h"
+
 namespace namen {
 
 namespace {
@@ -47,6 +49,50 @@ std::string speich_zeile(std::string_view typed, std::string_view opened) {
   return std::string(typed);
 }
 
-bool erlaubt(std::string_view name) { return name != "?"; }
+namespace {
+
+// Every character one that char_class allows in a file name.
+bool zeichen_gueltig(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    charclass::char_class(s.substr(i, 1));
+    if (!charclass::char_valid) return false;
+  }
+  return true;
+}
+
+// A DOS name as the save dialog checks a new one: 1 to 8 characters, then
+// at most one "." with at most 3 characters after it.
+bool name_83(std::string_view n) {
+  if (n.empty() || !zeichen_gueltig(n)) return false;
+  const size_t dot = n.find('.');
+  if (dot == std::string_view::npos) return n.size() <= 8;
+  if (n.find('.', dot + 1) != std::string_view::npos) return false;
+  return dot >= 1 && dot <= 8 && n.size() - dot - 1 <= 3;
+}
+
+}  // namespace
+
+bool erlaubt(std::string_view name) {
+  if (name.empty()) return true;
+  const size_t start = name_start(name);
+  std::string_view ordner = name.substr(0, start), datei = name.substr(start);
+  if (!name_83(datei)) return false;
+  // The folder in front: a drive letter and colon, a "" for the root,
+  // then names of folders (or "." and "..") each closed by a "".
+  if (ordner.size() >= 2 && ordner[1] == ':') {
+    const char d = ordner[0];
+    if (!((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z'))) return false;
+    ordner.remove_prefix(2);
+  }
+  if (!ordner.empty() && (ordner[0] == '\\' || ordner[0] == '/')) ordner.remove_prefix(1);
+  while (!ordner.empty()) {
+    const size_t end = ordner.find_first_of("\\/");
+    if (end == std::string_view::npos) return false;  // a ":" in the middle
+    const std::string_view teil = ordner.substr(0, end);
+    if (teil != "." && teil != ".." && !name_83(teil)) return false;
+    ordner.remove_prefix(end + 1);
+  }
+  return true;
+}
 
 }  // namespace namen

@@ -17,7 +17,10 @@ std::string verzeichnis_teil(std::string_view path);
 // the drawing that was opened, its directory in front (D:\PLAENE\HAUS), so
 // that the save program offers the folder the drawing came from.
 std::string speich_zeile(std::string_view typed, std::string_view opened);
-// "?" is the launcher's "left without saving": no drawing may be called so.
+// A name the save dialog takes for every format: empty (no preset), or a
+// DOS name (1 to 8 of the characters a file name may hold, at most one "."
+// and 3 after it) with, in front, a folder of such names (and a drive). So
+// "?", the launcher's "left without saving", is never a drawing's name.
 bool erlaubt(std::string_view name);
 
 }  // namespace namen

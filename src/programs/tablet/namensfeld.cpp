@@ -1,6 +1,7 @@
 #include "programs/tablet/namensfeld.h"
 
 #include "common/runtime.h"
+#include "platform/dos/console.h"
 #include "platform/graph/graph.h"
 #include "programs/tablet/namen.h"
 #include "programs/zevanort_box.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr uint8_t kChars = 33;
 
 fenster::saved_area g_area;
-
-void refuse() {
-  boxen::boxmeldung(1, "Ok", zevanort_box::kNameVerboten, zevanort_box::kFile,
-                    static_cast<int16_t>(45 * graph::text_width(" ")),
-                    static_cast<int16_t>(graph::text_width("   Ok   ")));
-}
 
 }  // namespace
 
@@ -65,9 +60,12 @@ bool fragen(const std::string& vorgabe, std::string* name) {
 
   bool ok = false;
   std::string text = vorgabe;
+  // The preset shows selected: the first key typed replaces it.
+  bool selected = !vorgabe.empty();
   for (;;) {
     std::string result;
-    screen::edit_line(text, fx, fy, kChars, 7, 0, 0, result);
+    screen::edit_line(text, fx, fy, kChars, 7, 0, 0, result, selected);
+    selected = false;
     const uint8_t e = screen::exit_code;
     if (e == screen::kEsc || e == 102) break;
     if ((e == screen::kEnter || e == 101) && namen::erlaubt(result)) {
@@ -75,7 +73,9 @@ bool fragen(const std::string& vorgabe, std::string* name) {
       ok = true;
       break;
     }
-    if (e == screen::kEnter || e == 101) refuse();
+    // A name the save dialog would refuse: the bell, and the field stays as
+    // typed for correction (the box tells the rule).
+    if (e == screen::kEnter || e == 101) con::bell();
     text = result;
   }
   screen::hot_clear();

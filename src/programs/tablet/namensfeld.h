@@ -8,8 +8,8 @@
 namespace namensfeld {
 
 // Asks for the name, the field preset with vorgabe. True and the name when
-// the user saves, false when the user goes back. The name "?" is refused
-// with a box, and the field stays for correction.
+// the user saves, false when the user goes back. A name that namen::erlaubt
+// refuses rings the bell, and the field stays for correction.
 bool fragen(const std::string& vorgabe, std::string* name);
 
 }  // namespace namensfeld

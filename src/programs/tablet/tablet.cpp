@@ -7,7 +7,9 @@
 // Tools: line (chained, end with the right button or Esc), rectangle,
 // circle (centre, then a point on it) and arc (centre, start point, end
 // point, counter-clockwise); undo down to the loaded drawing and below it;
-// a snap to a 5 mm grid.
+// a snap to a 5 mm grid. The view zooms (the wheel at the pointer, + and -,
+// 0 for the whole area) and moves (a drag with the middle button, or the
+// right one with Shift or Ctrl held; Shift with the arrow keys).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -43,6 +45,8 @@ using flaeche::Punkt;
 
 constexpr uint8_t kF1 = 59;  // scan code
 constexpr double kPi = 3.14159265358979323846;
+// The mouse's button bits: left, right, middle.
+constexpr uint16_t kLinks = 1, kRechts = 2, kMitte = 4;
 
 // The buttons of the bar, by number: the four tools form a radio group.
 enum : uint8_t {
@@ -70,10 +74,10 @@ struct Leiste {
   int16_t knopf_y = 0, knopf_h = 0;
   Knopf knopf[kKnoepfe + 1];
   int16_t status_y = 0;
-  int16_t hinweis_x = 0, lage_x = 0, zahl_x = 0;
-  uint8_t hinweis_chars = 0, lage_chars = 0, zahl_chars = 0;
+  int16_t hinweis_x = 0, zoom_x = 0, lage_x = 0, zahl_x = 0;
+  uint8_t hinweis_chars = 0, zoom_chars = 0, lage_chars = 0, zahl_chars = 0;
   // What the status row shows, so that only a change is drawn.
-  std::string hinweis, lage, zahl;
+  std::string hinweis, zoom, lage, zahl;
 } leiste;
 
 struct Zustand {
@@ -90,6 +94,10 @@ struct Zustand {
   // The pointer as last seen, and its buttons.
   int maus_x = -1, maus_y = -1;
   uint16_t vorher = 0;
+  // A drag that moves the view: the button that drags (0 none) and where
+  // the pointer was at the last step.
+  uint16_t zieht = 0;
+  int zieh_x = 0, zieh_y = 0;
   bool fertig = false;
   // oef.inf's line when that drawing was loaded, else empty.
   std::string geoeffnet;
@@ -163,11 +171,13 @@ void leiste_anlegen() {
 
   leiste.status_y = static_cast<int16_t>(leiste.top + H);
   leiste.zahl_chars = 15;
-  leiste.lage_chars = 23;
+  leiste.lage_chars = 22;
+  leiste.zoom_chars = 6;
   leiste.zahl_x = static_cast<int16_t>(screen::max_x + 1 - u * (leiste.zahl_chars + 1));
   leiste.lage_x = static_cast<int16_t>(leiste.zahl_x - u * leiste.lage_chars);
+  leiste.zoom_x = static_cast<int16_t>(leiste.lage_x - u * leiste.zoom_chars);
   leiste.hinweis_x = static_cast<int16_t>(u);
-  int chars = (leiste.lage_x - 2 * u) / u;
+  int chars = (leiste.zoom_x - 2 * u) / u;
   leiste.hinweis_chars = static_cast<uint8_t>(chars < 0 ? 0 : chars > 255 ? 255 : chars);
 }
 
@@ -178,6 +188,7 @@ void leiste_zuruecksetzen() {
   for (int i = kLinie; i <= kBogen; ++i) buttons::button_on[i] = i == z.werkzeug;
   buttons::button_on[kGitterKnopf] = z.gitter;
   leiste.hinweis.clear();
+  leiste.zoom.clear();
   leiste.lage.clear();
   leiste.zahl.clear();
 }
@@ -209,13 +220,36 @@ void bogen_icon(const Knopf& k) {
   }
 }
 
+// A latching button that is on: the toolkit greys its label; here it looks
+// pressed instead, sunk into the bar (dark above and left, light below and
+// right), its label black and one pixel down and right.
+void gedrueckt_zeichnen(const Knopf& k) {
+  const int x = k.x, y = leiste.knopf_y, w = k.w, h = leiste.knopf_h;
+  graph::set_fill_style_solid(7);
+  graph::bar(x + 1, y + 1, x + w - 1, y + h - 1);
+  graph::set_color(8);
+  graph::line(x + 1, y + 1, x + 1, y + h - 1);
+  graph::line(x + 1, y + 1, x + w - 1, y + 1);
+  graph::set_color(15);
+  graph::line(x + w - 1, y + h - 1, x + w - 1, y + 2);
+  graph::line(x + w - 1, y + h - 1, x + 2, y + h - 1);
+  graph::set_color(0);
+  const int tx = static_cast<int>(std::lround(x + w / 2.0 - tw(k.label) / 2.0)) + 1;
+  const int ty = static_cast<int>(std::lround(y + h / 2.0 - graph::text_height(k.label) / 2.0)) + 1;
+  graph::out_text_xy(tx, ty, k.label);
+  if (k.hot >= 1) {
+    const int hw = tw("H"), hh = graph::text_height("H");
+    graph::line(tx + hw * (k.hot - 1), ty + hh, tx + hw * k.hot, ty + hh);
+  }
+}
+
 // ---- the status row -----------------------------------------------------
 
 // What the next click sets.
 std::string hinweis_text() {
   switch (z.werkzeug) {
     case kLinie:
-      return T(z.schritt == 0 ? "Linie: Anfangspunkt wählen" : "Linie: Endpunkt wählen, Esc beendet");
+      return T(z.schritt == 0 ? "Linie: Anfangspunkt wählen" : "Linie: Endpunkt wählen (Esc: Ende)");
     case kRechteck:
       return T(z.schritt == 0 ? "Rechteck: erste Ecke wählen" : "Rechteck: Gegenecke wählen");
     case kKreis:
@@ -223,7 +257,7 @@ std::string hinweis_text() {
     default:
       return T(z.schritt == 0   ? "Bogen: Mittelpunkt wählen"
                : z.schritt == 1 ? "Bogen: Anfangspunkt wählen"
-                                : "Bogen: Endpunkt (gegen den Uhrzeiger)");
+                                : "Bogen: Endpunkt, gegen Uhrzeiger");
   }
 }
 
@@ -235,9 +269,21 @@ void status_feld(std::string& shown, const std::string& text, int16_t x, uint8_t
   screen::text_panel(0, x, leiste.status_y, 0, static_cast<int16_t>(screen::row_height - 2), chars, 0, 7, t);
 }
 
+// The zoom as "1x", "1.4x", ... "64x".
+std::string zoom_text() {
+  const double f = ansicht::zoom(flaeche::view);
+  const long tenths = std::lround(f * 10);
+  std::string t = std::to_string(tenths / 10);
+  if (tenths % 10 != 0 && f < 10) t += "." + std::to_string(tenths % 10);
+  return t + "x";
+}
+
+// The point as the user sees it: origin at the lower left, Y upwards.
 void status() {
   status_feld(leiste.hinweis, hinweis_text(), leiste.hinweis_x, leiste.hinweis_chars);
-  status_feld(leiste.lage, "X " + flaeche::mm_text(z.punkt.x) + "  Y " + flaeche::mm_text(z.punkt.y) + " mm",
+  status_feld(leiste.zoom, zoom_text(), leiste.zoom_x, leiste.zoom_chars);
+  status_feld(leiste.lage,
+              "X " + flaeche::mm_text(z.punkt.x) + "  Y " + flaeche::mm_text(flaeche::gezeigt_y(z.punkt.y)) + " mm",
               leiste.lage_x, leiste.lage_chars);
   status_feld(leiste.zahl, "Figuren: " + std::to_string(zeichnung::figuren.size()), leiste.zahl_x, leiste.zahl_chars);
 }
@@ -255,7 +301,8 @@ double winkel(const Punkt& c, const Punkt& p) {
 }
 
 void kreis_band(const Punkt& c, double r_hundredths, std::vector<Pixel>& band, bool arc, double a1, double a2) {
-  figur::ellipse_pixel(px_x(c), px_y(c), flaeche::x_px(r_hundredths), flaeche::y_px(r_hundredths), arc, a1, a2, band);
+  const double r = r_hundredths / 100.0 * flaeche::view.scale;
+  figur::ellipse_pixel(px_x(c), px_y(c), r, r, arc, a1, a2, band);
 }
 
 void band_neu() {
@@ -307,31 +354,72 @@ void auffrischen() {
   status();
 }
 
-// The cross-hair's pixel for the point (the last column and row for a grid
-// point on the area's far edge).
+// The cross-hair's pixel for the point (the last column and row of the
+// view for a point beyond it).
 void kreuz_auf_punkt() {
   z.cx = std::clamp(static_cast<int>(std::lround(px_x(z.punkt))), 0, flaeche::area_w - 1);
   z.cy = std::clamp(static_cast<int>(std::lround(px_y(z.punkt))), 0, flaeche::area_h - 1);
 }
 
+// The point under the cross-hair's pixel: on the area (a pixel of the
+// margin gives the nearest point of the area), snapped while the grid is
+// on; the cross-hair then stands on the point's own pixel.
 void punkt_auf_kreuz() {
-  z.punkt = {flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)};
-  if (z.gitter) {
-    z.punkt = flaeche::snap(z.punkt);
-    kreuz_auf_punkt();
-  }
+  z.punkt = flaeche::auf_flaeche({flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)});
+  if (z.gitter) z.punkt = flaeche::snap(z.punkt);
+  kreuz_auf_punkt();
 }
 
-// An arrow key: one pixel, or one grid step while the snap is on.
+// The mouse pointer goes where the cross-hair is, so that both are one.
+void maus_auf_kreuz() {
+  if (screen::no_maus) return;
+  screen::maus_setzen(static_cast<int16_t>(z.cx), static_cast<int16_t>(z.cy));
+  z.maus_x = z.cx;
+  z.maus_y = z.cy;
+}
+
+void ansicht_neu();
+
+// Keeps the cross-hair's point in the view: the view moves by a tenth of
+// its size (or more) when the point left it.
+void kreuz_zeigen() {
+  const double x = px_x(z.punkt), y = px_y(z.punkt);
+  const double mx = flaeche::area_w / 10.0, my = flaeche::area_h / 10.0;
+  double dx = 0, dy = 0;
+  if (x < 0) dx = -x + mx;
+  if (x > flaeche::area_w - 1) dx = flaeche::area_w - 1 - x - mx;
+  if (y < 0) dy = -y + my;
+  if (y > flaeche::area_h - 1) dy = flaeche::area_h - 1 - y - my;
+  if ((dx != 0 || dy != 0) && ansicht::schieben(flaeche::view, dx, dy)) ansicht_neu();
+  kreuz_auf_punkt();
+}
+
+// An arrow key: one grid step while the snap is on, else the next point
+// one pixel or more away (at a zoom where a pixel is less than a hundredth
+// of a millimetre, as many pixels as it takes). The pointer follows.
 void kreuz_schieben(int dx, int dy) {
   if (z.gitter) {
-    z.punkt = flaeche::snap({z.punkt.x + dx * flaeche::kGitter, z.punkt.y + dy * flaeche::kGitter});
-    kreuz_auf_punkt();
+    const double sy = -dy * flaeche::kGitter;  // the grid counts Y upwards
+    const double y = flaeche::datei_y(flaeche::gezeigt_y(z.punkt.y) + sy);
+    z.punkt = flaeche::snap({z.punkt.x + dx * flaeche::kGitter, y});
   } else {
-    z.cx = std::clamp(z.cx + dx, 0, flaeche::area_w - 1);
-    z.cy = std::clamp(z.cy + dy, 0, flaeche::area_h - 1);
-    z.punkt = {flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)};
+    // From the cross-hair's pixel, so that steps stay whole pixels.
+    const Punkt was = z.punkt;
+    double x = z.cx, y = z.cy;
+    for (int i = 0; i < 100000; ++i) {
+      x += dx;
+      y += dy;
+      const Punkt raw{flaeche::x_mm(x), flaeche::y_mm(y)};
+      const Punkt p = flaeche::auf_flaeche(raw);
+      if (!(p == was)) {
+        z.punkt = p;
+        break;
+      }
+      if (!(p == raw)) break;  // at the area's edge: no further
+    }
   }
+  kreuz_zeigen();
+  maus_auf_kreuz();
   auffrischen();
 }
 
@@ -443,12 +531,54 @@ void gitter_schalten(bool on) {
     z.punkt = flaeche::snap(z.punkt);
     kreuz_auf_punkt();
   } else {
-    z.punkt = {flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)};
+    punkt_auf_kreuz();
   }
   auffrischen();
 }
 
-void flaeche_zeichnen() { figur::neu_zeichnen(figur::flaeche_kasten()); }
+void flaeche_zeichnen() { figur::neu_zeichnen(figur::ansicht_kasten()); }
+
+// ---- the view -----------------------------------------------------------
+
+// The view changed: everything drawn anew in it, the cross-hair's point
+// taken anew from where the pointer stands (a zoom at the pointer keeps it),
+// and the figure in progress drawn from its points as they lie now.
+void ansicht_neu() {
+  band_weg();
+  flaeche_zeichnen();
+  status();
+}
+
+void nach_ansicht() {
+  punkt_auf_kreuz();
+  auffrischen();
+}
+
+// Zooms by steps at a pixel of the view.
+void zoomen(int schritte, int px, int py) {
+  if (!ansicht::zoomen(flaeche::view, schritte, px, py)) {
+    if ((schritte > 0 && flaeche::view.stufe == ansicht::kStufen) || (schritte < 0 && flaeche::view.stufe == 0))
+      con::bell();
+    return;
+  }
+  ansicht_neu();
+  nach_ansicht();
+}
+
+void ganz_zeigen() {
+  const ansicht::Ansicht was = flaeche::view;
+  ansicht::ganz(flaeche::view);
+  if (flaeche::view.scale == was.scale && flaeche::view.ox == was.ox && flaeche::view.oy == was.oy) return;
+  ansicht_neu();
+  nach_ansicht();
+}
+
+// Moves the picture by dx, dy pixels.
+void verschieben(double dx, double dy) {
+  if (!ansicht::schieben(flaeche::view, dx, dy)) return;
+  ansicht_neu();
+  nach_ansicht();
+}
 
 // ---- boxes --------------------------------------------------------------
 
@@ -533,18 +663,26 @@ void taste() {
   const uint8_t k = key;
   if (k == 0) {
     take_scan_code();
+    // Shift with an arrow moves the view by a tenth of it, the picture the
+    // other way (the view goes left: the picture moves right).
+    const bool shift = kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift);
+    const double tx = flaeche::area_w / 10.0, ty = flaeche::area_h / 10.0;
     switch (key) {
       case kLeft:
-        kreuz_schieben(-1, 0);
+        if (shift) verschieben(tx, 0);
+        else kreuz_schieben(-1, 0);
         break;
       case kRight:
-        kreuz_schieben(1, 0);
+        if (shift) verschieben(-tx, 0);
+        else kreuz_schieben(1, 0);
         break;
       case kUp:
-        kreuz_schieben(0, -1);
+        if (shift) verschieben(0, ty);
+        else kreuz_schieben(0, -1);
         break;
       case kDown:
-        kreuz_schieben(0, 1);
+        if (shift) verschieben(0, -ty);
+        else kreuz_schieben(0, 1);
         break;
       case kF1:
         hilfe();
@@ -586,6 +724,15 @@ void taste() {
     case 'H':
     case 'h':
       hilfe();
+      break;
+    case '+':
+      zoomen(1, z.cx, z.cy);
+      break;
+    case '-':
+      zoomen(-1, z.cx, z.cy);
+      break;
+    case '0':
+      ganz_zeigen();
       break;
     // The hot keys of Gitter, Speichern and Ende go to their buttons.
     case 'G':
@@ -638,6 +785,7 @@ void knoepfe() {
       screen::maus_buttons = held;
     }
     if (i == kBogen && draws) bogen_icon(k);
+    if (i == kGitterKnopf && draws && buttons::button_on[i]) gedrueckt_zeichnen(k);
     if (buttons::button_chosen == i) pending = screen::kNoKey;
   }
   // The bar keeps no keyboard focus: Enter sets a point.
@@ -673,26 +821,62 @@ void knoepfe() {
   }
 }
 
+// The pointer drags the view: the middle button, or the right one with
+// Shift or Ctrl held (the right button alone ends a chain of lines).
+bool ziehtaste_rechts() { return kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift | kbd::kCtrl); }
+
 void maus() {
   if (screen::no_maus) return;
   const int mx = screen::maus_x, my = screen::maus_y;
-  const bool auf_flaeche = mx >= 0 && my >= 0 && mx < flaeche::area_w && my < flaeche::area_h;
-  if (auf_flaeche && (mx != z.maus_x || my != z.maus_y)) {
+  const bool in_ansicht = mx >= 0 && my >= 0 && mx < flaeche::area_w && my < flaeche::area_h;
+  const bool bewegt = mx != z.maus_x || my != z.maus_y;
+  z.maus_x = mx;
+  z.maus_y = my;
+  const uint16_t b = screen::maus_buttons, vorher = z.vorher;
+  z.vorher = b;
+
+  if (z.zieht) {
+    if (b & z.zieht) {
+      const int dx = mx - z.zieh_x, dy = my - z.zieh_y;
+      z.zieh_x = mx;
+      z.zieh_y = my;
+      if (in_ansicht) {
+        z.cx = mx;
+        z.cy = my;
+      }
+      if ((dx != 0 || dy != 0) && ansicht::schieben(flaeche::view, dx, dy)) ansicht_neu();
+      if (bewegt) nach_ansicht();
+      return;
+    }
+    z.zieht = 0;
+  }
+  if (in_ansicht && bewegt) {
     z.cx = mx;
     z.cy = my;
     punkt_auf_kreuz();
     auffrischen();
   }
-  z.maus_x = mx;
-  z.maus_y = my;
-  const uint16_t b = screen::maus_buttons, vorher = z.vorher;
-  z.vorher = b;
-  if ((b & 1) && !(vorher & 1)) {
-    if (auf_flaeche) punkt_setzen();
+  if (in_ansicht && screen::maus_rad != 0) {
+    z.cx = mx;
+    z.cy = my;
+    zoomen(-screen::maus_rad, mx, my);  // a turn up (negative) zooms in
+  }
+  if (in_ansicht && (b & kMitte) && !(vorher & kMitte)) {
+    z.zieht = kMitte;
+  } else if (in_ansicht && (b & kRechts) && !(vorher & kRechts) && ziehtaste_rechts()) {
+    z.zieht = kRechts;
+  }
+  if (z.zieht) {
+    z.zieh_x = mx;
+    z.zieh_y = my;
+    return;
+  }
+  if ((b & kLinks) && !(vorher & kLinks)) {
+    if (in_ansicht) punkt_setzen();
     for (uint8_t i = kLinie; i <= kBogen; ++i)
       if (gedrueckt(leiste.knopf[i])) werkzeug_waehlen(i);
   }
-  if ((b & 2) && !(vorher & 2)) abbrechen();
+  if ((b & kRechts) && !(vorher & kRechts)) abbrechen();
 }
 
 // oef.inf's line: the drawing to open, or empty (also when there is no
@@ -735,7 +919,9 @@ int main() {
   const std::string oef = oef_zeile();
   const bool kalibriert = kalibrierung();
 
+  video::set_title("ZEVANORT - Zeichnen");
   screen::screen_start();
+  (void)screen::maus_rad_an();
   flaeche::set_area(screen::max_x + 1, screen::max_y - 2 * screen::row_height + 1, zev_graph::calibration.width_mm,
                     zev_graph::calibration.height_mm);
   if (!kalibriert) {

@@ -55,10 +55,14 @@ namespace {
 
 // Exit codes of a child: 0 when every format was written, kPartial plus the
 // failed formats when it reported them itself (a bit for each format of
-// the child, the first it has as bit 0, so at most kChildFormats of them);
-// any other code (a run-time error stop, a signal) fails all its formats.
-constexpr int kPartial = 64;
+// the child, the first it has as bit 0, so at most kChildFormats of them),
+// kUnreadable when it could not open the drawing (the parent says so, once
+// for the drawing however many children it has); any other code (a
+// run-time error stop, 100 and 101 among them, or 128 + a signal) fails all
+// its formats. kPartial + 0 is never a report of failed formats.
+constexpr int kPartial = 192;
 constexpr int kChildFormats = 6;
+constexpr int kUnreadable = kPartial;
 
 // The failed formats of a child in its exit code, and back.
 int partial_code(unsigned failed, unsigned formats) {
@@ -99,6 +103,7 @@ struct Input {
   std::string out_host_dir;            // the same as a host path, for -v ("" for the working folder)
   std::string out_name[kFormatCount];  // host names of the outputs
   bool ok = true;
+  bool unreadable_told = false;  // a child could not read it, and the user knows
 };
 
 // A key that two names of one folder share when DOS takes them for the
@@ -107,6 +112,9 @@ std::string entry_key(const std::string& dir, const std::string& host_name) {
   std::string name = cp(host_name);
   return dos::names::upcase(dir) + "\\" + (dos::names::valid_83(name) ? dos::names::upcase(name) : name);
 }
+
+// The longest name of a host folder's entry, in bytes (NAME_MAX).
+constexpr size_t kMaxHostName = 255;
 
 std::string in_folder(const std::string& dir, const std::string& name) {
   return dir + (dir.back() == '\\' ? "" : "\\") + name;
@@ -140,15 +148,22 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
       return false;
     }
   }
-  int bad_line = 0;
-  std::string bad_text;
-  if (int e = zev_graph::read_calibration_file(path, c, &bad_line, &bad_text)) {
+  std::vector<zev_graph::BadLine> bad;
+  if (int e = zev_graph::read_calibration_file(path, c, &bad)) {
     error(T("Kalibrierung ") + shown + T(" nicht lesbar, ") + dos_error_text(e));
     return false;
   }
-  if (bad_line != 0) {
-    error(T("Kalibrierung ") + shown + ": Zeile " + rt::int_str(bad_line) + T(" (\"") + bad_text +
-          T("\") ist keine Zahl"));
+  // The converters report a line that is no number and go on with 0; the
+  // step counts (lines 1 and 2) are used by none of them, the size of the
+  // tracing area (lines 3 and 4) by every one.
+  for (const zev_graph::BadLine& b : bad) {
+    const std::string what =
+        T("Kalibrierung ") + shown + ": Zeile " + rt::int_str(b.number) + T(" (\"") + b.text + T("\") ist keine Zahl");
+    if (b.number <= 2) {
+      error(what + T("; die Schritte braucht zevconv nicht"));
+      continue;
+    }
+    error(what);
     return false;
   }
   // The pages of the kernel's formats must be possible.
@@ -235,6 +250,13 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
     return false;
   }
   if (o.to_stdout) return true;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(o.formats & (1u << f)) || in.out_name[f].size() <= kMaxHostName) continue;
+    error(name + ": " + T("der Name der Ausgabe ") + kFormats[f].label + T(" wäre ") +
+          rt::int_str(static_cast<int64_t>(in.out_name[f].size())) + T(" Bytes lang (höchstens ") +
+          rt::int_str(static_cast<int64_t>(kMaxHostName)) + T("); nichts geschrieben"));
+    return false;
+  }
   const std::string own_key = entry_key(in_dir, base);
   for (int f = 0; f < kFormatCount; ++f) {
     if (!(o.formats & (1u << f))) continue;
@@ -337,10 +359,7 @@ struct Work {
 int run_unit(void* p) {
   Unit& u = *static_cast<Unit*>(p);
   unsigned failed = convert_unit(u);
-  if (!u.unreadable.empty()) {
-    error(u.name + ": " + u.unreadable);
-    return partial_code(failed, u.formats);
-  }
+  if (!u.unreadable.empty()) return kUnreadable;
   if (!u.quiet)
     for (const std::string& note : u.notes) error(u.name + ": " + note);
   for (int f = 0; f < kFormatCount; ++f)
@@ -350,9 +369,12 @@ int run_unit(void* p) {
 
 // A child that could not be started.
 constexpr int kNoChild = 126;
+// The end of a run that a signal stopped, whichever it was: as after Ctrl-C.
+constexpr int kInterrupted = 130;
 
 std::string stop_text(int code) {
   if (code == kNoChild) return T("kein Prozess zu starten");
+  if (code == sys::kTaskLost) return T("das Ende des Prozesses ist nicht zu erfahren");
   if (code == 100) return T("Lesefehler in der Zeichnung");
   if (code == 101) return T("Schreibfehler");
   if (code > 128) return T("abgebrochen (Signal ") + rt::int_str(code - 128) + ")";
@@ -412,7 +434,16 @@ bool begin_unit(Work& w, Input& in, unsigned flags) {
 void finish_unit(Work& w, Input& in, int code, const Options& o) {
   Unit& u = w.unit;
   unsigned failed = 0;
-  if (code >= kPartial && code < kPartial + (1 << kChildFormats)) {
+  if (code == kUnreadable) {
+    failed = u.formats;
+    if (!in.unreadable_told) {
+      in.unreadable_told = true;
+      dos::Handle h;
+      int e = dos::open(in.dos, dos::OpenMode::Read, &h);
+      if (e == 0) dos::close(h);
+      error(in.name + T(": nicht lesbar") + (e ? ", " + dos_error_text(e) : std::string()));
+    }
+  } else if (code > kPartial && code < kPartial + (1 << kChildFormats)) {
     failed = partial_failed(code, u.formats);
   } else if (code != 0) {
     failed = u.formats;
@@ -570,7 +601,14 @@ bool schedule(const Options& o, Run& r) {
     w.task = 0;
     finish_unit(w, r.inputs[w.input], code, o);
   }
-  return !sys::interrupted();
+  if (sys::interrupted()) return false;
+  // The waiting ended with work outstanding: none of it counts as done.
+  for (auto& [id, k] : running) finish_unit(r.work[k], r.inputs[r.work[k].input], sys::kTaskLost, o);
+  for (; next < r.work.size(); ++next) {
+    error(r.work[next].unit.name + T(": nicht umgewandelt, ") + stop_text(sys::kTaskLost));
+    r.inputs[r.work[next].input].ok = false;
+  }
+  return true;
 }
 
 // The clean-up after an interrupt: nothing half done stays; the children
@@ -580,7 +618,7 @@ int stop_run(Run& r) {
   for (Work& w : r.work)
     for (dos::Replacement& out : w.out) dos::replace_abandon(out);
   error("abgebrochen");
-  return 130;
+  return kInterrupted;
 }
 
 int run(const Options& o) {

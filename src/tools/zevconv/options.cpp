@@ -224,7 +224,8 @@ std::string usage() {
       "Zeichnung.\n"
       "\n"
       "Ende mit 0, wenn jede Ausgabe geschrieben wurde, 1, wenn eine Zeichnung\n"
-      "fehlschlug, 2 bei einem falschen Aufruf, 130 nach Strg-C.\n");
+      "fehlschlug, 2 bei einem falschen Aufruf, 130 nach einem Abbruch (Strg-C,\n"
+      "SIGTERM oder SIGHUP).\n");
 }
 
 }  // namespace zevconv

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Times Esc in the file dialog in a real window on a virtual X display
+(Xvfb): the dialog waits in its name field with its cursor blinking, xdotool
+types Esc into the window, and the dialog tells on standard error when it
+has returned (dialogdrive with DIALOGDRIVE_TIME). Each run waits a
+different time before the key, so that Esc meets the cursor in every phase
+of its blink. The time counts from just before xdotool starts, so its own
+start is counted in: the figure is an upper bound. Run through
+bench/dialog.sh.
+
+Usage: dialogesc.py DIALOGDRIVE DATEI.BOX [--runs N]
+"""
+import argparse
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TARGET_MS = 100.0
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        c = os.read(r, 1)
+        if not c:
+            break
+        number += c
+    os.close(r)
+    if not number.strip():
+        sys.exit("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+def wait_line(p, word, limit_s):
+    """The first word after `word` in a line of the child's standard error."""
+    text = b""
+    deadline = time.monotonic() + limit_s
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([p.stderr], [], [], 0.2)
+        if not ready:
+            continue
+        chunk = os.read(p.stderr.fileno(), 4096)
+        if not chunk:
+            break
+        text += chunk
+        for line in text.decode(errors="replace").splitlines():
+            words = line.split()
+            if len(words) >= 2 and words[0] == word:
+                return words[-1]
+    return None
+
+
+def one_run(drive, folder, env, pause_s):
+    p = subprocess.Popen([drive, "1", "C:\\ZEICH\\*.HGL", ".HGL"], cwd=os.path.join(folder, "prog"), env=env,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        if wait_line(p, "ZEVANORT_FIRST_FRAME", 10) is None:
+            sys.exit("the dialog showed no window")
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^dialogdrive$", "windowfocus",
+                        "--sync"], env=env, stdout=subprocess.DEVNULL, timeout=20, check=True)
+        time.sleep(pause_s)
+        t0 = time.time()
+        subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=20, check=True)
+        stamp = wait_line(p, "DIALOGDRIVE_RETURNED", 10)
+        if stamp is None:
+            sys.exit("the dialog did not return after Esc")
+        return (float(stamp) - t0) * 1000
+    finally:
+        p.kill()
+        p.wait()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("dialogdrive")
+    ap.add_argument("boxfile")
+    ap.add_argument("--runs", type=int, default=12)
+    args = ap.parse_args()
+    xvfb, display = start_xvfb()
+    work = tempfile.mkdtemp(prefix="zevesc.")
+    try:
+        os.makedirs(os.path.join(work, "prog"))
+        os.makedirs(os.path.join(work, "zeich"))
+        shutil.copy2(args.boxfile, os.path.join(work, "prog"))
+        for i in range(40):
+            open(os.path.join(work, "zeich", "P%03d.HGL" % i), "w").close()
+        env = {k: v for k, v in os.environ.items() if not k.startswith("ZEVANORT_")}
+        env.update({"DISPLAY": display, "ZEVANORT_DRIVES": "C=" + work, "ZEVANORT_FIRST_FRAME": "1",
+                    "DIALOGDRIVE_TIME": "1"})
+        times = [one_run(args.dialogdrive, work, env, 0.5 + 0.61 * i / args.runs) for i in range(args.runs)]
+        median = statistics.median(times)
+        print("Esc in the file dialog's name field to the dialog's return, real window (Xvfb %s), %d runs:"
+              % (display, args.runs))
+        print("  median %.1f ms, fastest %.1f ms, slowest %.1f ms (xdotool's start included)"
+              % (median, min(times), max(times)))
+        print("  slowest / budget of %.0f ms: %.3f" % (TARGET_MS, max(times) / TARGET_MS))
+        return 0 if max(times) < TARGET_MS else 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
