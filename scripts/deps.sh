@@ -5,9 +5,9 @@
 # needs, as root; as another user it prints the apt-get line to run.
 set -euo pipefail
 # librsvg2-bin draws the icon's PNG sizes from its SVG; cairo draws zevconv's
-# page formats.
-build_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libpng-dev libcairo2-dev console-setup-linux
-  hershey-fonts-data librsvg2-bin)
+# page formats; SDL2_image reads the tracing program's underlay images.
+build_pkgs=(build-essential cmake pkg-config ccache libsdl2-dev libsdl2-image-dev libpng-dev libcairo2-dev
+  console-setup-linux hershey-fonts-data librsvg2-bin)
 # The linters of the desktop entry, the metainfo and the manual pages, and
 # setpriv (util-linux) to run the installed suite as other users; the
 # readers of zevconv's page formats (rsvg-convert, poppler's pdfinfo and

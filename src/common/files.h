@@ -15,6 +15,7 @@ inline constexpr const char* kSpeichInf = "speich.inf";  // tablet: "?" (nothing
 
 // Work files that carry a drawing along.
 inline constexpr const char* kZevTmp = "zev.tmp";      // tablet: the drawing, read by the converters
+inline constexpr const char* kVorTmp = "vor.tmp";      // tablet: the drawing's underlay, beside zev.tmp
 inline constexpr const char* kTableInf = "table.inf";  // setup: the tablet calibration
 inline constexpr const char* kHpglTmp = "HPGL.TMP";    // brelvo
 inline constexpr const char* kDxfTmp = "DXF.TMP";      // tamor

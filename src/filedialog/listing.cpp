@@ -109,12 +109,24 @@ std::string file_pattern(std::string_view name, std::string_view directory) {
 int dateiliste(std::string& name, std::string_view directory) {
   name = file_pattern(name, directory);
   file_entries.clear();
-  dos::FindData fd;
-  int e = dos::find_first(name, 0, &fd);
   const uint8_t not_plain = dos::kAttrDirectory | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrVolume;
-  while (e == 0 && file_entries.size() < kMaxFiles) {
-    if ((fd.attr & not_plain) == 0) file_entries.push_back(fd.name);
-    e = dos::find_next(&fd);
+  // Several patterns divided by ";" (*.PNG;*.JPG) list the files of each;
+  // a file that two of them match is listed once.
+  std::string_view rest = name;
+  const bool several = rest.find(';') != std::string_view::npos;
+  while (file_entries.size() < kMaxFiles) {
+    const size_t semi = rest.find(';');
+    const std::string pattern(rest.substr(0, semi));
+    dos::FindData fd;
+    int e = pattern.empty() ? dos::kNoMoreFiles : dos::find_first(pattern, 0, &fd);
+    while (e == 0 && file_entries.size() < kMaxFiles) {
+      if ((fd.attr & not_plain) == 0 &&
+          (!several || std::find(file_entries.begin(), file_entries.end(), fd.name) == file_entries.end()))
+        file_entries.push_back(fd.name);
+      e = dos::find_next(&fd);
+    }
+    if (semi == std::string_view::npos) break;
+    rest.remove_prefix(semi + 1);
   }
   sort_entries(file_entries);
   return listeschreiben(Kind::Files);

@@ -50,7 +50,8 @@ int verzles(std::string& start_directory, std::string& program_directory);
 int verzliste();
 // Derives the name pattern from the name field (stored back into name),
 // lists the matching plain files of the current directory and writes
-// dat.lst. directory is the current directory as the dialog shows it.
+// dat.lst. Several patterns divided by ";" (*.PNG;*.JPG) list the files
+// that any of them matches. directory is the current directory as the dialog shows it.
 // Answers the result of listeschreiben.
 int dateiliste(std::string& name, std::string_view directory);
 // The pattern dateiliste derives from the name field and the directory.

@@ -4,12 +4,14 @@
 // user likes, and warns on leaving when the drawing was not saved in the
 // suite's own format.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "common/files.h"
 #include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
+#include "exchange/vorlagedatei.h"
 #include "filedialog/dialog.h"
 #include "filedialog/listing.h"
 #include "filedialog/verknuepf.h"
@@ -38,8 +40,36 @@ int16_t i16(int v) { return static_cast<int16_t>(v); }
 int tw(std::string_view t) { return graph::text_width(t); }
 
 // A box of ZEVANORT.box with the one button "Ok".
-void meldung(const char* number) {
-  boxen::boxmeldung(3, "Ok", number, zevanort_box::kFile, i16(43 * tw(" ")), i16(tw("   ok   ")));
+void meldung(const char* number, const std::function<void()>& draw_into = {}) {
+  boxen::boxmeldung(3, "Ok", number, zevanort_box::kFile, i16(43 * tw(" ")), i16(tw("   ok   ")), draw_into);
+}
+
+// The underlay goes with the own format: the tracing program's vor.tmp
+// becomes the side file beside the drawing (HAUS.ZEV, HAUS.VOR), its image
+// named relative to the drawing's folder where it lies there or below, so
+// that the drawing and its scan can move together. Without an underlay a
+// side file of an earlier save goes, so that it lays no image under this
+// drawing. A side file that cannot be written leaves the old one as it was
+// and says so.
+void vorlage_mitspeichern(const std::string& ziel) {
+  const std::string vor = vorlagedatei::name_fuer(ziel);
+  vorlagedatei::Inhalt in;
+  if (vorlagedatei::lesen(files::kVorTmp, &in) != vorlagedatei::Ergebnis::gelesen) {
+    uint8_t attr = 0;
+    if (dos::get_attributes(vor, &attr) == 0 && !(attr & dos::kAttrDirectory)) (void)dos::erase(vor);
+    return;
+  }
+  in.bild = vorlagedatei::relativ(in.bild, vorlagedatei::ordner(ziel));
+  if (vorlagedatei::ersetzen(vor, in) == 0) return;
+  meldung(zevanort_box::kVorlageNicht, [&] {
+    const boxen::OpenBox& b = boxen::open_box;
+    const int room = (b.x2 - b.x1) / tw("D") - 2;
+    std::string t = static_cast<int>(vor.size()) > room ? "..." + vor.substr(vor.size() - (room - 3)) : vor;
+    screen::maus_hide();
+    graph::set_color(0);
+    graph::out_text_xy(b.x1 + (b.x2 - b.x1 - tw(t)) / 2, b.y1 + 4 * screen::row_height, t);
+    screen::maus_show();
+  });
 }
 
 // The format choice's buttons: the six check boxes are the formats' numbers.
@@ -248,11 +278,13 @@ bool speichern(int format, const std::string& previous) {
   fenster::box_lines[3].clear();
   screen::maus_show();
 
-  verknuepf::kopieren(f.work_file, dialog::pfad(directory, name));
+  const std::string ziel = dialog::pfad(directory, name);
+  verknuepf::kopieren(f.work_file, ziel);
   const verknuepf::Ergebnis result = verknuepf::kopier_ergebnis;
   screen::maus_hide();
   fenster::restore_area(wait_box, 1);
   screen::maus_show();
+  if (format == formats::kZev && result == verknuepf::Ergebnis::kopiert) vorlage_mitspeichern(ziel);
 
   if (result == verknuepf::Ergebnis::kein_platz) {
     meldung(zevanort_box::kKeinPlatz);

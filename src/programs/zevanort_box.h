@@ -14,6 +14,7 @@ inline constexpr const char* kNichtEigenes = "3";       // leaving, the own form
 inline constexpr const char* kKeinPlatz = "7";          // not enough room on the target drive
 inline constexpr const char* kNichtGespeichert = "23";  // the copy could not be written whole
 inline constexpr const char* kArbeitsdatei = "24";      // the format's work file is missing
+inline constexpr const char* kVorlageNicht = "52";      // the drawing saved, its underlay's side file not (line 4 it)
 // oeffnen and speicher.
 inline constexpr const char* kZuLang = "25";   // a path longer than a short string
 inline constexpr const char* kVerzInf = "26";  // verz.inf holds a line too long

@@ -184,6 +184,9 @@ TEST(Tablet, LeavingWithoutSaving) {
        one_line + "close\nwait 100\nclose\nwait 100\nkey Enter\nwait 100\nclick 100 200\nclick 200 200\nkey Esc\n"
                   "close\nwait 100\nkey j\n",
        a_line + crlf({"L", "37.50", "71.00", "75.00", "71.00"}), 0},
+      // A hot key typed while the question closes reaches its button.
+      {"a line, Ende, Nein, at once Ende again", "", one_line + "key e\nwait 100\nkey n\nkey e\nwait 100\nkey j\n",
+       a_line, 0},
       {"a line, Ende, Esc goes back", "", one_line + "key e\nwait 100\nkey Esc\nwait 100\nkey e\nwait 100\nkey j\n",
        a_line, 0},
       {"a loaded drawing untouched: Ende leaves at once", loaded, "wait 100\nkey e\n", loaded, 0},

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/vorlagedatei.h"
+#include "programs/tablet/einpassung.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"
@@ -302,6 +304,150 @@ TEST(TabletModel, FiguresAreClippedToTheArea) {
   EXPECT_EQ(px.front().x, 11);
   EXPECT_EQ(px.back().y, 437);
   for (const auto& p : px) ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 11 && p.y <= 437);
+}
+
+}  // namespace
+
+namespace {
+
+using einpassung::Affin;
+using einpassung::Passpunkt;
+
+einpassung::Punkt ep(double x, double y) { return {x, y}; }
+
+// A turned, scaled, shifted scan (and one stretched unevenly) found again
+// from its reference points.
+TEST(TabletModel, ReferencePointsGiveTheImagesMap) {
+  const double a = 1.5 * M_PI / 180, k = 0.127;
+  const Affin wahr{k * std::cos(a), -k * std::sin(a), 6, k * std::sin(a), k * std::cos(a), 4};
+  auto pp = [](const Affin& m, double u, double v) { return Passpunkt{ep(u, v), einpassung::anwenden(m, ep(u, v))}; };
+  auto nah = [](const Affin& m, const Affin& n) {
+    return std::fabs(m.a - n.a) < 1e-9 && std::fabs(m.b - n.b) < 1e-9 && std::fabs(m.c - n.c) < 1e-6 &&
+           std::fabs(m.d - n.d) < 1e-9 && std::fabs(m.e - n.e) < 1e-9 && std::fabs(m.f - n.f) < 1e-6;
+  };
+  Affin m;
+  ASSERT_TRUE(einpassung::aehnlich(pp(wahr, 100, 100), pp(wahr, 1500, 1000), &m));
+  EXPECT_TRUE(nah(m, wahr));
+
+  const Affin schief{0.1275, 0.002, 5, -0.001, 0.1268, 3};
+  double rest = 1;
+  ASSERT_TRUE(einpassung::affin({pp(schief, 0, 0), pp(schief, 1000, 0), pp(schief, 0, 800)}, &m, &rest));
+  EXPECT_TRUE(nah(m, schief));
+  EXPECT_LT(rest, 1e-9);
+  // A fourth point 0.1 mm off: the fit spreads it, the largest residual
+  // tells of it.
+  std::vector<Passpunkt> vier = {pp(schief, 0, 0), pp(schief, 1000, 0), pp(schief, 0, 800), pp(schief, 1000, 800)};
+  vier[3].ziel.x += 0.1;
+  ASSERT_TRUE(einpassung::affin(vier, &m, &rest));
+  EXPECT_NEAR(rest, 0.025, 0.001);
+
+  // Points that fit nothing.
+  EXPECT_FALSE(einpassung::aehnlich(pp(wahr, 100, 100), pp(wahr, 100.2, 100), &m)) << "one image point";
+  EXPECT_FALSE(einpassung::aehnlich({ep(0, 0), ep(5, 5)}, {ep(100, 0), ep(5, 5)}, &m)) << "one target";
+  EXPECT_FALSE(einpassung::affin({pp(schief, 0, 0), pp(schief, 500, 500), pp(schief, 1000, 1000)}, &m, &rest))
+      << "on a line";
+  EXPECT_FALSE(einpassung::affin({pp(schief, 0, 0), pp(schief, 1000, 0)}, &m, &rest)) << "two points";
+
+  // Two points and their distance: the first stays, the scale changes.
+  ASSERT_TRUE(einpassung::massstab(wahr, ep(100, 100), ep(1100, 100), 254, &m));
+  const einpassung::Punkt p = einpassung::anwenden(m, ep(100, 100)), q = einpassung::anwenden(m, ep(1100, 100));
+  const einpassung::Punkt p0 = einpassung::anwenden(wahr, ep(100, 100));
+  EXPECT_NEAR(p.x, p0.x, 1e-9);
+  EXPECT_NEAR(p.y, p0.y, 1e-9);
+  EXPECT_NEAR(std::hypot(q.x - p.x, q.y - p.y), 254, 1e-9);
+  EXPECT_FALSE(einpassung::massstab(wahr, ep(100, 100), ep(100, 100), 10, &m));
+  EXPECT_FALSE(einpassung::massstab(wahr, ep(100, 100), ep(200, 100), 0, &m));
+
+  Affin inv;
+  ASSERT_TRUE(einpassung::umkehren(schief, &inv));
+  EXPECT_TRUE(nah(einpassung::verketten(inv, schief), Affin{}));
+  EXPECT_FALSE(einpassung::umkehren(Affin{1, 2, 0, 2, 4, 0}, &inv));
+}
+
+// The side file: what it holds read back, and every kind of damage refused.
+TEST(TabletModel, TheSideFileIsReadAsUntrusted) {
+  vorlagedatei::Inhalt in;
+  in.bild = "SCANS\\HAUS.PNG";
+  in.m[0] = 0.12700025400050801;
+  in.m[1] = -1e-5;
+  in.m[2] = 6.5;
+  in.m[3] = 3.3e-3;
+  in.m[4] = 0.127;
+  in.m[5] = -4;
+  in.zeigen = false;
+  const std::string text = vorlagedatei::als_text(in);
+  EXPECT_EQ(text.substr(0, 43), "ZEVANORT Vorlage 1\r\nBild=SCANS\\HAUS.PNG\r\nX=");
+  vorlagedatei::Inhalt out;
+  ASSERT_TRUE(vorlagedatei::aus_text(text, &out));
+  EXPECT_EQ(out.bild, in.bild);
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(out.m[i], in.m[i]) << i;
+  EXPECT_FALSE(out.zeigen);
+
+  const std::string kopf = "ZEVANORT Vorlage 1\r\n", bild = "Bild=A.PNG\r\n", xy = "X=1 0 0\r\nY=0 1 0\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"all there", kopf + bild + xy, true},
+      {"LF line ends, Zeigen missing, a line of another name",
+       "ZEVANORT Vorlage 1\nBild=A.PNG\nX=1 0 0\nY=0 1 0\nNeu=7\n", true},
+      {"blanks between the numbers", kopf + bild + "X= 1   0  0 \r\nY=0 1 0\r\n", true},
+      {"a Ctrl-Z ends it", kopf + bild + xy + "\x1A garbage \x01", true},
+      {"empty", "", false},
+      {"another head", "ZEVANORT Vorlage 2\r\n" + bild + xy, false},
+      {"no image", kopf + xy, false},
+      {"an empty image", kopf + "Bild=\r\n" + xy, false},
+      {"two images", kopf + bild + bild + xy, false},
+      {"no Y", kopf + bild + "X=1 0 0\r\n", false},
+      {"two numbers", kopf + bild + "X=1 0\r\nY=0 1 0\r\n", false},
+      {"four numbers", kopf + bild + "X=1 0 0 0\r\nY=0 1 0\r\n", false},
+      {"a comma", kopf + bild + "X=1,5 0 0\r\nY=0 1 0\r\n", false},
+      {"not a number", kopf + bild + "X=nan 0 0\r\nY=0 1 0\r\n", false},
+      {"too large", kopf + bild + "X=1e8 0 0\r\nY=0 1 0\r\n", false},
+      {"flat", kopf + bild + "X=1 2 0\r\nY=2 4 0\r\n", false},
+      {"all zero", kopf + bild + "X=0 0 0\r\nY=0 0 0\r\n", false},
+      {"Zeigen 2", kopf + bild + xy + "Zeigen=2\r\n", false},
+      {"a line without =", kopf + bild + xy + "Zeigen\r\n", false},
+      {"a control character", kopf + "Bild=A\x07.PNG\r\n" + xy, false},
+      {"a line of 300 characters", kopf + "Bild=" + std::string(295, 'A') + "\r\n" + xy, false},
+      {"a path of 256 characters", kopf + "Bild=" + std::string(250, 'A') + "\r\n" + xy, true},
+      {"beyond 16 KB", kopf + bild + xy + std::string(17000, '\n'), false},
+  };
+  for (const auto& c : cases) {
+    vorlagedatei::Inhalt o;
+    EXPECT_EQ(vorlagedatei::aus_text(c.bytes, &o), c.ok) << c.what;
+  }
+}
+
+// The image as the side file names it: below the drawing's folder
+// relative, elsewhere in full, and back.
+TEST(TabletModel, TheSideFileNamesItsImageRelativeWherePossible) {
+  const struct {
+    const char* bild;
+    const char* ordner;
+    const char* relativ;
+  } cases[] = {
+      {"D:\\PLAENE\\HAUS.PNG", "D:\\PLAENE", "HAUS.PNG"},
+      {"D:\\PLAENE\\SCANS\\HAUS.PNG", "D:\\PLAENE", "SCANS\\HAUS.PNG"},
+      {"d:\\plaene\\scans\\haus.png", "D:\\PLAENE", "scans\\haus.png"},
+      {"D:\\PLAENE2\\HAUS.PNG", "D:\\PLAENE", "D:\\PLAENE2\\HAUS.PNG"},
+      {"D:\\HAUS.PNG", "D:\\PLAENE", "D:\\HAUS.PNG"},
+      {"C:\\PLAENE\\HAUS.PNG", "D:\\PLAENE", "C:\\PLAENE\\HAUS.PNG"},
+      {"D:\\HAUS.PNG", "D:", "HAUS.PNG"},
+  };
+  for (const auto& c : cases) {
+    const std::string r = vorlagedatei::relativ(c.bild, c.ordner);
+    EXPECT_EQ(r, c.relativ) << c.bild;
+    std::string back = vorlagedatei::aufloesen(r, c.ordner);
+    EXPECT_EQ(back.size(), std::string(c.bild).size()) << back;
+  }
+  EXPECT_EQ(vorlagedatei::aufloesen("\\SCANS\\A.PNG", "E:\\PLAENE"), "E:\\SCANS\\A.PNG");
+  EXPECT_EQ(vorlagedatei::aufloesen("..\\A.PNG", "E:\\PLAENE"), "E:\\PLAENE\\..\\A.PNG");
+  EXPECT_EQ(vorlagedatei::name_fuer("D:\\PLAENE\\HAUS.ZEV"), "D:\\PLAENE\\HAUS.VOR");
+  EXPECT_EQ(vorlagedatei::name_fuer("D:\\ALT.1\\HAUS"), "D:\\ALT.1\\HAUS.VOR");
+  EXPECT_EQ(vorlagedatei::ordner("D:\\PLAENE\\HAUS.ZEV"), "D:\\PLAENE");
+  EXPECT_EQ(vorlagedatei::ordner("D:\\HAUS.ZEV"), "D:");
 }
 
 }  // namespace

@@ -343,9 +343,11 @@ Kasten kasten(const Figur& f) {
 
 namespace {
 
-// Calls f(x, y) for every grid point in the box.
+// Calls f(x, y) for every pixel of the grid's dots in the box.
 // The grid counts from the lower left corner, as the user sees the area:
-// dot (i, j) stands i grid steps right of it and j above it.
+// dot (i, j) stands i grid steps right of it and j above it. Where the dots
+// lie far apart (zoomed in) each is a small cross, so that it shows on an
+// underlay too.
 template <class F>
 void grid_points(Kasten k, const F& f) {
   k = schnitt(k, flaeche_kasten());
@@ -353,20 +355,29 @@ void grid_points(Kasten k, const F& f) {
   const ansicht::Ansicht& v = flaeche::view;
   const double step = flaeche::kGitter / 100.0 * v.scale;
   if (!(step >= 3)) return;  // a grid this fine would only grey the area
+  const int arm = step >= 24 ? 1 : 0;
   const double nx = std::floor(flaeche::width_mm * 100 / flaeche::kGitter);
   const double ny = std::floor(flaeche::height_mm * 100 / flaeche::kGitter);
   // Row of the lower edge: the area's height below its top.
   const double x0 = v.ox, y0 = ansicht::px_y(v, flaeche::gezeigt_y(0) / 100.0);
-  const int i0 = static_cast<int>(std::max(0.0, std::ceil((k.x1 - 0.5 - x0) / step)));
-  const int i1 = static_cast<int>(std::min(nx, std::floor((k.x2 + 0.5 - x0) / step)));
-  const int j0 = static_cast<int>(std::max(0.0, std::ceil((y0 - k.y2 - 0.5) / step)));
-  const int j1 = static_cast<int>(std::min(ny, std::floor((y0 - k.y1 + 0.5) / step)));
+  const int i0 = static_cast<int>(std::max(0.0, std::ceil((k.x1 - arm - 0.5 - x0) / step)));
+  const int i1 = static_cast<int>(std::min(nx, std::floor((k.x2 + arm + 0.5 - x0) / step)));
+  const int j0 = static_cast<int>(std::max(0.0, std::ceil((y0 - k.y2 - arm - 0.5) / step)));
+  const int j1 = static_cast<int>(std::min(ny, std::floor((y0 - k.y1 + arm + 0.5) / step)));
+  auto put = [&](int x, int y) {
+    if (x >= k.x1 && x <= k.x2 && y >= k.y1 && y <= k.y2) f(x, y);
+  };
   for (int j = j0; j <= j1; ++j) {
-    int y = rnd(y0 - j * step);
-    if (y < k.y1 || y > k.y2) continue;
+    const int y = static_cast<int>(std::floor(y0 - j * step + 0.5));
     for (int i = i0; i <= i1; ++i) {
-      int x = rnd(x0 + i * step);
-      if (x >= k.x1 && x <= k.x2) f(x, y);
+      const int x = static_cast<int>(std::floor(x0 + i * step + 0.5));
+      put(x, y);
+      if (arm) {
+        put(x - 1, y);
+        put(x + 1, y);
+        put(x, y - 1);
+        put(x, y + 1);
+      }
     }
   }
 }

@@ -12,13 +12,17 @@
 // right one with Shift or Ctrl held; Shift with the arrow keys).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/files.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
+#include "exchange/vorlagedatei.h"
 #include "exchange/zev_graph.h"
+#include "filedialog/dialog.h"
+#include "filedialog/listing.h"
 #include "launch/starten.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
@@ -27,10 +31,13 @@
 #include "platform/graph/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/video/video.h"
+#include "programs/tablet/einpassung.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"
 #include "programs/tablet/namensfeld.h"
+#include "programs/tablet/vorlage.h"
+#include "programs/tablet/zahlenfeld.h"
 #include "programs/tablet/zeichnung.h"
 #include "programs/zevanort_box.h"
 #include "ui/boxen.h"
@@ -43,7 +50,7 @@ namespace {
 using figur::Pixel;
 using flaeche::Punkt;
 
-constexpr uint8_t kF1 = 59;  // scan code
+constexpr uint8_t kF1 = 59, kF2 = 60;  // scan codes
 constexpr double kPi = 3.14159265358979323846;
 // The mouse's button bits: left, right, middle.
 constexpr uint16_t kLinks = 1, kRechts = 2, kMitte = 4;
@@ -56,9 +63,10 @@ enum : uint8_t {
   kBogen = 4,
   kGitterKnopf = 5,
   kZurueckKnopf = 6,
-  kSpeichernKnopf = 7,
-  kEndeKnopf = 8,
-  kKnoepfe = 8,
+  kVorlageKnopf = 7,
+  kSpeichernKnopf = 8,
+  kEndeKnopf = 9,
+  kKnoepfe = 9,
 };
 
 struct Knopf {
@@ -103,6 +111,18 @@ struct Zustand {
   std::string geoeffnet;
 } z;
 
+// Registration of the underlay in progress: points with their coordinates
+// (kPunkte), or two points and their distance (kAbstand).
+enum class Einpassen : uint8_t { kNein, kPunkte, kAbstand };
+struct Passen {
+  Einpassen art = Einpassen::kNein;
+  std::vector<einpassung::Passpunkt> punkte;
+  einpassung::Punkt erster;  // kAbstand: the first image point
+  int geklickt = 0;          // kAbstand: points clicked
+  einpassung::Affin vorher;  // the map before, kept when it is cancelled
+  double rest = 0;           // the largest residual of the last fit (mm)
+} e;
+
 // While armed, leaving the program by any other way than the designed ones
 // (the window closed, a run-time error) still writes zev.tmp and leaves "?"
 // in speich.inf, which was written first thing.
@@ -115,10 +135,13 @@ void write_line_file(const char* name, const std::string& line) {
   rt::text_close(f);
 }
 
+void vorlage_schreiben();
+
 void at_exit() {
   if (!g_armed) return;
   g_armed = false;
   zeichnung::schreiben(files::kZevTmp, false);
+  vorlage_schreiben();
 }
 
 // Ends the run without saving: the drawing goes to zev.tmp, speich.inf
@@ -126,6 +149,7 @@ void at_exit() {
 void verlassen() {
   g_armed = false;
   zeichnung::schreiben(files::kZevTmp);
+  vorlage_schreiben();
   write_line_file(files::kSpeichInf, "?");
   z.fertig = true;
 }
@@ -164,7 +188,8 @@ void leiste_anlegen() {
   };
   x = labelled(kGitterKnopf, "Gitter", 1, x + u) + u;
   // Undo is reached by Backspace and Ctrl-Z: its label has no hot letter.
-  labelled(kZurueckKnopf, T("Rückgängig"), 0, x);
+  x = labelled(kZurueckKnopf, T("Rückgängig"), 0, x) + u;
+  labelled(kVorlageKnopf, "Vorlage", 1, x);
   int ende_w = tw("Ende") + 2 * u, speichern_w = tw("Speichern") + 2 * u;
   labelled(kEndeKnopf, "Ende", 1, screen::max_x - u - ende_w);
   labelled(kSpeichernKnopf, "Speichern", 1, screen::max_x - u - ende_w - u - speichern_w);
@@ -196,7 +221,7 @@ void leiste_zuruecksetzen() {
 void leiste_zeichnen() {
   fenster::box3d(0, leiste.top, screen::max_x, screen::max_y, 0, 0, 0);
   // Where the keys are told, in the room between the buttons.
-  const Knopf& undo = leiste.knopf[kZurueckKnopf];
+  const Knopf& undo = leiste.knopf[kVorlageKnopf];
   const int x = undo.x + undo.w + 2 * tw("D");
   if (x + tw("F1: Tasten") < leiste.knopf[kSpeichernKnopf].x) {
     graph::set_color(0);
@@ -247,6 +272,14 @@ void gedrueckt_zeichnen(const Knopf& k) {
 
 // What the next click sets.
 std::string hinweis_text() {
+  if (e.art == Einpassen::kPunkte) {
+    const size_t n = e.punkte.size() + 1;
+    if (n <= 2) return "Passpunkt " + std::to_string(n) + T(" im Bild wählen");
+    if (n == 3) return "Punkt 3 oder Esc: fertig";
+    return "Punkt " + std::to_string(n) + " (Abw. " + flaeche::mm_text(std::round(e.rest * 100)) + " mm) Esc";
+  }
+  if (e.art == Einpassen::kAbstand)
+    return T(e.geklickt == 0 ? "Abstand: ersten Punkt wählen" : "Abstand: zweiten Punkt wählen");
   switch (z.werkzeug) {
     case kLinie:
       return T(z.schritt == 0 ? "Linie: Anfangspunkt wählen" : "Linie: Endpunkt wählen (Esc: Ende)");
@@ -354,6 +387,10 @@ void auffrischen() {
   status();
 }
 
+// The grid snaps while it is on, but not the points of a registration,
+// which lie where the image shows them.
+bool fangen() { return z.gitter && e.art == Einpassen::kNein; }
+
 // The cross-hair's pixel for the point (the last column and row of the
 // view for a point beyond it).
 void kreuz_auf_punkt() {
@@ -366,7 +403,7 @@ void kreuz_auf_punkt() {
 // on; the cross-hair then stands on the point's own pixel.
 void punkt_auf_kreuz() {
   z.punkt = flaeche::auf_flaeche({flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)});
-  if (z.gitter) z.punkt = flaeche::snap(z.punkt);
+  if (fangen()) z.punkt = flaeche::snap(z.punkt);
   kreuz_auf_punkt();
 }
 
@@ -398,7 +435,7 @@ void kreuz_zeigen() {
 // one pixel or more away (at a zoom where a pixel is less than a hundredth
 // of a millimetre, as many pixels as it takes). The pointer follows.
 void kreuz_schieben(int dx, int dy) {
-  if (z.gitter) {
+  if (fangen()) {
     const double sy = -dy * flaeche::kGitter;  // the grid counts Y upwards
     const double y = flaeche::datei_y(flaeche::gezeigt_y(z.punkt.y) + sy);
     z.punkt = flaeche::snap({z.punkt.x + dx * flaeche::kGitter, y});
@@ -431,14 +468,26 @@ void figur_dazu(const std::string& text) {
   figur::zeichnen(zeichnung::figuren.back());
 }
 
+void einpassen_ende();
+
 void abbrechen() {
+  if (e.art != Einpassen::kNein) {
+    einpassen_ende();
+    return;
+  }
   if (z.schritt == 0) return;
   z.schritt = 0;
   z.kette = 0;
   auffrischen();
 }
 
+void passpunkt_setzen();
+
 void punkt_setzen() {
+  if (e.art != Einpassen::kNein) {
+    passpunkt_setzen();
+    return;
+  }
   const Punkt q = z.punkt;
   switch (z.werkzeug) {
     case kLinie:
@@ -546,6 +595,7 @@ void flaeche_zeichnen() { figur::neu_zeichnen(figur::ansicht_kasten()); }
 void ansicht_neu() {
   band_weg();
   flaeche_zeichnen();
+  vorlage::platzieren();
   status();
 }
 
@@ -597,19 +647,45 @@ void nach_box() {
 
 int16_t box_breite() { return static_cast<int16_t>(45 * tw(" ")); }
 
-// A message box of ZEVANORT.box with one "Ok"; a text, when given, stands
-// centred on the box's text line `line` (which the box leaves empty).
-void meldung(const char* number, const std::string& text = "", int line = 0) {
-  auto draw_text = [&] {
-    if (text.empty()) return;
-    const boxen::OpenBox& b = boxen::open_box;
-    const int room = (b.x2 - b.x1) / tw("D") - 2;
+// Texts for the empty lines of a box: the line's number and its text.
+using Zeilen = std::vector<std::pair<int, std::string>>;
+
+// Draws them centred on their lines of the open box; a text too long for
+// it keeps its end (a path its name).
+void zeilen_zeichnen(const Zeilen& zeilen) {
+  const boxen::OpenBox& b = boxen::open_box;
+  const int room = (b.x2 - b.x1) / tw("D") - 2;
+  screen::maus_hide();
+  graph::set_color(0);
+  for (const auto& [line, text] : zeilen) {
+    if (text.empty()) continue;
     std::string t = static_cast<int>(text.size()) > room ? "..." + text.substr(text.size() - (room - 3)) : text;
-    graph::set_color(0);
     graph::out_text_xy(b.x1 + (b.x2 - b.x1 - tw(t)) / 2, b.y1 + line * screen::row_height, t);
-  };
+  }
+  screen::maus_show();
+}
+
+// A message box of ZEVANORT.box with one "Ok", texts on its empty lines.
+void meldung(const char* number, const Zeilen& zeilen = {}) {
   boxen::boxmeldung(1, "Ok", number, zevanort_box::kFile, box_breite(), static_cast<int16_t>(tw("   Ok   ")),
-                    draw_text);
+                    [&] { zeilen_zeichnen(zeilen); });
+}
+void meldung(const char* number, const std::string& text, int line) { meldung(number, Zeilen{{line, text}}); }
+
+// A box with the buttons first..last of the button table; answers the
+// button chosen, 0 after Esc.
+uint8_t frage(const char* number, const Zeilen& zeilen, int blanks, uint8_t first, uint8_t last,
+              const char* breitester) {
+  boxen::boxoeffnen(first, last, number, zevanort_box::kFile, static_cast<int16_t>(blanks * tw(" ")));
+  zeilen_zeichnen(zeilen);
+  boxen::boxwarten(static_cast<int16_t>(tw(breitester)));
+  boxen::boxschliessen();
+  return buttons::button_chosen;
+}
+
+void knopf(uint8_t i, const char* label, uint8_t hot) {
+  boxen::button_label[i] = T(label);
+  boxen::button_hotkey[i] = hot;
 }
 
 // F1 (or H): the keys, in box 35.
@@ -617,6 +693,276 @@ void hilfe() {
   band_weg();
   meldung(zevanort_box::kTasten);
   nach_box();
+}
+
+// ---- the underlay -------------------------------------------------------
+
+// The side file of the drawing opened when its image is not there: kept
+// as it was, so that saving the drawing does not lose it, until the user
+// chooses another image or removes the underlay.
+bool g_fehlt = false;
+vorlagedatei::Inhalt g_fehlt_inhalt;
+
+// What the file dialog lists for an image: the four formats (a host file
+// .jpeg or .tiff shows as .JPE or .TIF).
+constexpr const char* kBildMuster = "*.PNG;*.JPG;*.JPE;*.TIF;*.BMP";
+// The largest coordinate or distance typed, in millimetres.
+constexpr double kGrenze = 100000;
+
+// Why an image cannot serve, for its box.
+std::string grund(const underlay::Loaded& l) {
+  using underlay::Problem;
+  switch (l.problem) {
+    case Problem::open:
+      if (l.dos_error == dos::kFileNotFound || l.dos_error == dos::kPathNotFound) return T("Die Datei ist nicht da.");
+      if (l.dos_error == dos::kAccessDenied) return T("Die Datei darf nicht gelesen werden.");
+      return T("Die Datei lässt sich nicht öffnen.");
+    case Problem::read:
+      return T("Die Datei lässt sich nicht lesen.");
+    case Problem::no_image:
+      return T("Kein Bild im Format PNG, JPEG, TIFF, BMP.");
+    case Problem::too_large:
+      return T("Zu groß: höchstens 80 Millionen Punkte.");
+    case Problem::memory:
+      return T("Nicht genug Speicher für das Bild.");
+    case Problem::damaged:
+      return T("Das Bild ist beschädigt.");
+    case Problem::none:
+      break;
+  }
+  return "";
+}
+
+// Reads an image, with a box that says so while it lasts; false, after a
+// box that names it and says why, when it cannot serve (the underlay before
+// stays then).
+bool bild_laden(const std::string& pfad, bool fehlt_als_eigene_meldung) {
+  boxen::boxoeffnen(1, 0, zevanort_box::kBildLesen, zevanort_box::kFile, box_breite());
+  const underlay::Loaded l = vorlage::laden(pfad);
+  boxen::boxschliessen();
+  if (l.image) return true;
+  const bool fehlt =
+      l.problem == underlay::Problem::open && (l.dos_error == dos::kFileNotFound || l.dos_error == dos::kPathNotFound);
+  if (fehlt && fehlt_als_eigene_meldung) meldung(zevanort_box::kBildFehlt, pfad, 2);
+  else meldung(zevanort_box::kBildUnbrauchbar, Zeilen{{2, pfad}, {4, grund(l)}});
+  return false;
+}
+
+// The folder the run started in (verz.inf's first line), else the
+// program directory.
+std::string startordner() {
+  rt::TextFile f;
+  if (rt::text_reset(f, files::kVerzInf) != 0) return dos::current_dir();
+  std::string line = rt::text_readln(f);
+  rt::text_close(f);
+  return line.empty() ? dos::current_dir() : line;
+}
+
+void einpassen_beginnen(Einpassen art) {
+  e = Passen{};
+  e.art = art;
+  e.vorher = vorlage::bild_mm;
+  z.schritt = 0;
+  z.kette = 0;
+  vorlage::zeigen = true;
+  vorlage::platzieren();
+  punkt_auf_kreuz();
+}
+
+// After an image is chosen, and from the underlay's box: how to fit it.
+void einpassen_fragen() {
+  knopf(1, "Punkte", 1);
+  knopf(2, "Abstand", 1);
+  knopf(3, "Später", 1);
+  const uint8_t chosen = frage(zevanort_box::kEinpassen, {}, 45, 1, 3, " Abstand ");
+  if (chosen == 1) einpassen_beginnen(Einpassen::kPunkte);
+  if (chosen == 2) einpassen_beginnen(Einpassen::kAbstand);
+}
+
+// The file dialog over the images; the one chosen becomes the underlay.
+void bild_waehlen() {
+  // The folder of the underlay, else of the drawing, else of the run.
+  const std::string ordner = !vorlage::pfad.empty() ? vorlagedatei::ordner(vorlage::pfad)
+                             : !z.geoeffnet.empty() ? vorlagedatei::ordner(z.geoeffnet)
+                                                    : startordner();
+  std::string initial = dialog::pfad(ordner, kBildMuster);
+  if (initial.size() > dialog::kMaxPath) initial = kBildMuster;
+  std::string name, dir;
+  uint8_t ok = 0;
+  dialog::dateidialog(initial, ".PNG", dialog::kOeffnen, name, dir, ok);
+  if (ok != 1) return;
+  if (!bild_laden(dialog::pfad(dir, name), false)) return;
+  g_fehlt = false;
+  vorlage::platzieren();
+  einpassen_fragen();
+}
+
+// "V" and the bar's button: an image, or what to do with the one there.
+void vorlage_waehlen() {
+  band_weg();
+  e = Passen{};  // a registration in progress ends as it stands
+  if (!vorlage::da() && !g_fehlt) {
+    bild_waehlen();
+  } else {
+    knopf(1, "Einpassen", 1);
+    knopf(2, "Andere", 1);
+    knopf(3, "Entfernen", 2);
+    knopf(4, "Zurück", 1);
+    const std::string name = vorlage::da() ? vorlage::pfad : g_fehlt_inhalt.bild;
+    switch (frage(zevanort_box::kVorlage, {{2, name}}, 52, 1, 4, " Entfernen ")) {
+      case 1:
+        // An image that is not there is fitted when another is chosen.
+        if (vorlage::da()) einpassen_fragen();
+        else bild_waehlen();
+        break;
+      case 2:
+        bild_waehlen();
+        break;
+      case 3:
+        vorlage::entfernen();
+        g_fehlt = false;
+        break;
+      default:
+        break;
+    }
+  }
+  nach_box();
+}
+
+// F2: the underlay off and on.
+void vorlage_umschalten() {
+  if (!vorlage::da()) {  // nothing to show
+    con::bell();
+    return;
+  }
+  vorlage::umschalten();
+  vorlage::platzieren();
+}
+
+// Fits the image to the points so far: a similarity for two, the affine
+// map of least squares for more; false when they fit nothing.
+bool neu_einpassen() {
+  const size_t n = e.punkte.size();
+  if (n < 2) return true;
+  einpassung::Affin m;
+  double rest = 0;
+  const bool ok = n == 2 ? einpassung::aehnlich(e.punkte[0], e.punkte[1], &m) : einpassung::affin(e.punkte, &m, &rest);
+  if (!ok || !vorlage::setzen(m)) return false;
+  e.rest = rest;
+  vorlage::platzieren();
+  return true;
+}
+
+// A click (or Enter) while fitting: the image's point under the cross-hair,
+// with its coordinates typed (as the status row shows them), or the points
+// of a distance.
+void passpunkt_setzen() {
+  band_weg();
+  const einpassung::Punkt b =
+      vorlage::bildpunkt(ansicht::mm_x(flaeche::view, z.cx), ansicht::mm_y(flaeche::view, z.cy));
+  if (e.art == Einpassen::kAbstand) {
+    if (e.geklickt == 0) {
+      e.erster = b;
+      e.geklickt = 1;
+      auffrischen();
+      return;
+    }
+    const char* const label[] = {"mm"};
+    double d = 0;
+    if (zahlenfeld::fragen(zevanort_box::kAbstand, 1, label, kGrenze, &d)) {
+      einpassung::Affin m;
+      if (einpassung::massstab(vorlage::bild_mm, e.erster, b, d, &m) && vorlage::setzen(m)) {
+        vorlage::platzieren();
+        e = Passen{};
+        // Pixels of the image a millimetre, along its rows.
+        const double px_mm = 1.0 / std::hypot(m.a, m.d);
+        meldung(zevanort_box::kEingepasst,
+                T("Maßstab: 1 mm = ") + flaeche::mm_text(std::round(px_mm * 100)) + " Bildpunkte", 2);
+      } else {
+        meldung(zevanort_box::kUngeeignet);
+      }
+    }
+    nach_box();
+    return;
+  }
+  const char* const labels[] = {"X:", "Y:"};
+  double w[2] = {0, 0};
+  if (zahlenfeld::fragen(zevanort_box::kKoordinaten, 2, labels, kGrenze, w)) {
+    // Typed with Y upwards; the map takes the drawing's y downwards.
+    e.punkte.push_back({b, {w[0], flaeche::height_mm - w[1]}});
+    if (!neu_einpassen()) {
+      e.punkte.pop_back();
+      meldung(zevanort_box::kUngeeignet);
+    }
+  }
+  nach_box();
+}
+
+// Esc or the right button while fitting: done with two points or more,
+// else nothing changed.
+void einpassen_ende() {
+  band_weg();
+  const bool fertig = e.art == Einpassen::kPunkte && e.punkte.size() >= 2;
+  const size_t n = e.punkte.size();
+  const double rest = e.rest;
+  if (!fertig && vorlage::setzen(e.vorher)) vorlage::platzieren();
+  e = Passen{};
+  punkt_auf_kreuz();
+  if (fertig) {
+    meldung(zevanort_box::kEingepasst,
+            n == 2 ? std::string("2 Passpunkte")
+                   : std::to_string(n) + T(" Passpunkte, größte Abweichung ") +
+                         flaeche::mm_text(std::round(rest * 100)) + " mm",
+            2);
+    nach_box();
+    return;
+  }
+  auffrischen();
+}
+
+// The underlay of a drawing opened: its side file, and the image it names.
+void vorlage_oeffnen(const std::string& drawing) {
+  const std::string name = vorlagedatei::name_fuer(drawing);
+  vorlagedatei::Inhalt in;
+  switch (vorlagedatei::lesen(name, &in)) {
+    case vorlagedatei::Ergebnis::fehlt:
+      return;
+    case vorlagedatei::Ergebnis::defekt:
+      meldung(zevanort_box::kVorDefekt, name, 2);
+      return;
+    case vorlagedatei::Ergebnis::gelesen:
+      break;
+  }
+  const std::string bild = vorlagedatei::aufloesen(in.bild, vorlagedatei::ordner(drawing));
+  if (!bild_laden(bild, true)) {
+    g_fehlt = true;
+    g_fehlt_inhalt = in;
+    g_fehlt_inhalt.bild = bild;
+    return;
+  }
+  if (!vorlage::setzen({in.m[0], in.m[1], in.m[2], in.m[3], in.m[4], in.m[5]})) {
+    vorlage::entfernen();
+    meldung(zevanort_box::kVorDefekt, name, 2);
+    return;
+  }
+  vorlage::zeigen = in.zeigen;
+  vorlage::platzieren();
+}
+
+// vor.tmp beside zev.tmp: the underlay as it stands, the image by its full
+// path (the save program writes it relative to the drawing's folder where
+// it can), or the side file whose image was not there as it was read; none
+// without an underlay. A write that fails leaves none: the
+// drawing itself is saved all the same.
+void vorlage_schreiben() {
+  if (!vorlage::da() && !g_fehlt) {
+    (void)dos::erase(files::kVorTmp);
+    return;
+  }
+  const einpassung::Affin& m = vorlage::bild_mm;
+  vorlagedatei::Inhalt in{vorlage::pfad, {m.a, m.b, m.c, m.d, m.e, m.f}, vorlage::zeigen};
+  if (!vorlage::da()) in = g_fehlt_inhalt;
+  if (vorlagedatei::schreiben(files::kVorTmp, in) != 0) (void)dos::erase(files::kVorTmp);
 }
 
 // "Ende": a drawing with changes is left only after a "Ja". The focus
@@ -652,6 +998,7 @@ void speichern() {
   }
   g_armed = false;
   zeichnung::schreiben(files::kZevTmp);
+  vorlage_schreiben();
   write_line_file(files::kSpeichInf, namen::speich_zeile(name, z.geoeffnet));
   z.fertig = true;
 }
@@ -686,6 +1033,9 @@ void taste() {
         break;
       case kF1:
         hilfe();
+        break;
+      case kF2:
+        vorlage_umschalten();
         break;
       default:
         break;
@@ -734,7 +1084,10 @@ void taste() {
     case '0':
       ganz_zeigen();
       break;
-    // The hot keys of Gitter, Speichern and Ende go to their buttons.
+    // The hot keys of Gitter, Vorlage, Speichern and Ende go to their
+    // buttons.
+    case 'V':
+    case 'v':
     case 'G':
     case 'g':
     case 'S':
@@ -764,29 +1117,36 @@ bool gedrueckt(const Knopf& k) {
 void knoepfe() {
   buttons::button_chosen = 0;
   uint8_t pending = screen::key;
-  for (uint8_t i = 1; i <= kKnoepfe; ++i) {
-    screen::key = pending;
-    const Knopf& k = leiste.knopf[i];
-    const bool radio = i <= kBogen;
-    // The tools take their clicks in maus(), so that the arc's own icon is
-    // drawn with its button at once.
-    const bool pressed = !radio && gedrueckt(k);
-    const bool draws = pressed || buttons::button_redraw[i];
-    const bool no_maus = screen::no_maus;
-    const uint16_t held = screen::maus_buttons;
-    if (!pressed) {
-      screen::no_maus = true;
-      screen::maus_buttons = 0;
+  // A button due to be drawn only draws in its pass and takes no hot key:
+  // with a key waiting they are drawn first, so that the key reaches its
+  // button (a key typed while a box closes, say).
+  bool due = false;
+  for (uint8_t i = 1; i <= kKnoepfe; ++i) due = due || buttons::button_redraw[i];
+  for (int pass = due && pending != screen::kNoKey ? 0 : 1; pass <= 1; ++pass) {
+    for (uint8_t i = 1; i <= kKnoepfe; ++i) {
+      screen::key = pass == 0 ? screen::kNoKey : pending;
+      const Knopf& k = leiste.knopf[i];
+      const bool radio = i <= kBogen;
+      // The tools take their clicks in maus(), so that the arc's own icon
+      // is drawn with its button at once.
+      const bool pressed = pass == 1 && !radio && gedrueckt(k);
+      const bool draws = pressed || buttons::button_redraw[i];
+      const bool no_maus = screen::no_maus;
+      const uint16_t held = screen::maus_buttons;
+      if (!pressed) {
+        screen::no_maus = true;
+        screen::maus_buttons = 0;
+      }
+      buttons::button(i, i <= kGitterKnopf ? 1 : 0, radio ? 1 : 0, radio ? kLinie : 0, radio ? kBogen : 0, k.x,
+                      leiste.knopf_y, k.w, leiste.knopf_h, k.icon, k.label, k.hot);
+      if (!pressed) {
+        screen::no_maus = no_maus;
+        screen::maus_buttons = held;
+      }
+      if (i == kBogen && draws) bogen_icon(k);
+      if (i == kGitterKnopf && draws && buttons::button_on[i]) gedrueckt_zeichnen(k);
+      if (buttons::button_chosen == i) pending = screen::kNoKey;
     }
-    buttons::button(i, i <= kGitterKnopf ? 1 : 0, radio ? 1 : 0, radio ? kLinie : 0, radio ? kBogen : 0, k.x,
-                    leiste.knopf_y, k.w, leiste.knopf_h, k.icon, k.label, k.hot);
-    if (!pressed) {
-      screen::no_maus = no_maus;
-      screen::maus_buttons = held;
-    }
-    if (i == kBogen && draws) bogen_icon(k);
-    if (i == kGitterKnopf && draws && buttons::button_on[i]) gedrueckt_zeichnen(k);
-    if (buttons::button_chosen == i) pending = screen::kNoKey;
   }
   // The bar keeps no keyboard focus: Enter sets a point.
   if (buttons::button_focus != 0) {
@@ -809,6 +1169,9 @@ void knoepfe() {
       break;
     case kZurueckKnopf:
       zuruecknehmen();
+      break;
+    case kVorlageKnopf:
+      vorlage_waehlen();
       break;
     case kSpeichernKnopf:
       speichern();
@@ -954,6 +1317,11 @@ int main() {
     knoepfe();  // the bar complete under the box
     band_weg();
     meldung(zevanort_box::kUnlesbar, oef, 2);
+    nach_box();
+  } else if (!z.geoeffnet.empty()) {
+    knoepfe();
+    band_weg();
+    vorlage_oeffnen(z.geoeffnet);
     nach_box();
   }
 
