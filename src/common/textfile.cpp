@@ -8,12 +8,13 @@ namespace rt {
 namespace {
 
 constexpr size_t kBufSize = 65536;
+size_t g_read_size = kBufSize;
 
 // Refills the read buffer when it is used up. Answers false at the host end.
 bool fill(TextFile& f) {
   if (f.pos < f.buf.size()) return true;
   if (f.host_end) return false;
-  uint64_t want = kBufSize;
+  uint64_t want = g_read_size;
   if (f.limit != 0) want = std::min<uint64_t>(want, f.limit > f.taken ? f.limit - f.taken : 0);
   f.buf.resize(static_cast<size_t>(want));
   uint32_t got = 0;
@@ -167,6 +168,8 @@ void text_writeln(TextFile& f, std::string_view s) {
   text_write(f, s);
   text_write(f, "\r\n");
 }
+
+void text_set_read_size(size_t n) { g_read_size = n ? n : kBufSize; }
 
 void text_close(TextFile& f) {
   if (!f.is_open) return;

@@ -65,6 +65,10 @@ void text_writeln(TextFile& f, std::string_view s);
 // Closes the file, writing what is buffered.
 void text_close(TextFile& f);
 
+// Tests: files are read n bytes at a time instead of 64 KB (0: 64 KB again),
+// so that lines across the end of the read buffer come with small files.
+void text_set_read_size(size_t n);
+
 // The usual case inline: the line and its line end lie in the buffer
 // (where the file has not been opened, or is written, the buffer holds no
 // line end, and the general way answers). The buffer is a string, so a NUL
