@@ -56,7 +56,7 @@ int open(std::string_view name, OpenMode mode, Handle* h) {
   if (!p.entry.is_file) return kAccessDenied;
   if (p.entry.read_only && mode != OpenMode::Read) return kAccessDenied;
   int fd;
-  if (int e = host::open_file(p.host_file(), static_cast<int>(mode), &fd)) return e;
+  if (int e = host::open_file(p.at, static_cast<int>(mode), &fd)) return e;
   return keep(fd, p.drive, h);
 }
 
@@ -72,9 +72,9 @@ int create(std::string_view name, Handle* h) {
   if (p.blocked) return kAccessDenied;
   if (p.found && (!p.entry.is_file || p.entry.read_only)) return kAccessDenied;
   int fd;
-  if (int e = host::create_file(p.host_file(), p.found, &fd)) return e;
-  if (p.found) give_back(p.drive, p.entry.size);  // truncated, also through a link
-  else mounts::changed(p.host_dir());
+  if (int e = host::create_file(p.at, &fd)) return e;  // through a link seen: its target
+  if (p.found) give_back(p.drive, p.entry.size);       // truncated, also through a link
+  else mounts::changed(p.folder);
   return keep(fd, p.drive, h);
 }
 
@@ -147,9 +147,9 @@ int erase(std::string_view name) {
   if (int e = mounts::resolve(name, &p)) return path_error(e);
   if (!p.has_last || !p.found) return kFileNotFound;
   if (p.entry.is_dir || p.entry.read_only) return kAccessDenied;
-  if (int e = host::unlink(p.host_file())) return e;
+  if (int e = host::unlink(p.name())) return e;  // a link itself, never its target
   give_back(p.drive, held(p));
-  mounts::changed(p.host_dir());
+  mounts::changed(p.folder);
   return kOk;
 }
 
@@ -167,10 +167,10 @@ int replace(std::string_view from, std::string_view to) {
   if (!dst.has_last || !dst.last_valid) return kPathNotFound;
   if (dst.blocked || (dst.found && (dst.entry.is_dir || dst.entry.read_only))) return kAccessDenied;
   if (src.drive != dst.drive) return kNotSameDevice;
-  if (int e = host::rename(src.host_file(), dst.host_file())) return e;
+  if (int e = host::rename(src.name(), dst.name())) return e;
   give_back(dst.drive, held(dst));
-  mounts::changed(src.host_dir());
-  mounts::changed(dst.host_dir());
+  mounts::changed(src.folder);
+  mounts::changed(dst.folder);
   return kOk;
 }
 
