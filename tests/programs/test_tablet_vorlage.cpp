@@ -66,38 +66,22 @@ double segment_abstand(P p, P a, P b) {
 // dots 1.2 mm across, 2 x 2 samples a pixel, noise of a fixed sequence.
 void scan_bmp(const std::string& path, const Lage& lage) {
   const int w = static_cast<int>(kPapierW * kPxMm), h = static_cast<int>(kPapierH * kPxMm);
-  const int stride = (w + 3) / 4 * 4;
-  std::vector<uint8_t> px(static_cast<size_t>(stride) * h, 255);
   uint32_t rnd = 12345;
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
-      int dark = 0;
-      for (int k = 0; k < 4; ++k) {
-        const P p = lage.papier({i + 0.25 + 0.5 * (k % 2), j + 0.25 + 0.5 * (k / 2)});
-        bool ink = false;
-        for (int c = 0; c < 4 && !ink; ++c) ink = segment_abstand(p, kEcken[c], kEcken[(c + 1) % 4]) < 0.175;
-        for (const P& d : kEcken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
-        for (const P& d : kMarken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
-        dark += ink;
-      }
-      rnd = rnd * 1103515245u + 12345u;
-      const int noise = static_cast<int>((rnd >> 16) % 41) - 20;
-      const int g = 245 - dark * 230 / 4 + noise;
-      px[static_cast<size_t>(h - 1 - j) * stride + i] = static_cast<uint8_t>(std::max(0, std::min(255, g)));
-    }
-  }
-  std::string f;
-  auto u16 = [&](uint32_t v) { f += static_cast<char>(v & 255), f += static_cast<char>(v >> 8 & 255); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-  const uint32_t off = 14 + 40 + 256 * 4, size = off + static_cast<uint32_t>(px.size());
-  f += "BM";
-  u32(size), u32(0), u32(off);
-  u32(40), u32(w), u32(h), u16(1), u16(8), u32(0), u32(static_cast<uint32_t>(px.size()));
-  const uint32_t ppm = static_cast<uint32_t>(std::lround(kDpi / 0.0254));
-  u32(ppm), u32(ppm), u32(256), u32(0);
-  for (int i = 0; i < 256; ++i) u32(static_cast<uint32_t>(i * 0x010101));
-  f.append(reinterpret_cast<const char*>(px.data()), px.size());
-  zevtest::write_file(path, f);
+  zevtest::write_file(path, grey_bmp(w, h, kDpi, [&](int i, int j) {
+                        int dark = 0;
+                        for (int k = 0; k < 4; ++k) {
+                          const P p = lage.papier({i + 0.25 + 0.5 * (k % 2), j + 0.25 + 0.5 * (k / 2)});
+                          bool ink = false;
+                          for (int c = 0; c < 4 && !ink; ++c)
+                            ink = segment_abstand(p, kEcken[c], kEcken[(c + 1) % 4]) < 0.175;
+                          for (const P& d : kEcken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
+                          for (const P& d : kMarken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
+                          dark += ink;
+                        }
+                        rnd = rnd * 1103515245u + 12345u;
+                        const int noise = static_cast<int>((rnd >> 16) % 41) - 20;
+                        return static_cast<uint8_t>(std::max(0, std::min(255, 245 - dark * 230 / 4 + noise)));
+                      }));
 }
 
 // The BMP as PNG and as a TIFF of two pages (the scan first), by Pillow.
