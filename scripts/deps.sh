@@ -20,7 +20,7 @@ sanitize_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 # scripts/format.sh and scripts/tidy.sh.
 check_pkgs=(clang-format-14 clang-tidy-14)
 # fig2dev draws its raster formats through Ghostscript and netpbm.
-bench_pkgs=(fig2dev time ghostscript netpbm python3 xvfb xdotool)
+bench_pkgs=(fig2dev time ghostscript netpbm python3 python3-pil xvfb xdotool)
 # The package build and its check.
 deb_pkgs=(debhelper dpkg-dev lintian git)
 want=("${build_pkgs[@]}")

@@ -3,39 +3,42 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace rt {
+
+const double detail::kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+const char detail::kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 namespace {
 
-// Powers of ten that a double holds exactly.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+using detail::kPow10;
 constexpr uint64_t kExactMantissa = uint64_t{1} << 53;
 
-// The common case of a checked real, without a library call: when the
-// figures fit 53 bits and the power of ten is exact, one multiplication or
-// division gives the correctly rounded value, the same as strtod.
-bool exact_decimal(std::string_view mant, int exponent, double* value) {
-  size_t i = 0;
-  bool neg = false;
-  if (mant[i] == '+' || mant[i] == '-') neg = mant[i++] == '-';
-  uint64_t m = 0;
-  int scale = exponent;
-  bool fraction = false;
-  for (; i < mant.size(); ++i) {
-    if (mant[i] == '.') {
-      fraction = true;
-      continue;
-    }
-    m = m * 10 + static_cast<uint64_t>(mant[i] - '0');
-    if (m >= kExactMantissa) return false;
-    if (fraction) --scale;
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The rare real that the one multiplication or division cannot give exactly
+// (more than 53 bits of figures, or a power of ten beyond 10^22): the
+// library's correctly rounded conversion of the same text, which has been
+// checked to be a number and nothing else.
+double library_real(std::string_view text) {
+  char buf[256];
+  std::string long_text;
+  const char* z = nullptr;
+  if (text.size() < sizeof buf) {
+    std::memcpy(buf, text.data(), text.size());
+    buf[text.size()] = '\0';
+    z = buf;
+  } else {
+    long_text.assign(text);
+    z = long_text.c_str();
   }
-  if (scale < -22 || scale > 22) return false;
-  double v = static_cast<double>(m);
-  v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
-  *value = neg ? -v : v;
-  return true;
+  return std::strtod(z, nullptr);
 }
 
 }  // namespace
@@ -77,40 +80,59 @@ bool val_long(std::string_view s, int32_t* value) {
   return true;
 }
 
-bool val_real(std::string_view s, double* value) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  size_t start = i;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+// One pass over the text: the figures are gathered into a whole number as
+// they are checked. When they fit 53 bits and the power of ten is exact, one
+// multiplication or division gives the correctly rounded value, the same as
+// the library's conversion; anything else goes to the library.
+bool val_real_general(std::string_view s, double* value) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end && *p == ' ') ++p;
+  const char* const start = p;
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  uint64_t m = 0;
+  bool exact = true;  // m holds every figure
+  int scale = 0;
+  const char* const figures = p;
+  for (; p < end && is_digit(*p); ++p) {
+    m = m * 10 + static_cast<uint64_t>(*p - '0');
+    exact = exact && m < kExactMantissa;
+  }
+  size_t digits = static_cast<size_t>(p - figures);
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p < end && is_digit(*p); ++p) {
+      m = m * 10 + static_cast<uint64_t>(*p - '0');
+      exact = exact && m < kExactMantissa;
+    }
+    scale = -static_cast<int>(p - fraction);
+    digits += static_cast<size_t>(p - fraction);
   }
   if (digits == 0) return false;
-  size_t mant_end = i;
-  int exponent = 0;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-    ++i;
+  if (p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
     bool eneg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
-    size_t ed = 0;
+    if (p < end && (*p == '+' || *p == '-')) eneg = *p++ == '-';
+    const char* const efigures = p;
     int e = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-      e = e * 10 + (s[i++] - '0');
+    for (; p < end && is_digit(*p); ++p) {
+      e = e * 10 + (*p - '0');
       if (e > 63) return false;
-      ++ed;
     }
-    if (ed == 0) return false;
-    exponent = eneg ? -e : e;
+    if (p == efigures) return false;
+    scale += eneg ? -e : e;
   }
-  if (i != s.size()) return false;
-  if (exact_decimal(s.substr(start, mant_end - start), exponent, value)) return true;
-  std::string text(s.substr(start, mant_end - start));
-  text += 'e';
-  text += std::to_string(exponent);
-  *value = std::strtod(text.c_str(), nullptr);
+  if (p != end) return false;
+  // Once m has overflowed 53 bits it no longer holds the figures (it may
+  // have wrapped): exact stays false from then on.
+  if (exact && scale >= -22 && scale <= 22) {
+    double v = static_cast<double>(m);
+    v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
+    *value = neg ? -v : v;
+    return true;
+  }
+  *value = library_real(std::string_view(start, static_cast<size_t>(end - start)));
   return true;
 }
 

@@ -21,13 +21,10 @@ I saturate(Real v, Real lo, Real hi) {
 }
 }  // namespace
 
-int16_t round16(Real v) { return saturate<int16_t>(std::round(v), -32768.0, 32767.0); }
-int32_t round32(Real v) { return saturate<int32_t>(std::round(v), -2147483648.0, 2147483647.0); }
-int16_t trunc16(Real v) { return saturate<int16_t>(std::trunc(v), -32768.0, 32767.0); }
-int32_t trunc32(Real v) { return saturate<int32_t>(std::trunc(v), -2147483648.0, 2147483647.0); }
-
-int16_t sat16(int64_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : static_cast<int16_t>(v); }
-int32_t sat32(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+int16_t round16_general(Real v) { return saturate<int16_t>(std::round(v), -32768.0, 32767.0); }
+int32_t round32_general(Real v) { return saturate<int32_t>(std::round(v), -2147483648.0, 2147483647.0); }
+int16_t trunc16_general(Real v) { return saturate<int16_t>(std::trunc(v), -32768.0, 32767.0); }
+int32_t trunc32_general(Real v) { return saturate<int32_t>(std::trunc(v), -2147483648.0, 2147483647.0); }
 
 void run_error(int code, std::string_view place) {
   con::write_line("Runtime error " + std::to_string(code) + " at " + std::string(place));

@@ -8,12 +8,13 @@ namespace rt {
 namespace {
 
 constexpr size_t kBufSize = 65536;
+size_t g_read_size = kBufSize;
 
 // Refills the read buffer when it is used up. Answers false at the host end.
 bool fill(TextFile& f) {
   if (f.pos < f.buf.size()) return true;
   if (f.host_end) return false;
-  uint64_t want = kBufSize;
+  uint64_t want = g_read_size;
   if (f.limit != 0) want = std::min<uint64_t>(want, f.limit > f.taken ? f.limit - f.taken : 0);
   f.buf.resize(static_cast<size_t>(want));
   uint32_t got = 0;
@@ -99,17 +100,22 @@ int text_rewrite(TextFile& f, std::string_view name) {
 
 bool text_eof(TextFile& f) { return peek(f) < 0; }
 
-std::string text_readln(TextFile& f, size_t limit) {
-  std::string line;
-  // Takes the line a buffer's worth at a time, up to its end, a Ctrl-Z or
-  // the end of the buffer (then refills and goes on).
+namespace {
+
+inline bool ends_line(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+
+// A line that does not lie whole in the buffer (it runs past the bytes read
+// so far, or its CR is the last byte read): taken a buffer's worth at a
+// time into f.line, refilling as it goes.
+std::string_view line_across(TextFile& f, size_t limit) {
+  f.line.clear();
   while (f.is_open && !f.output && !f.ctrl_z && fill(f)) {
     const char* begin = f.buf.data() + f.pos;
     const char* end = f.buf.data() + f.buf.size();
     const char* p = begin;
-    while (p < end && *p != '\r' && *p != '\n' && *p != kCtrlZ) ++p;
+    while (p < end && !ends_line(*p)) ++p;
     size_t n = static_cast<size_t>(p - begin);
-    if (line.size() < limit) line.append(begin, std::min(n, limit - line.size()));
+    if (f.line.size() < limit) f.line.append(begin, std::min(n, limit - f.line.size()));
     f.pos += n;
     if (p < end) {
       if (*p == kCtrlZ) f.ctrl_z = true;
@@ -117,8 +123,17 @@ std::string text_readln(TextFile& f, size_t limit) {
     }
   }
   skip_line_end(f);
-  return line;
+  return f.line;
 }
+
+}  // namespace
+
+std::string_view text_line_across(TextFile& f, size_t limit) {
+  if (f.ctrl_z || f.output) return {};
+  return line_across(f, limit);
+}
+
+std::string text_readln(TextFile& f, size_t limit) { return std::string(text_line(f, limit)); }
 
 std::string text_read_first_char_line(TextFile& f) {
   std::string first;
@@ -153,6 +168,8 @@ void text_writeln(TextFile& f, std::string_view s) {
   text_write(f, s);
   text_write(f, "\r\n");
 }
+
+void text_set_read_size(size_t n) { g_read_size = n ? n : kBufSize; }
 
 void text_close(TextFile& f) {
   if (!f.is_open) return;

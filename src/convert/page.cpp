@@ -24,8 +24,7 @@ std::string page_size(bool raster, Real width_mm, Real height_mm, Page* page) {
 
 void draw_record(device::Device& d, const Page& p, const zev_graph::DrawingRecord& rec) {
   const Real* n = rec.n;
-  if (rec.letter.size() != 1) return;
-  switch (rec.letter[0]) {
+  switch (rec.figure) {
     case 'R':
       device::dev_rectangle(d, page_x(p, n[0]), page_y(p, n[1]), page_x(p, n[2]), page_y(p, n[3]));
       break;

@@ -14,9 +14,11 @@ bool present(const CallModule& c) {
   return false;
 }
 
+}  // namespace
+
 // Raises the interrupt only while a driver was found at start. Bound drivers
 // each get their own copy of the registers; the last one's answer is kept.
-void call(CallModule& c, uint8_t number) {
+void adi_raise(CallModule& c, uint8_t number) {
   if (c.bound == 0) {
     if (c.handler) dos::intr(number, c.regs);
     return;
@@ -30,14 +32,11 @@ void call(CallModule& c, uint8_t number) {
   }
 }
 
+namespace {
+
 void vector_call(CallModule& c, uint16_t function, uint16_t bx = 0, uint16_t cx = 0) {
   c.regs = dos::Regs{function, bx, cx, 0};
-  call(c, kVectorInt);
-}
-
-uint16_t flip(int16_t y, int16_t h) {
-  int32_t yc = y < 0 ? 0 : y > h ? h : y;
-  return static_cast<uint16_t>(h - yc);
+  adi_raise(c, kVectorInt);
 }
 
 // The start of every bound driver: one that does not give the ready answer
@@ -102,16 +101,8 @@ int16_t adi_raster_start(CallModule& c, int16_t width, int16_t height) {
   c.handler = dos::get_vector(kRasterInt);
   if (!c.handler) return kNoDriver;
   c.regs = in;
-  call(c, kRasterInt);
+  adi_raise(c, kRasterInt);
   return c.regs.ax == kRasterReady ? kOk : kDriverError;
-}
-
-void adi_move(CallModule& c, int16_t x, int16_t y, int16_t h) {
-  vector_call(c, kVMove, static_cast<uint16_t>(x < 0 ? 0 : x), flip(y, h));
-}
-
-void adi_draw(CallModule& c, int16_t x, int16_t y, int16_t h) {
-  vector_call(c, kVDraw, static_cast<uint16_t>(x < 0 ? 0 : x), flip(y, h));
 }
 
 void adi_pen(CallModule& c, int16_t n) { vector_call(c, kVPen, static_cast<uint16_t>(n)); }
@@ -120,12 +111,12 @@ void adi_vector_end(CallModule& c) { vector_call(c, kVEnd); }
 
 void adi_raster_end(CallModule& c) {
   c.regs = dos::Regs{kREnd, 0, 0, 0};
-  call(c, kRasterInt);
+  adi_raise(c, kRasterInt);
 }
 
 void adi_raster_abort(CallModule& c) {
   c.regs = dos::Regs{kRAbort, 0, 0, 0};
-  call(c, kRasterInt);
+  adi_raise(c, kRasterInt);
 }
 
 void adi_raster_line(CallModule& c, int16_t line_in_band, int16_t line_number) {
@@ -137,7 +128,7 @@ void adi_raster_line(CallModule& c, int16_t line_in_band, int16_t line_number) {
   while (ink > 0 && line[ink - 1] == 0) --ink;
   pagemem::FarPtr buf = pagemem::mem_line_buffer(m);
   c.regs = dos::Regs{ink, buf.offset, buf.segment, static_cast<uint16_t>(line_number)};
-  call(c, kRasterInt);
+  adi_raise(c, kRasterInt);
 }
 
 const dos::Regs& adi_last_regs(const CallModule& c) { return c.regs; }

@@ -54,10 +54,18 @@ bool adi_refused(const CallModule& c, int i);
 
 int16_t adi_vector_start(CallModule& c);
 int16_t adi_raster_start(CallModule& c, int16_t width, int16_t height);
+// Raises the interrupt with the registers of c.regs, if a driver was found
+// at start (or to every bound driver), and reads them back.
+void adi_raise(CallModule& c, uint8_t number);
 // Vector coordinates: x below 0 goes as 0, y is clamped to 0 .. h and turned
-// upwards (CX = h - y).
-void adi_move(CallModule& c, int16_t x, int16_t y, int16_t h);
-void adi_draw(CallModule& c, int16_t x, int16_t y, int16_t h);
+// upwards (CX = h - y). Inline: every line of the drawing is one of them.
+inline void adi_vector_point(CallModule& c, uint16_t function, int16_t x, int16_t y, int16_t h) {
+  const int32_t yc = y < 0 ? 0 : y > h ? h : y;
+  c.regs = dos::Regs{function, static_cast<uint16_t>(x < 0 ? 0 : x), static_cast<uint16_t>(h - yc), 0};
+  adi_raise(c, kVectorInt);
+}
+inline void adi_move(CallModule& c, int16_t x, int16_t y, int16_t h) { adi_vector_point(c, kVMove, x, y, h); }
+inline void adi_draw(CallModule& c, int16_t x, int16_t y, int16_t h) { adi_vector_point(c, kVDraw, x, y, h); }
 void adi_pen(CallModule& c, int16_t n);
 void adi_vector_end(CallModule& c);
 void adi_raster_end(CallModule& c);

@@ -29,12 +29,12 @@ using Wide = __float128;
 #endif
 
 // pi as the sum of three doubles: about 160 bits.
-Wide wide_pi() {
+constexpr Wide wide_pi() {
   return static_cast<Wide>(0x1.921fb54442d18p+1) + static_cast<Wide>(0x1.1a62633145c07p-53) +
          static_cast<Wide>(-0x1.f1976b7ed8fbcp-109);
 }
 
-Wide series_sin(Wide x) {
+constexpr Wide series_sin(Wide x) {
   Wide term = x, sum = x, x2 = x * x;
   for (int k = 1; k < 40; ++k) {
     term = -term * x2 / static_cast<Wide>((2 * k) * (2 * k + 1));
@@ -43,7 +43,7 @@ Wide series_sin(Wide x) {
   return sum;
 }
 
-Wide series_cos(Wide x) {
+constexpr Wide series_cos(Wide x) {
   Wide term = 1, sum = 1, x2 = x * x;
   for (int k = 1; k < 40; ++k) {
     term = -term * x2 / static_cast<Wide>((2 * k - 1) * (2 * k));
@@ -52,11 +52,12 @@ Wide series_cos(Wide x) {
   return sum;
 }
 
+// Worked out by the compiler: a program does not spend its start on them.
 struct Tables {
-  double sin[360];
-  double cos[360];
-  Tables() {
-    double q[91];  // sine of 0 .. 90 degrees
+  double sin[360] = {};
+  double cos[360] = {};
+  constexpr Tables() {
+    double q[91] = {};  // sine of 0 .. 90 degrees
     const Wide rad = wide_pi() / 180;
     for (int a = 0; a <= 90; ++a) {
       // The smaller argument converges faster and keeps the error tiny.
@@ -75,10 +76,9 @@ struct Tables {
   }
 };
 
-const Tables& tables() {
-  static const Tables t;
-  return t;
-}
+constexpr Tables kTables;
+
+const Tables& tables() { return kTables; }
 
 // ---- Rotation and the vector side ------------------------------------------
 
@@ -161,11 +161,14 @@ void note_lowest(detail::State& g, int32_t y) {
 }
 
 // The steps of plot_line for a solid line that lies wholly inside the
-// limits and the memory taken, with the byte and bit of each pixel kept as
-// the line goes instead of computed and checked anew: the same pixels, a
-// few instructions each. False (nothing drawn) for any other line.
+// limits and the memory taken, with the row of each pixel kept as the line
+// goes instead of computed and checked anew: the same pixels, a few
+// instructions each. row is the start of the row of the line's left end x.
 template <uint16_t kMode>
-void step_line(uint8_t* p, uint8_t mask, ptrdiff_t row_step, int32_t dx, int32_t dy, int32_t n, int32_t e) {
+[[gnu::always_inline]] inline void step_line(uint8_t* row, int32_t x, ptrdiff_t row_step, int32_t dx, int32_t dy,
+                                             int32_t n, int32_t e) {
+  uint8_t* p = row + static_cast<uint32_t>(x) / 8;
+  uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
   auto put = [&] {
     if constexpr (kMode == pagemem::kModeToggle) *p ^= mask;
     else if constexpr (kMode == pagemem::kModeClear) *p &= static_cast<uint8_t>(~mask);
@@ -201,18 +204,17 @@ bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32
   if (!m.bitmap ||
       static_cast<uint64_t>(yb_bottom) * m.bytes_per_line + static_cast<uint64_t>(x_last) / 8 >= m.bitmap_size)
     return false;
-  uint8_t* p = m.bitmap + static_cast<uint64_t>(yb) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
-  const uint8_t mask = static_cast<uint8_t>(0x80u >> (x % 8));
+  uint8_t* row = m.bitmap + static_cast<uint64_t>(yb) * m.bytes_per_line;
   const ptrdiff_t row_step = static_cast<ptrdiff_t>(ystep) * m.bytes_per_line;
   switch (m.write_mode) {
     case pagemem::kModeToggle:
-      step_line<pagemem::kModeToggle>(p, mask, row_step, dx, dy, n, e);
+      step_line<pagemem::kModeToggle>(row, x, row_step, dx, dy, n, e);
       break;
     case pagemem::kModeClear:
-      step_line<pagemem::kModeClear>(p, mask, row_step, dx, dy, n, e);
+      step_line<pagemem::kModeClear>(row, x, row_step, dx, dy, n, e);
       break;
     default:
-      step_line<pagemem::kModeSet>(p, mask, row_step, dx, dy, n, e);
+      step_line<pagemem::kModeSet>(row, x, row_step, dx, dy, n, e);
       break;
   }
   return true;
@@ -273,11 +275,274 @@ void band_line(Device& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 // ---- Arcs ------------------------------------------------------------------
 
-void arc_point(int32_t x, int32_t y, int32_t rx, int32_t ry, int32_t a, int16_t* px, int16_t* py) {
-  const Tables& t = tables();
-  int m = static_cast<int>(a % 360);
-  *px = rt::sat16(x + static_cast<int64_t>(rt::trunc32(rx * t.cos[m])));
-  *py = rt::sat16(y - static_cast<int64_t>(rt::trunc32(ry * t.sin[m])));
+// The angles of an arc's points after its start: a1 + 1, then every arc
+// step while it stays at most a2, and a2 itself once more after the last
+// step that would pass it.
+template <typename Fn>
+void for_each_arc_angle(int32_t a1, int32_t a2, int32_t step, Fn&& fn) {
+  for (int32_t a = a1 + 1; a <= a2;) {
+    fn(a);
+    if (a + step > a2) {
+      fn(a2);
+      break;
+    }
+    a += step;
+  }
+}
+
+// The points of an arc: P(a) = (x + Trunc(rx cos a), y - Trunc(ry sin a)).
+// |rx cos a| is at most |rx| <= 32768, so the truncation needs no range
+// check; the sum does only where the figure's box leaves 16 bits.
+struct ArcPoints {
+  const Tables& t;
+  int32_t x, y, rx, ry;
+  bool in16;  // every point lies in 16 bits: no saturation
+  ArcPoints(int32_t cx, int32_t cy, int32_t rx_, int32_t ry_)
+      : t(tables()),
+        x(cx),
+        y(cy),
+        rx(rx_),
+        ry(ry_),
+        in16(cx - std::abs(rx_) >= INT16_MIN && cx + std::abs(rx_) <= INT16_MAX && cy - std::abs(ry_) >= INT16_MIN &&
+             cy + std::abs(ry_) <= INT16_MAX) {}
+  void at(int32_t a, int16_t* px, int16_t* py) const {
+    const int m = static_cast<int>(a % 360);
+    const int32_t ox = static_cast<int32_t>(rx * t.cos[m]), oy = static_cast<int32_t>(ry * t.sin[m]);
+    if (in16) {
+      *px = static_cast<int16_t>(x + ox);
+      *py = static_cast<int16_t>(y - oy);
+    } else {
+      *px = rt::sat16(int64_t{x} + ox);
+      *py = rt::sat16(int64_t{y} - oy);
+    }
+  }
+};
+
+// Whether the arc's lines can be set straight into page memory: solid and
+// one pixel thick on a page that is not turned, in raster mode.
+bool raster_direct(const Device& d) {
+  const detail::State& g = d.s;
+  return d.ops->line_to == detail::ras_line_to && !g.rotated && g.line_style == 0 && g.thickness_in_use <= 1 &&
+         d.mem->bitmap;
+}
+
+// The box that a band pass may set straight: the band, the page, the clip
+// rectangle and the memory taken.
+struct BandBox {
+  int32_t left, right, top, bottom;
+  explicit BandBox(const Device& d) {
+    const detail::State& g = d.s;
+    const pagemem::PageMemory& m = *d.mem;
+    left = 0;
+    right = g.width - 1;
+    top = std::max<int32_t>(g.band_first, g.band_offset);
+    const int64_t rows = m.bytes_per_line ? m.bitmap_size / m.bytes_per_line : 0;
+    bottom = static_cast<int32_t>(std::min<int64_t>(g.band_last, g.band_offset + rows - 1));
+    if (g.clip_on) {
+      left = std::max<int32_t>(left, g.clip_x1);
+      right = std::min<int32_t>(right, g.clip_x2);
+      top = std::max<int32_t>(top, g.clip_y1);
+      bottom = std::min<int32_t>(bottom, g.clip_y2);
+    }
+  }
+  bool holds(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// Whether every line of the arc lies wholly inside the box: the box of the
+// radii around the centre holds every point.
+bool arc_inside(const BandBox& box, const ArcPoints& arc) {
+  return arc.in16 && box.holds(arc.x - std::abs(arc.rx), arc.y - std::abs(arc.ry)) &&
+         box.holds(arc.x + std::abs(arc.rx), arc.y + std::abs(arc.ry));
+}
+
+// The offsets of the points of a circle of radius r from its centre at
+// every whole degree, Trunc(r cos a) and Trunc(r sin a) as ArcPoints makes
+// them, worked out once for each radius up to kOffsetsMax.
+constexpr int32_t kOffsetsMax = 255;
+
+struct Offsets {
+  bool made = false;
+  int16_t x[360], y[360];
+};
+
+const Offsets* offsets_for(int32_t rx, int32_t ry) {
+  static Offsets table[kOffsetsMax + 1];
+  if (rx != ry || rx < 0 || rx > kOffsetsMax) return nullptr;
+  Offsets& o = table[rx];
+  if (!o.made) {
+    const Tables& t = tables();
+    for (int a = 0; a < 360; ++a) {
+      o.x[a] = static_cast<int16_t>(static_cast<int32_t>(rx * t.cos[a]));
+      o.y[a] = static_cast<int16_t>(static_cast<int32_t>(rx * t.sin[a]));
+    }
+    o.made = true;
+  }
+  return &o;
+}
+
+// The lines of an arc in raster mode (raster_direct), from the point the
+// move went to. A line whose two ends lie in the band box (so do all its
+// pixels) is set straight into page memory, with the same pixels as
+// band_line sets; any other goes through band_line. When the whole figure
+// lies inside, no line is checked. The lowest line drawn is noted once for
+// the lines set straight. In the set mode a line of no length after the
+// first sets only the pixel the line before it ended on (or nothing, as
+// that one did), and is left out. The angles go as for_each_arc_angle takes
+// them, their degree within the circle kept as they go.
+template <uint16_t kMode>
+void arc_raster(Device& d, const ArcPoints& arc, int32_t a1, int32_t a2, const BandBox& box, bool inside) {
+  detail::State& g = d.s;
+  pagemem::PageMemory& m = *d.mem;
+  const Offsets* o = arc.in16 ? offsets_for(arc.rx, arc.ry) : nullptr;
+  int32_t cx = g.cur_x, cy = g.cur_y;
+  int32_t lowest = INT32_MIN;
+  bool drawn = false;
+  const int32_t off = g.band_offset;
+  const uint32_t bpl = m.bytes_per_line;
+  const int32_t step = g.arc_step;
+  int deg = static_cast<int>((a1 + 1) % 360);
+  const int last = static_cast<int>(a2 % 360);
+  bool final = false;
+  for (int32_t a = a1 + 1; a <= a2;) {
+    do {  // the line to the point at deg; break leaves it
+      int32_t px, py;
+      if (o) {
+        px = arc.x + o->x[deg];
+        py = arc.y - o->y[deg];
+      } else {
+        int16_t x16, y16;
+        arc.at(deg, &x16, &y16);
+        px = x16;
+        py = y16;
+      }
+      const int32_t x1 = cx, y1 = cy, x2 = px, y2 = py;
+      cx = px;
+      cy = py;
+      if (kMode == pagemem::kModeSet && drawn && x1 == x2 && y1 == y2) {
+        lowest = std::max(lowest, y2);
+        break;
+      }
+      drawn = true;
+      if (!inside && !(box.holds(x1, y1) && box.holds(x2, y2))) {
+        g.cur_x = static_cast<int16_t>(x1);
+        g.cur_y = static_cast<int16_t>(y1);
+        detail::ras_line_to(d, static_cast<int16_t>(x2), static_cast<int16_t>(y2));
+        break;
+      }
+      lowest = std::max(lowest, std::max(y1, y2));
+      const int32_t dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+      int32_t x, y, ey;
+      if (x1 < x2) {
+        x = x1, y = y1, ey = y2;
+      } else {
+        x = x2, y = y2, ey = y1;
+      }
+      const int32_t n = dx > dy ? dx : dy;
+      uint8_t* row = m.bitmap + static_cast<uint64_t>(y - off) * bpl;
+      const ptrdiff_t row_step = (y > ey ? -1 : 1) * static_cast<ptrdiff_t>(bpl);
+      step_line<kMode>(row, x, row_step, dx, dy, n, n / 2);
+    } while (false);
+    if (final) break;
+    if (a + step > a2) {
+      deg = last;
+      final = true;
+    } else {
+      a += step;
+      deg += step;
+      if (deg >= 360) deg -= 360;
+    }
+  }
+  if (lowest != INT32_MIN) note_lowest(g, lowest);
+  g.cur_x = static_cast<int16_t>(cx);
+  g.cur_y = static_cast<int16_t>(cy);
+}
+
+// ---- Circles as stamps --------------------------------------------------------
+//
+// The pixels of a full circle depend only on its radii and the arc step,
+// never on its centre: every point is the centre plus an offset, and each
+// line between two points steps by their differences alone. So the pixels
+// of a small circle are worked out once, as rows of bits around the centre
+// (the same steps as the lines of the arc), and every circle of those radii
+// that lies wholly inside the band is set with a row at a time.
+
+constexpr int32_t kStampMax = 28;  // radii up to this fit a row of 64 bits with its shift
+
+struct Stamp {
+  bool made = false;
+  int32_t lowest = 0;                     // the largest y offset of a point: for the lowest line drawn
+  int16_t end_x = 0, end_y = 0;           // the offset of the last point
+  uint64_t rows[2 * kStampMax + 1] = {};  // bit 63 - (dx + r) of row dy + r
+};
+
+// The circle of radius r with the arc step: its lines plotted as plot_line
+// plots them, into the rows.
+void make_stamp(Stamp& st, int32_t r, int32_t step) {
+  const ArcPoints arc(0, 0, r, r);
+  int16_t px, py;
+  arc.at(0, &px, &py);
+  int32_t cx = px, cy = py, lowest = INT32_MIN;
+  auto put = [&](int32_t x, int32_t y) { st.rows[y + r] |= uint64_t{1} << (63 - (x + r)); };
+  for_each_arc_angle(0, 360, step, [&](int32_t a) {
+    arc.at(a, &px, &py);
+    const int32_t x1 = cx, y1 = cy, x2 = px, y2 = py;
+    cx = px;
+    cy = py;
+    lowest = std::max(lowest, std::max(y1, y2));
+    const int32_t dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+    int32_t x, y, ey;
+    if (x1 < x2) {
+      x = x1, y = y1, ey = y2;
+    } else {
+      x = x2, y = y2, ey = y1;
+    }
+    const int32_t ystep = y > ey ? -1 : 1;
+    const int32_t n = dx > dy ? dx : dy;
+    int32_t e = n / 2;
+    put(x, y);
+    for (int32_t i = 0; i < n; ++i) {
+      if (e < dx) {
+        e += dy;
+        ++x;
+      }
+      if (e >= dx) {
+        e -= dx;
+        y += ystep;
+      }
+      put(x, y);
+    }
+  });
+  st.lowest = lowest;
+  st.end_x = static_cast<int16_t>(cx);
+  st.end_y = static_cast<int16_t>(cy);
+  st.made = true;
+}
+
+const Stamp* stamp_for(int32_t r, int32_t step) {
+  static Stamp stamps[kStampMax + 1];
+  if (r < 0 || r > kStampMax || step != 6) return nullptr;
+  Stamp& st = stamps[r];
+  if (!st.made) make_stamp(st, r, step);
+  return &st;
+}
+
+// Sets the stamp's pixels around (x, y) in the set mode; the circle lies
+// wholly inside the band box (arc_inside).
+void put_stamp(Device& d, const Stamp& st, int32_t x, int32_t y, int32_t r) {
+  detail::State& g = d.s;
+  pagemem::PageMemory& m = *d.mem;
+  const int32_t left = x - r;
+  const uint32_t first = static_cast<uint32_t>(left) / 8, shift = static_cast<uint32_t>(left) % 8;
+  const uint32_t last = static_cast<uint32_t>(x + r) / 8;
+  uint8_t* row = m.bitmap + static_cast<uint64_t>(y - r - g.band_offset) * m.bytes_per_line + first;
+  for (int32_t j = 0; j <= 2 * r; ++j, row += m.bytes_per_line) {
+    const uint64_t bits = st.rows[j] >> shift;
+    if (!bits) continue;
+    for (uint32_t b = 0; b <= last - first; ++b) row[b] |= static_cast<uint8_t>(bits >> (56 - 8 * b));
+  }
+  note_lowest(g, y + st.lowest);
+  g.cur_x = static_cast<int16_t>(x + st.end_x);
+  g.cur_y = static_cast<int16_t>(y + st.end_y);
 }
 
 void elliptic_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t rx_in, int16_t ry_in) {
@@ -293,22 +558,37 @@ void elliptic_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16
     else ry = rt::round16(static_cast<double>(ry) * g.aspect_y / g.aspect_x);
   }
   const detail::Ops& ops = *d.ops;
+  const ArcPoints arc(x, y, rx, ry);
   int16_t px, py;
-  arc_point(x, y, rx, ry, a1, &px, &py);
+  arc.at(a1, &px, &py);
   g.arc_x1 = px;
   g.arc_y1 = py;
   ops.move_to(d, px, py);
-  for (int32_t a = a1 + 1; a <= a2;) {
-    arc_point(x, y, rx, ry, a, &px, &py);
-    ops.line_to(d, px, py);
-    if (a + g.arc_step > a2) {
-      arc_point(x, y, rx, ry, a2, &px, &py);
+  if (raster_direct(d)) {
+    const BandBox box(d);
+    const bool inside = arc_inside(box, arc);
+    const Stamp* st = nullptr;
+    if (inside && a1 == 0 && a2 == 360 && rx == ry && d.mem->write_mode == pagemem::kModeSet)
+      st = stamp_for(rx, g.arc_step);
+    if (st) put_stamp(d, *st, x, y, rx);
+    else switch (d.mem->write_mode) {
+        case pagemem::kModeToggle:
+          arc_raster<pagemem::kModeToggle>(d, arc, a1, a2, box, inside);
+          break;
+        case pagemem::kModeClear:
+          arc_raster<pagemem::kModeClear>(d, arc, a1, a2, box, inside);
+          break;
+        default:
+          arc_raster<pagemem::kModeSet>(d, arc, a1, a2, box, inside);
+          break;
+      }
+  } else {
+    for_each_arc_angle(a1, a2, g.arc_step, [&](int32_t a) {
+      arc.at(a, &px, &py);
       ops.line_to(d, px, py);
-      break;
-    }
-    a += g.arc_step;
+    });
   }
-  arc_point(x, y, rx, ry, a2, &px, &py);
+  arc.at(a2, &px, &py);
   g.arc_x2 = px;
   g.arc_y2 = py;
 }

@@ -13,18 +13,19 @@ namespace {
 
 constexpr uint16_t kRawMode = 0x20;  // device information bit 5
 
-constexpr size_t kGather = 65536;
-
-void host_write(BlockFile& f) {
-  if (f.gathered.empty()) return;
+// Hands the first n bytes held to the host, unless a write has failed (then
+// they are dropped, as the run time skips writes after an unchecked
+// error); the rest moves to the front.
+void host_write(BlockFile& f, size_t n) {
+  if (n == 0) return;
   if (f.open && f.error == 0) {
     uint32_t written = 0;
-    uint32_t n = static_cast<uint32_t>(f.gathered.size());
-    int e = dos::write(f.handle, f.gathered.data(), n, &written);
+    int e = dos::write(f.handle, f.buf.data(), static_cast<uint32_t>(n), &written);
     if (e == 0 && written < n) e = dos::kDiskFull;
     if (e != 0) f.error = e;
   }
-  f.gathered.clear();
+  std::memmove(f.buf.data(), f.buf.data() + n, f.pos - n);
+  f.pos -= n;
 }
 
 // Files open for writing. When the program ends without closing one (it
@@ -57,23 +58,10 @@ void erase_unfinished_at_exit() {
     if (!f) continue;
     BlockFile& b = *f;
     f = nullptr;
-    b.gathered.clear();
+    b.pos = 0;
     close_handle(b);
     if (b.owned) dos::erase(b.name);
   }
-}
-
-void write_block(BlockFile& f, const void* data, size_t n) {
-  if (!f.open || f.error != 0 || n == 0) return;
-  const uint8_t* b = static_cast<const uint8_t*>(data);
-  f.gathered.insert(f.gathered.end(), b, b + n);
-  if (f.gathered.size() >= kGather) host_write(f);
-}
-
-void flush(BlockFile& f) {
-  write_block(f, f.buf, f.pos);
-  std::memset(f.buf, 0, f.pos);
-  f.pos = 0;
 }
 
 // A block file on an open handle, emptied, its handle in raw mode.
@@ -97,7 +85,6 @@ void clear(BlockFile& f, std::string_view name, size_t buffer_size) {
   f.size = std::min(buffer_size, BlockFile::kMaxBuffer);
   f.error = 0;
   f.pos = 0;
-  std::memset(f.buf, 0, sizeof f.buf);
 }
 
 }  // namespace
@@ -116,36 +103,35 @@ void bf_adopt(BlockFile& f, dos::Handle handle, std::string_view name, size_t bu
   take(f, handle, false);
 }
 
-void bf_put(BlockFile& f, uint8_t b) {
-  f.buf[f.pos++] = b;
-  if (f.pos == f.size) flush(f);
+void bf_gather_out(BlockFile& f) {
+  while (f.pos >= BlockFile::kGather) host_write(f, BlockFile::kGather);
 }
 
 void bf_put(BlockFile& f, std::string_view bytes) {
   while (!bytes.empty()) {
-    size_t n = std::min(bytes.size(), f.size - f.pos);
-    std::memcpy(f.buf + f.pos, bytes.data(), n);
-    f.pos += n;
+    size_t n = std::min(bytes.size(), BlockFile::kGather - f.pos);
+    std::memcpy(f.buf.data() + f.pos, bytes.data(), n);
     bytes.remove_prefix(n);
-    if (f.pos == f.size) flush(f);
+    bf_commit(f, n);
   }
 }
 
 void bf_put_zeros(BlockFile& f, size_t n) {
   while (n > 0) {
-    size_t k = std::min(n, f.size - f.pos);
-    f.pos += k;  // the buffer is kept cleared behind pos
+    size_t k = std::min(n, BlockFile::kGather - f.pos);
+    std::memset(f.buf.data() + f.pos, 0, k);
     n -= k;
-    if (f.pos == f.size) flush(f);
+    bf_commit(f, k);
   }
 }
 
-void bf_write_block(BlockFile& f, const void* data, size_t n) { write_block(f, data, n); }
+void bf_write_block(BlockFile& f, const void* data, size_t n) {
+  bf_put(f, std::string_view(static_cast<const char*>(data), n));
+}
 
 int bf_finish(BlockFile& f) {
   if (!f.open) return 0;
-  flush(f);
-  host_write(f);
+  host_write(f, f.pos);
   int e = f.error;
   forget(f);
   int c = f.owned ? dos::close(f.handle) : 0;
@@ -162,7 +148,6 @@ void bf_close(BlockFile& f) {
 }
 
 void bf_discard(BlockFile& f) {
-  f.gathered.clear();
   close_handle(f);
   f.error = 0;
   f.pos = 0;

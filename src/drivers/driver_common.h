@@ -22,22 +22,25 @@ namespace drv {
 // unchecked error, until the file is closed.
 // The blocks are handed to the host file system 64 KB at a time, as a disk
 // cache would: the file's bytes and the moment a write error is reported
-// (at the close) stay the same, with far fewer system calls.
+// (at the close) stay the same, with far fewer system calls. So the blocks
+// are gathered in one buffer, and a driver writes its bytes straight into
+// it (bf_room, bf_commit).
 // A block file still open when the program ends is unfinished (the program
 // stopped on an error before it closed its page): it is erased, so that no
 // half-written file is taken for a result. A file opened by someone else
 // (bf_adopt) is left to its owner.
 struct BlockFile {
   static constexpr size_t kMaxBuffer = 1024;
-  size_t size = kMaxBuffer;  // buffer size of this driver
-  std::string name;          // DOS name, for the report
+  static constexpr size_t kGather = 65536;  // bytes handed to the host at once
+  static constexpr size_t kRoom = 4096;     // the most that bf_room gives
+  size_t size = kMaxBuffer;                 // buffer size of this driver
+  std::string name;                         // DOS name, for the report
   dos::Handle handle = -1;
   bool open = false;
   bool owned = true;  // created by bf_create: closed here, erased when unfinished or failed
   int error = 0;      // pending DOS error of a block write
-  size_t pos = 0;     // bytes held
-  uint8_t buf[kMaxBuffer] = {};
-  std::vector<uint8_t> gathered;  // blocks written, not yet on the host
+  size_t pos = 0;     // bytes held, always below kGather between calls
+  std::vector<uint8_t> buf = std::vector<uint8_t>(kGather + kRoom);
 };
 
 // Creates the file anew, puts its handle into raw mode (device information
@@ -47,11 +50,26 @@ int bf_create(BlockFile& f, std::string_view name, size_t buffer_size);
 // temporary file): written from its start, never closed or erased here; the
 // name is for the report only.
 void bf_adopt(BlockFile& f, dos::Handle handle, std::string_view name, size_t buffer_size);
-void bf_put(BlockFile& f, uint8_t b);
 void bf_put(BlockFile& f, std::string_view bytes);
 void bf_put_zeros(BlockFile& f, size_t n);
 // Writes bytes to the file in one block, past the buffer.
 void bf_write_block(BlockFile& f, const void* data, size_t n);
+// Hands the 64 KB held to the host (bf_commit and bf_put call it).
+void bf_gather_out(BlockFile& f);
+// Room for n bytes (at most kRoom) at the end of what is held: the caller
+// writes them there and then counts them with bf_commit.
+inline char* bf_room(BlockFile& f, size_t n) {
+  (void)n;
+  return reinterpret_cast<char*>(f.buf.data() + f.pos);
+}
+inline void bf_commit(BlockFile& f, size_t n) {
+  f.pos += n;
+  if (f.pos >= BlockFile::kGather) bf_gather_out(f);
+}
+inline void bf_put(BlockFile& f, uint8_t b) {
+  f.buf[f.pos] = b;
+  bf_commit(f, 1);
+}
 // Writes the bytes held and closes the file. Answers the pending write error,
 // or one of this last write or the close (0 when every byte reached the
 // file); a file that failed is erased.

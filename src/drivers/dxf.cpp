@@ -39,37 +39,60 @@ void line(drv::Driver& d, std::string_view text) {
 }
 
 // A coordinate line's text: the value divided by its divisor, fixed point,
-// right-aligned in 10 characters. Halves of units with 2 decimals, the usual
-// case, are exact and are formatted here without the general conversion:
-// the widest, -16384.00, takes 9 of the 10 places.
-// Writes the text at dst (room for 32 bytes) and answers its length.
+// right-aligned in 10 characters (a longer number takes more room). Writes
+// the text at dst (room for 32 bytes) and answers its length.
 size_t coord(char* dst, int16_t v, double div, int decimals) {
-  if (div != 2.0 || decimals != 2) {
-    std::string t = rt::fixed_str(v / div, 10, decimals);
-    size_t n = std::min<size_t>(t.size(), 32);
-    std::memcpy(dst, t.data(), n);
-    return n;
-  }
-  uint32_t a = v < 0 ? static_cast<uint32_t>(-int32_t{v}) : static_cast<uint32_t>(v);
-  char* p = dst + 10;
-  *--p = '0';
-  *--p = a & 1 ? '5' : '0';
-  *--p = '.';
-  uint32_t whole = a >> 1;
-  do {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole > 0);
-  if (v < 0) *--p = '-';
-  while (p > dst) *--p = ' ';
-  return 10;
+  std::string t = rt::fixed_str(v / div, 10, decimals);
+  size_t n = std::min<size_t>(t.size(), 32);
+  std::memcpy(dst, t.data(), n);
+  return n;
 }
+
+// The usual scaling, halves of units with 2 decimals, is exact and is
+// written without the general conversion: the figures of v / 2 from the
+// right end of a field of blanks (the widest, -16384.00, takes 9 of its 10
+// places).
+void half_field(char* field_end, int16_t v) {
+  const uint32_t a = v < 0 ? static_cast<uint32_t>(-int32_t{v}) : static_cast<uint32_t>(v);
+  char* p = field_end - 3;
+  p[0] = '.';
+  p[1] = static_cast<char>('0' + 5 * (a & 1));
+  p[2] = '0';
+  const uint32_t whole = a >> 1;
+  if (v >= 0 && whole < 10000) {
+    // Four places at once, then the leading zeros back to the field's blanks.
+    std::memcpy(p - 2, rt::detail::kDigitPairs + 2 * (whole % 100), 2);
+    std::memcpy(p - 4, rt::detail::kDigitPairs + 2 * (whole / 100), 2);
+    if (whole < 1000) {
+      p[-4] = ' ';
+      if (whole < 100) {
+        p[-3] = ' ';
+        if (whole < 10) p[-2] = ' ';
+      }
+    }
+    return;
+  }
+  char* q = rt::put_uint_back(p, whole);
+  if (v < 0) q[-1] = '-';
+}
+
+// A LINE entity with the usual scaling: the fixed lines with four fields of
+// ten blanks, copied in one piece, then the figures written into the fields.
+constexpr char kEntity[] =
+    "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n          \r\n 20\r\n          \r\n 11\r\n          \r\n 21\r\n"
+    "          \r\n";
+constexpr size_t kEntitySize = sizeof kEntity - 1;
+constexpr size_t kField = 10;
+constexpr size_t kX1 = 24, kY1 = kX1 + kField + 7, kX2 = kY1 + kField + 7, kY2 = kX2 + kField + 7;  // the fields
+static_assert(kEntitySize == 87 && kEntity[kX1 - 1] == '\n' && kEntity[kY1 - 1] == '\n' && kEntity[kX2 - 1] == '\n' &&
+              kEntity[kY2 - 1] == '\n' && kEntity[kY2 + kField] == '\r');
 
 void defaults(drv::Driver& d) {
   State& s = st(d);
   s.x_div = s.y_div = 2.0;
   s.decimals = 2;
   s.cur_x = s.cur_y = 0;
+  s.cur_fields_ok = false;
 }
 
 void head(drv::Driver& d) {
@@ -81,16 +104,35 @@ void tail(drv::Driver& d) {
 }
 
 void move(drv::Driver& d, int16_t x, int16_t y) {
-  st(d).cur_x = x;
-  st(d).cur_y = y;
+  State& s = st(d);
+  if (x != s.cur_x || y != s.cur_y) s.cur_fields_ok = false;
+  s.cur_x = x;
+  s.cur_y = y;
 }
 
-// One LINE entity of 12 lines from the current point, built in one piece.
+// One LINE entity of 12 lines from the current point, written straight
+// into the file's buffer.
 void draw(drv::Driver& d, int16_t x, int16_t y) {
   State& s = st(d);
-  if (d.out.open) {
-    char buf[256];
-    char* p = buf;
+  if (d.out.open && s.x_div == 2.0 && s.y_div == 2.0 && s.decimals == 2) {
+    char* e = drv::bf_room(d.out, kEntitySize);
+    std::memcpy(e, kEntity, kEntitySize);
+    if (s.cur_fields_ok) {
+      std::memcpy(e + kX1, s.cur_fields, kField);
+      std::memcpy(e + kY1, s.cur_fields + kField, kField);
+    } else {
+      half_field(e + kX1 + kField, s.cur_x);
+      half_field(e + kY1 + kField, s.cur_y);
+    }
+    half_field(e + kX2 + kField, x);
+    half_field(e + kY2 + kField, y);
+    std::memcpy(s.cur_fields, e + kX2, kField);
+    std::memcpy(s.cur_fields + kField, e + kY2, kField);
+    s.cur_fields_ok = true;
+    drv::bf_commit(d.out, kEntitySize);
+  } else if (d.out.open) {
+    char* e = drv::bf_room(d.out, 256);
+    char* p = e;
     auto text = [&p](std::string_view t) {
       std::memcpy(p, t.data(), t.size());
       p += t.size();
@@ -108,7 +150,8 @@ void draw(drv::Driver& d, int16_t x, int16_t y) {
     value(x, s.x_div);
     text(" 21\r\n");
     value(y, s.y_div);
-    drv::bf_put(d.out, std::string_view(buf, static_cast<size_t>(p - buf)));
+    drv::bf_commit(d.out, static_cast<size_t>(p - e));
+    s.cur_fields_ok = false;
   }
   s.cur_x = x;
   s.cur_y = y;

@@ -70,57 +70,29 @@ void tail(drv::Driver& d) {
   line(d, "showpage");
 }
 
-// Decimal figures of a whole number at p, two at a time from the right;
-// answers the end.
-char* put_int(char* p, int32_t v) {
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  if (v < 0) *p++ = '-';
-  int n = 1;
-  for (uint32_t ten = 10; n < 10 && u >= ten; ten *= 10) ++n;
-  char* end = p + n;
-  char* q = end;
-  while (u >= 100) {
-    uint32_t r = u % 100;
-    u /= 100;
-    q -= 2;
-    q[0] = kPairs[2 * r];
-    q[1] = kPairs[2 * r + 1];
-  }
-  if (u >= 10) {
-    q[-2] = kPairs[2 * u];
-    q[-1] = kPairs[2 * u + 1];
-  } else {
-    q[-1] = static_cast<char>('0' + u);
-  }
-  return end;
-}
-
 // A move or draw: each segment is stroked at once and the path restarts at
 // its end point. A call to the current point writes nothing. The three
-// lines are built in one piece.
+// lines are written straight into the file's buffer, the point formatted
+// once and copied.
 void path_to(drv::Driver& d, int16_t x, int16_t y, bool draw) {
   State& s = st(d);
   if (s.have_point && x == s.cur_x && y == s.cur_y) return;
   if (!d.out.open) return;
-  char buf[128];
-  char* p = put_int(buf, int32_t{x} + kMargin);
+  char* const start = drv::bf_room(d.out, 128);
+  char* p = rt::put_int(start, int32_t{x} + kMargin);
   *p++ = ' ';
-  p = put_int(p, int32_t{y} + kMargin);
-  const size_t point = static_cast<size_t>(p - buf);
+  p = rt::put_int(p, int32_t{y} + kMargin);
+  const size_t point = static_cast<size_t>(p - start);  // at most 13 characters
   auto text = [&p](std::string_view t) {
     std::memcpy(p, t.data(), t.size());
     p += t.size();
   };
   if (draw) text(" lineto\n\rstroke\n\r");
   else text(" moveto\n\rstroke\n\r");
-  std::memcpy(p, buf, 24);  // the point, at most 23 characters; buf has room
+  std::memcpy(p, start, 16);  // the point again; the room holds the 16 bytes
   p += point;
   text(" moveto\n\r");
-  drv::bf_put(d.out, std::string_view(buf, static_cast<size_t>(p - buf)));
+  drv::bf_commit(d.out, static_cast<size_t>(p - start));
   s.cur_x = x;
   s.cur_y = y;
   s.have_point = true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "common/numtext.h"
@@ -60,10 +61,14 @@ bool gleich(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The shortest text (15 to 17 figures) that reads back as the number.
 std::string zahl(double v) {
   if (v == 0) v = 0;  // never "-0"
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
+  for (int figures = 15; figures <= 17; ++figures) {
+    std::snprintf(buf, sizeof buf, "%.*g", figures, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
   return buf;
 }
 

@@ -46,8 +46,8 @@ struct Inhalt {
 
 // The file's bytes read; false when they are not a side file as above.
 bool aus_text(std::string_view bytes, Inhalt* out);
-// The bytes to write (numbers with 17 significant figures, so that they
-// read back as they were).
+// The bytes to write (each number in the fewest figures, 15 to 17, that
+// read back as it was).
 std::string als_text(const Inhalt& in);
 
 enum class Ergebnis { gelesen, fehlt, defekt };

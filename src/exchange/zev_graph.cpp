@@ -69,53 +69,72 @@ int read_calibration_file(std::string_view name, TabletCalibration* c, int* bad_
   return e;
 }
 
-Real drawing_value(const std::string& line) {
+Real drawing_value(std::string_view line) {
   Real v;
   return rt::val_real(line, &v) ? v : 0.0;
 }
 
+namespace {
+
+// The next line as a value: anything that does not convert reads as 0.
+Real value_line(rt::TextFile& f, size_t limit) {
+  Real v;
+  bool ok;
+  rt::text_real(f, limit, &v, &ok);
+  return ok ? v : 0.0;
+}
+
+// The letter line of a record; the numbers start at zero.
+void begin_record(std::string_view letter, DrawingRecord* rec) {
+  rec->letter.assign(letter.data(), letter.size());
+  rec->figure = figure_of(letter);
+  rec->n[3] = rec->r = rec->xs = rec->ys = 0;
+}
+
+}  // namespace
+
+// Each line is a view into the file's read buffer, its number converted
+// where it lies.
 void read_drawing_record(rt::TextFile& f, size_t limit, DrawingRecord* rec) {
-  *rec = DrawingRecord{};
-  rec->letter = rt::text_readln(f, limit);
-  for (int i = 0; i < 3; ++i) rec->n[i] = drawing_value(rt::text_readln(f, limit));
-  if (rec->letter == "K") {
-    rt::text_readln(f, limit);
-    rt::text_readln(f, limit);
+  begin_record(rt::text_line(f, limit), rec);
+  for (int i = 0; i < 3; ++i) rec->n[i] = value_line(f, limit);
+  if (rec->figure == 'K') {
+    rt::text_line(f, limit);
+    rt::text_line(f, limit);
   } else {
-    rec->n[3] = drawing_value(rt::text_readln(f, limit));
+    rec->n[3] = value_line(f, limit);
   }
-  if (rec->letter == "B") {
-    rec->r = drawing_value(rt::text_readln(f, limit));
-    rec->xs = drawing_value(rt::text_readln(f, limit));
-    rec->ys = drawing_value(rt::text_readln(f, limit));
-    rt::text_readln(f, limit);
-    rt::text_readln(f, limit);
+  if (rec->figure == 'B') {
+    rec->r = value_line(f, limit);
+    rec->xs = value_line(f, limit);
+    rec->ys = value_line(f, limit);
+    rt::text_line(f, limit);
+    rt::text_line(f, limit);
   }
 }
 
 void read_drawing_record_pair(rt::TextFile& f, DrawingRecord* full, DrawingRecord* plot) {
   constexpr size_t kPlotLimit = 20;
-  *full = DrawingRecord{};
-  *plot = DrawingRecord{};
-  std::string line = rt::text_readln(f, 255);
-  full->letter = line;
-  plot->letter = line.substr(0, kPlotLimit);
+  std::string_view line = rt::text_line(f, 255);
+  begin_record(line, full);
+  begin_record(line.substr(0, kPlotLimit), plot);
   // A value line as both readers see it: the HPGL converter sees only its
   // first 20 characters.
   auto values = [&](Real* a, Real* b) {
-    rt::text_readln(f, 255).swap(line);
-    *a = drawing_value(line);
-    *b = line.size() > kPlotLimit ? drawing_value(line.substr(0, kPlotLimit)) : *a;
+    bool ok;
+    std::string_view v = rt::text_real(f, 255, a, &ok);
+    if (!ok) *a = 0;
+    *b = v.size() > kPlotLimit ? drawing_value(v.substr(0, kPlotLimit)) : *a;
   };
-  auto skip = [&]() { rt::text_readln(f, 0); };
+  auto skip = [&]() { rt::text_line(f, 0); };
   for (int i = 0; i < 3; ++i) values(&full->n[i], &plot->n[i]);
-  if (full->letter == "K") {
+  if (full->figure == 'K') {
     skip();
     skip();
   } else {
     values(&full->n[3], &plot->n[3]);
   }
-  if (full->letter == "B") {
+  if (full->figure == 'B') {
     values(&full->r, &plot->r);
     values(&full->xs, &plot->xs);
     values(&full->ys, &plot->ys);

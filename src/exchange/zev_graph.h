@@ -44,12 +44,21 @@ int read_calibration_file(std::string_view name, TabletCalibration* c, std::vect
 // One drawing record: its letter line and its numbers as read.
 struct DrawingRecord {
   std::string letter;
+  char figure = 0;             // 'L', 'R', 'K' or 'B' when the letter line is that letter alone, else 0
   Real n[4] = {0, 0, 0, 0};    // x1 y1 x2 y2 | cx cy r - | cx cy a1 a2
   Real r = 0, xs = 0, ys = 0;  // arc records only
 };
 
+// The figure of a letter line: 'L', 'R', 'K' or 'B' for exactly that one
+// letter, else 0 (an ignored record).
+inline char figure_of(std::string_view letter) {
+  if (letter.size() != 1) return 0;
+  char c = letter[0];
+  return c == 'L' || c == 'R' || c == 'K' || c == 'B' ? c : 0;
+}
+
 // A value line as a number; anything that does not convert reads as 0.
-Real drawing_value(const std::string& line);
+Real drawing_value(std::string_view line);
 
 // Reads the next record, each line cut to line_limit characters (20 in the
 // HPGL converter, 255 in the converter program). Past the end of the file the

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/disk.h"
 #include "support/progtest.h"
 #include "support/tablet.h"
 #include "ui/uitest.h"
@@ -119,9 +120,12 @@ class Chain : public ::testing::Test {
 };
 
 // Every file and folder below a folder, with its bytes.
+// The files and folders below a folder and what they hold; the ledger of an
+// emulated disk's free bytes, the disk's own, is left out.
 std::map<std::string, std::string> tree(const std::string& dir) {
   std::map<std::string, std::string> t;
   for (auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.path().filename() == dos::disk::kLedger) continue;
     std::string rel = e.path().string().substr(dir.size());
     t[rel] = e.is_directory() ? "<folder>" : zevtest::read_file(e.path().string());
   }
@@ -224,6 +228,43 @@ TEST_F(Chain, TracedSavedInSixFormatsThenOpenedChangedAndSavedOver) {
   EXPECT_EQ(tree(user).size(), after.size()) << "the files were saved over, none beside them";
   EXPECT_EQ(installation(), installed_and({"start.inf", "zev.tmp"}));
   expect_readers_open(user + "/PLAENE");
+}
+
+// The underlay through the whole chain: a scan chosen and laid under a new
+// drawing, the drawing saved in the own format, and its folder moved with
+// the scan in it; opened again from there, the drawing shows the scan.
+TEST_F(Chain, TheUnderlayGoesWithTheDrawingAndComesBack) {
+  fs::create_directories(user + "/PLAENE/SCANS");
+  zevtest::write_file(user + "/PLAENE/SCANS/HAUS.BMP", grey_bmp(400, 300, 100, [](int, int) { return 255; }));
+  // In the open dialog "SCANS\HAUS.BMP" leads into the folder, a second
+  // Enter opens the image; "Später" leaves it at its true size.
+  const std::string vorlage =
+      "wait 100\nkey v\n" + then_type("SCANS\\HAUS.BMP") + then("Enter") + then("Enter") + then_type("s");
+  script({{"oeffnen", kNeu},
+          {"tablet", vorlage + kOneMoreLine + kSaveAsHaus},
+          {"speicher", format(1) + then("Enter") + then_type("b")}});
+  auto r = run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(saved(".ZEV"), kOneMoreLineRecord);
+  const std::vector<std::string> vor = zevtest::crlf_lines(saved(".VOR"));
+  ASSERT_EQ(vor.size(), 5u) << saved(".VOR");
+  EXPECT_EQ(vor[0], "ZEVANORT Vorlage 1");
+  EXPECT_EQ(vor[1], "Bild=SCANS\\HAUS.BMP") << "relative to the drawing's folder";
+  EXPECT_EQ(vor[2], "X=0.254 0 0");  // 100 dpi at the area's corner
+  EXPECT_EQ(vor[3], "Y=0 0.254 0");
+  // The converters took the drawing alone; vor.tmp stays beside zev.tmp.
+  EXPECT_EQ(installation(), installed_and({"start.inf", "zev.tmp", "vor.tmp"}));
+
+  fs::rename(user + "/PLAENE", user + "/NEU");
+  script({{"oeffnen", kOpenHaus}, {"tablet", "wait 100\nmove 300 300\nwait 10\nshot " + scripts + "/da.png\nkey e\n"}});
+  r = zevtest::run({prog + "/zevanort"}, user + "/NEU", "", env, 120);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  uitest::Image img;
+  ASSERT_TRUE(uitest::read_png(scripts + "/da.png", &img));
+  // The scan's white at (100, 100), the area's blue beyond its 101.6 mm.
+  EXPECT_GT(img.rgb[(100 * img.w + 100) * 3], 60) << "no underlay";
+  EXPECT_EQ(img.rgb[(100 * img.w + 400) * 3], 0);
+  EXPECT_EQ(zevtest::read_file(user + "/NEU/HAUS.ZEV"), kOneMoreLineRecord);
 }
 
 // ZEVANORT_TRACE: each program of the chain appends its start, its DOS

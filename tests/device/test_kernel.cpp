@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -331,6 +332,99 @@ TEST(Kernel, BandsBelowTheDrawingAreSkipped) {
       EXPECT_GT(r.lines[c.lowest].ax, 0) << c.name << ": ink of the lowest line";
     }
   }
+}
+
+// The points of an arc as the drawing rules give them: P(a) = (x + Trunc(r
+// cos a), y - Trunc(r sin a)), saturated to 16 bits, at a1, a1 + 1, every
+// sixth degree after it while at most a2, and a2 again.
+std::vector<Pt> arc_points(int x, int y, int a1, int a2, int r) {
+  if (a1 > a2) std::swap(a1, a2);
+  auto p = [&](int a) {
+    auto sat = [](double v) { return static_cast<int>(std::clamp(v, -32768.0, 32767.0)); };
+    return Pt{sat(x + std::trunc(r * dev_cos(a % 360))), sat(y - std::trunc(r * dev_sin(a % 360)))};
+  };
+  std::vector<Pt> pts{p(a1)};
+  for (int a = a1 + 1; a <= a2; a += 6) {
+    pts.push_back(p(a));
+    if (a + 6 > a2) {
+      pts.push_back(p(a2));
+      break;
+    }
+  }
+  return pts;
+}
+
+// Circles and arcs in raster mode, whole or cut by the page's edges and by
+// the bands, small and large, set exactly the pixels of their lines drawn
+// one by one between their points (and count alike for the bands below the
+// drawing).
+TEST(Kernel, RasterArcsSetThePixelsOfTheirLines) {
+  struct Fig {
+    int16_t x, y, a1, a2, r;
+  };
+  std::vector<Fig> figs = {
+      {150, 100, 0, 360, 12},  {150, 100, 0, 360, 0},  {3, 100, 0, 360, 12},    {150, 198, 0, 360, 28},
+      {150, 100, 0, 360, 29},  {150, 100, 0, 360, -7}, {150, 100, 0, 360, 300}, {299, 0, 0, 360, 5},
+      {100, 60, 30, 200, 90},  {100, 60, 200, 30, 9},  {50, 50, 7, 7, 10},      {50, 50, 0, 7, 10},
+      {60, 150, 350, 725, 20}, {-20, 100, 0, 360, 25}, {150, -5, 10, 170, 6},   {32760, 100, 0, 360, 40},
+  };
+  uint32_t seed = 7;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int i = 0; i < 400; ++i) {
+    const int16_t a1 = static_cast<int16_t>(next(720));
+    const int16_t a2 = next(4) == 0 ? 360 : static_cast<int16_t>(a1 + next(400));
+    figs.push_back({static_cast<int16_t>(next(380) - 40), static_cast<int16_t>(next(280) - 40),
+                    static_cast<int16_t>(a2 == 360 ? 0 : a1), a2, static_cast<int16_t>(next(40))});
+  }
+  size_t from = 0, to = figs.size();  // the figures drawn
+  auto as_figures = [&] {
+    for (size_t i = from; i < to; ++i) {
+      const Fig& f = figs[i];
+      if (f.a1 == 0 && f.a2 == 360) dev_circle(f.x, f.y, f.r);
+      else dev_arc(f.x, f.y, f.a1, f.a2, f.r);
+    }
+  };
+  auto as_lines = [&] {
+    for (size_t i = from; i < to; ++i) {
+      const Fig& f = figs[i];
+      std::vector<Pt> pts = arc_points(f.x, f.y, f.a1, f.a2, f.r);
+      for (size_t k = 1; k < pts.size(); ++k)
+        dev_line(static_cast<int16_t>(pts[k - 1].x), static_cast<int16_t>(pts[k - 1].y), static_cast<int16_t>(pts[k].x),
+                 static_cast<int16_t>(pts[k].y));
+    }
+  };
+  auto compare = [&](uint32_t band_lines) {
+    auto want = run_raster(300, 200, band_lines * 38, as_lines);
+    auto got = run_raster(300, 200, band_lines * 38, as_figures);
+    ASSERT_EQ(got.lines.size(), want.lines.size()) << band_lines << " figures " << from << " to " << to;
+    for (size_t i = 0; i < want.lines.size(); ++i) {
+      EXPECT_EQ(got.lines[i].dx, want.lines[i].dx) << band_lines << " line " << i;
+      EXPECT_EQ(got.lines[i].line, want.lines[i].line) << band_lines << " line " << i;
+    }
+  };
+  for (uint32_t band_lines : {0u, 37u, 150u}) compare(band_lines);
+  // Alone in bands of one line, each figure's lowest line shows.
+  for (from = 0; from < 60; ++from) {
+    to = from + 1;
+    compare(1);
+  }
+}
+
+// In vector mode a figure whose points leave 16 bits gets them saturated.
+TEST(Kernel, VectorArcPointsSaturate) {
+  open_vector(32767, 32767);
+  dev_arc(32000, 300, 0, 190, 2000);
+  Path p = vector_path(32767);
+  std::vector<Pt> want = arc_points(32000, 300, 0, 190, 2000);
+  ASSERT_EQ(p.pt.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    // The call module sends y clamped to the page: 0 at the top.
+    EXPECT_EQ(p.pt[i], (Pt{want[i].x, std::max(want[i].y, 0)})) << i;
+  }
+  EXPECT_EQ(p.pt.front().x, 32767);
 }
 
 TEST(Kernel, RasterLineStartsAtItsLeftEnd) {

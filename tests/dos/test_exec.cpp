@@ -5,8 +5,10 @@
 
 namespace {
 
-// A shell script that logs its arguments and working directory.
-const char* kScript = "#!/bin/sh\necho \"$0 $# $(pwd)\" >> ran.log\nexit 7\n";
+// A shell script that logs its name, its arguments and working directory.
+// (The script is run from its held folder: the shell sees it by a name of
+// that folder's descriptor, whose last part is the script's name.)
+const char* kScript = "#!/bin/sh\necho \"${0##*/} $# $(pwd)\" >> ran.log\nexit 7\n";
 
 }  // namespace
 
@@ -27,11 +29,11 @@ TEST_F(Exec, RunsTheProgramOfTheCurrentDirectory) {
     ::unlink((c + "/ran.log").c_str());
     ASSERT_EQ(dos::exec(k.name, ""), 0) << k.name;
     EXPECT_EQ(dos::last_exit_code(), 7);
-    EXPECT_EQ(zevtest::read_file(c + "/ran.log"), c + "/" + k.host + " 0 " + c + "\n") << k.name;
+    EXPECT_EQ(zevtest::read_file(c + "/ran.log"), std::string(k.host) + " 0 " + c + "\n") << k.name;
   }
   ::unlink((c + "/ran.log").c_str());
   ASSERT_EQ(dos::exec("prog.exe", " a  b "), 0);
-  EXPECT_EQ(zevtest::read_file(c + "/ran.log"), c + "/prog 2 " + c + "\n");
+  EXPECT_EQ(zevtest::read_file(c + "/ran.log"), "prog 2 " + c + "\n");
 }
 
 TEST_F(Exec, ProgramsThatCannotStartAnswerAnErrorAndPrintNothing) {

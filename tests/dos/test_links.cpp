@@ -109,13 +109,15 @@ TEST_F(Links, NoPathLeadsOutOfItsDrive) {
   // Writing through a file link inside reaches its target.
   EXPECT_EQ(create_write("INFILE.TXT", "changed"), 0);
   EXPECT_EQ(zevtest::read_file(c + "/Work/notes.txt"), "changed");
-  // A current directory whose link is turned out of the drive meanwhile.
+  // A current directory whose link is turned out of the drive meanwhile
+  // stays the folder it was: nothing goes out.
   ASSERT_EQ(dos::change_dir("INLINK"), 0);
   ASSERT_EQ(::unlink((c + "/inlink").c_str()), 0);
   link("../out", "c/inlink");
-  EXPECT_EQ(create_write("x.txt", "x"), dos::kPathNotFound);
-  EXPECT_EQ(open_read("SECRET.TXT"), dos::kPathNotFound);
+  EXPECT_EQ(create_write("x.txt", "x"), 0);
+  EXPECT_EQ(open_read("SECRET.TXT"), dos::kFileNotFound);
   EXPECT_FALSE(zevtest::file_exists(root + "/out/x.txt"));
+  EXPECT_TRUE(zevtest::file_exists(c + "/Work/x.txt"));
 }
 
 TEST_F(Links, TheHostWorksWhereTheDosLayerSays) {

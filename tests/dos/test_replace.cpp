@@ -1,15 +1,18 @@
 // The replacement writer on a temporary tree: what the target holds before
-// and after commit or abandon, the refusals, the two kinds of target, the
-// leftovers of killed runs, the hold on the exit chain across a child
-// process, and the bytes of an emulated disk.
+// and after commit or abandon, the refusals, the two kinds of target, names
+// that are never erased, the named temporary files where the host has no
+// unnamed ones, the hold on the exit chain across a child process, and the
+// bytes of an emulated disk.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 
 #include "dos/dos_fixture.h"
 #include "platform/dos/exitproc.h"
+#include "platform/dos/host.h"
 #include "platform/dos/replace.h"
 
 namespace {
@@ -22,6 +25,11 @@ class Replace : public DosTree {
   }
   std::string ziel(const std::string& name) const { return c + "/ziel/" + name; }
   size_t temps() const { return zevtest::temp_files(c + "/ziel").size(); }
+  std::set<std::string> names() const {
+    std::set<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(c + "/ziel")) n.insert(e.path().filename().string());
+    return n;
+  }
   // Begins a replacement and writes the bytes into it.
   int begin(const std::string& target, dos::Replacement* r, const std::string& bytes = "neu",
             unsigned flags = dos::kReplaceExisting) {
@@ -39,7 +47,7 @@ TEST_F(Replace, TheTargetHoldsTheOldBytesOrAllTheNew) {
   dos::Replacement r;
   ASSERT_EQ(begin("C:\\ZIEL\\ALT.TXT", &r), 0);
   EXPECT_EQ(zevtest::read_file(ziel("ALT.TXT")), "alte Bytes, mehr als die neuen");
-  EXPECT_EQ(temps(), 1u);
+  EXPECT_EQ(names(), (std::set<std::string>{"ALT.TXT"}));  // the new bytes have no name yet
   EXPECT_EQ(dos::replace_commit(r), 0);
   EXPECT_EQ(zevtest::read_file(ziel("ALT.TXT")), "neu");
   EXPECT_EQ(temps(), 0u);
@@ -102,19 +110,20 @@ TEST_F(Replace, KeepExistingHoldsAgainstATargetMadeMeanwhile) {
   ASSERT_EQ(dos::replace_begin_host("C:\\ZIEL", "plan.dxf", &host_named, dos::kKeepExisting), 0);
   ASSERT_EQ(dos::replace_begin_host("C:\\ZIEL", "frei.dxf", &free_name, dos::kKeepExisting), 0);
   touch("c/ziel/SPAET.TXT", "von nebenan");
-  touch("c/ziel/PLAN.DXF", "von nebenan");  // the same entry for DOS as plan.dxf
+  touch("c/ziel/plan.dxf", "von nebenan");
   EXPECT_EQ(dos::replace_commit(dos_named), dos::kFileExists);
   std::vector<int> errors;
   dos::replace_commit({&host_named, &free_name}, &errors);
   EXPECT_EQ(errors, (std::vector<int>{dos::kFileExists, 0}));
   EXPECT_EQ(zevtest::read_file(ziel("SPAET.TXT")), "von nebenan");
-  EXPECT_EQ(zevtest::read_file(ziel("PLAN.DXF")), "von nebenan");
+  EXPECT_EQ(zevtest::read_file(ziel("plan.dxf")), "von nebenan");
   EXPECT_TRUE(zevtest::file_exists(ziel("frei.dxf")));
   EXPECT_EQ(temps(), 0u);
 }
 
-// A host tool names its outputs by host names: in full, or the entry that
-// DOS takes for the same name.
+// A host tool names its outputs by host names, in full and compared as the
+// host compares them: plan.hgl is not PLAN.HGL, although DOS takes both for
+// one name.
 TEST_F(Replace, HostNamedTargets) {
   touch("c/ziel/PLAN.HGL", "alt");
   touch("c/ziel/fest.ps", "fest", 0444);
@@ -131,16 +140,16 @@ TEST_F(Replace, HostNamedTargets) {
   dos::replace_commit(all, &errors);
   EXPECT_EQ(errors, (std::vector<int>{0, 0, dos::kAccessDenied, dos::kPathNotFound}));
   EXPECT_EQ(zevtest::read_file(ziel("Zeichnung vom Haus.dxf")), "Zei");
-  EXPECT_EQ(zevtest::read_file(ziel("PLAN.HGL")), "pla");
-  EXPECT_FALSE(zevtest::file_exists(ziel("plan.hgl")));
+  EXPECT_EQ(zevtest::read_file(ziel("PLAN.HGL")), "alt");
+  EXPECT_EQ(zevtest::read_file(ziel("plan.hgl")), "pla");
   EXPECT_EQ(zevtest::read_file(ziel("fest.ps")), "fest");
   EXPECT_EQ(temps(), 0u);
   EXPECT_EQ(dos::replace_begin_host("C:\\ZIEL\\FEHLT", "x.ps", &r[0]), dos::kPathNotFound);
 }
 
-// The first replacement in a folder erases the temporary files of runs that
-// were killed, and nothing else.
-TEST_F(Replace, LeftoversOfKilledRunsGo) {
+// No file is ever erased for its name: neither names of the writer's form
+// that a killed run may have left, nor a user's files that look like them.
+TEST_F(Replace, NothingIsErasedForItsName) {
   pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ASSERT_GT(gone, 0);
@@ -150,20 +159,58 @@ TEST_F(Replace, LeftoversOfKilledRunsGo) {
     for (int i = 4; i >= 0; --i, id /= 36) s[static_cast<size_t>(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[id % 36];
     return s;
   };
-  const std::string stale = "ZV$" + number(gone) + ".001";
-  const std::set<std::string> kept = {"ZV$" + number(::getpid()) + ".001",  // this process
-                                      "ZV$ZZZZZ.001",                       // no process has it
-                                      "zv$" + number(gone) + ".002",        // small letters: not the form
+  const std::set<std::string> kept = {"ZV$" + number(gone) + ".001",  // of a process that ended
+                                      "ZV$" + number(::getpid()) + ".001",
+                                      "ZV$0ABCD.DOC",
+                                      "zv$12345.txt",
                                       "ZEVANORT.TMP",
-                                      "ZV$12.DXF",
+                                      "zevaaaaa.tmp",
+                                      "ZEVB0000.TMP",
                                       "HAUS.HGL"};
-  touch("c/ziel/" + stale, "alt");
   for (const std::string& n : kept) touch("c/ziel/" + n, "nicht anfassen");
-  dos::Replacement r;
-  ASSERT_EQ(begin("C:\\ZIEL\\HAUS.HGL", &r), 0);
-  EXPECT_FALSE(zevtest::file_exists(ziel(stale)));
-  dos::replace_abandon(r);
+  for (const unsigned flags : {dos::kReplaceExisting, dos::kKeepExisting}) {
+    dos::Replacement r;
+    ASSERT_EQ(begin("C:\\ZIEL\\NEU.HGL", &r, "neu", flags), 0);
+    dos::replace_abandon(r);
+    ASSERT_EQ(begin("C:\\ZIEL\\NEU.HGL", &r, "neu", flags), 0);
+    EXPECT_EQ(dos::replace_commit(r), flags == dos::kKeepExisting ? dos::kFileExists : 0);
+  }
   for (const std::string& n : kept) EXPECT_EQ(zevtest::read_file(ziel(n)), "nicht anfassen") << n;
+}
+
+// Where the host's file system has no files without a name, the temporary
+// file takes a name of the writer's form with a random part, and is erased
+// only while that name is still the very file the writer made.
+TEST_F(Replace, NamedTemporaryFilesAreErasedOnlyWhileTheyAreTheirOwn) {
+  dos::host::use_unnamed_files(false);
+  touch("c/ziel/HAUS.HGL", "alt");
+  dos::Replacement a, b;
+  ASSERT_EQ(begin("C:\\ZIEL\\HAUS.HGL", &a, "a"), 0);
+  ASSERT_EQ(begin("C:\\ZIEL\\HAUS.HGL", &b, "b"), 0);
+  const std::vector<std::string> t = zevtest::temp_files(c + "/ziel");
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NE(t[0].substr(3, 5), t[1].substr(3, 5));
+  // Somebody puts a file of their own under b's name: abandoning b and the
+  // program's end leave it alone.
+  const std::string theirs = a.temp == t[0] ? t[1] : t[0];
+  ASSERT_EQ(::unlink(ziel(theirs).c_str()), 0);
+  touch("c/ziel/" + theirs, "ihre Datei");
+  dos::replace_abandon(b);
+  EXPECT_EQ(zevtest::read_file(ziel(theirs)), "ihre Datei");
+  EXPECT_EQ(dos::replace_commit(a), 0);
+  EXPECT_EQ(zevtest::read_file(ziel("HAUS.HGL")), "a");
+  pid_t stopped = ::fork();
+  if (stopped == 0) {
+    dos::Replacement r;
+    if (dos::replace_begin("C:\\ZIEL\\HAUS.HGL", &r) != 0) ::_exit(1);
+    dos::run_exit_chain();  // as a halt runs it
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(stopped, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(names(), (std::set<std::string>{"HAUS.HGL", theirs}));
+  dos::host::use_unnamed_files(true);
 }
 
 // A program that ends before commit leaves no temporary file; a child
@@ -195,7 +242,7 @@ TEST_F(Replace, HeldOnTheExitChainOfItsOwnProcess) {
   }
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(temps(), 1u);
+  EXPECT_EQ(names(), (std::set<std::string>{"HAUS.HGL"}));
   EXPECT_EQ(dos::replace_commit(r), 0);
   EXPECT_EQ(zevtest::read_file(ziel("HAUS.HGL")), "vom Kind");
 }

@@ -94,6 +94,12 @@ TEST_F(DxfDriver, FilesByteForByte) {
             entity("      5.00", "      0.00", "      5.00", "      5.00"),
             entity("      5.00", "      5.00", "      0.00", "      0.00")}),
        ""},
+      {"a move elsewhere starts the next entity there",
+       {mv(0, 0), dr(10, 0), mv(20, 20), dr(30, 30), dr(40, 40), kEnd},
+       cat({entity("      0.00", "      0.00", "      5.00", "      0.00"),
+            entity("     10.00", "     10.00", "     15.00", "     15.00"),
+            entity("     15.00", "     15.00", "     20.00", "     20.00")}),
+       ""},
       {"pen, notice and unknown codes write nothing",
        {{adi::kVPen, 3}, {adi::kVStartNotice}, {0x55}, {0x2E}, kEnd},
        {},
@@ -128,14 +134,14 @@ TEST_F(DxfDriver, OneLineGives92LinesOnLayer0) {
   EXPECT_EQ(ls[79], "0");
 }
 
-// Many entities cross the 1024-byte buffer many times; nothing is lost or
-// doubled at the block boundaries.
+// Many entities cross the 1024-byte buffer many times and the 64 KB handed
+// to the host at once; nothing is lost or doubled at the boundaries.
 TEST_F(DxfDriver, LongDrawingAcrossBlocks) {
   drv_dxf::install();
   std::vector<Op> ops{mv(0, 0)};
   std::string body;
   char x1[16], x2[16];
-  for (int i = 1; i <= 500; ++i) {
+  for (int i = 1; i <= 1600; ++i) {
     ops.push_back(dr(static_cast<uint16_t>(i * 7), 0));
     std::snprintf(x1, sizeof x1, "%10.2f", (i - 1) * 3.5);
     std::snprintf(x2, sizeof x2, "%10.2f", i * 3.5);

@@ -195,6 +195,53 @@ TEST(Speicher, DiskFullInTheMiddleKeepsTheOldFile) {
   EXPECT_EQ(uitest::compare_golden(s.shot_file("box23.png"), "programs", "speicher_box23.png"), "");
 }
 
+// The tracing program's underlay (vor.tmp) goes with the own format as
+// HAUS.VOR, its image relative to the folder where it lies there or below;
+// no other format takes it; without an underlay an old HAUS.VOR goes with
+// the own format; a side file that cannot be written says so, the drawing
+// is saved.
+TEST(Speicher, TheUnderlaysSideFileGoesWithTheOwnFormat) {
+  const std::string kopf = "ZEVANORT Vorlage 1\r\n", karte = "X=0.127 0 10\r\nY=0 0.127 5\r\nZeigen=1\r\n";
+  const std::string eigenes = format(1) + then("Enter");
+  struct Case {
+    const char* what;
+    std::string vor_tmp;  // empty: none
+    std::string alt;      // HAUS.VOR before; empty: none
+    std::string script;
+    std::string vor;  // HAUS.VOR after; empty: none
+  } cases[] = {
+      {"an image below the drawing's folder", kopf + "Bild=C:\\ZIEL\\SCANS\\HAUS.PNG\r\n" + karte, "", eigenes + kQuit,
+       kopf + "Bild=SCANS\\HAUS.PNG\r\n" + karte},
+      {"an image elsewhere, an old side file replaced", kopf + "Bild=C:\\ANDERS\\HAUS.PNG\r\n" + karte, "alt",
+       eigenes + kQuit, kopf + "Bild=C:\\ANDERS\\HAUS.PNG\r\n" + karte},
+      {"only HPGL saved", kopf + "Bild=C:\\ZIEL\\HAUS.PNG\r\n" + karte, "", format(2) + then("Enter") + kQuitWarned,
+       ""},
+      {"no underlay: the old side file goes", "", "alt", eigenes + kQuit, ""},
+      {"no underlay, only HPGL saved: the old side file stays", "", "alt", format(2) + then("Enter") + kQuitWarned,
+       "alt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Save s;
+    if (!c.vor_tmp.empty()) s.put("prog/vor.tmp", c.vor_tmp);
+    if (!c.alt.empty()) s.put("ziel/HAUS.VOR", c.alt);
+    auto r = s.run(c.script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(s.has("ziel/HAUS.VOR") ? s.get("ziel/HAUS.VOR") : "", c.vor);
+    EXPECT_EQ(s.leftovers("ziel"), 0);
+  }
+
+  // HAUS.VOR is a folder: the drawing is saved, box 52 says the side file
+  // is not.
+  Save s;
+  s.put("prog/vor.tmp", kopf + "Bild=C:\\ZIEL\\HAUS.PNG\r\n" + karte);
+  ASSERT_EQ(::mkdir(s.host("ziel/HAUS.VOR").c_str(), 0755), 0);
+  auto r = s.run(eigenes + shot("box52.png") + then("Enter") + kQuit);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(s.get("ziel/HAUS.ZEV") == s.get("prog/zev.tmp"));
+  EXPECT_EQ(uitest::compare_golden(s.shot_file("box52.png"), "programs", "speicher_box52.png"), "");
+}
+
 // A work file the converter did not leave: the open-failure report in the
 // window, its Enter from the window, box 24, back to the format choice;
 // nothing is created at the destination.

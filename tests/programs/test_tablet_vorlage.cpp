@@ -66,38 +66,22 @@ double segment_abstand(P p, P a, P b) {
 // dots 1.2 mm across, 2 x 2 samples a pixel, noise of a fixed sequence.
 void scan_bmp(const std::string& path, const Lage& lage) {
   const int w = static_cast<int>(kPapierW * kPxMm), h = static_cast<int>(kPapierH * kPxMm);
-  const int stride = (w + 3) / 4 * 4;
-  std::vector<uint8_t> px(static_cast<size_t>(stride) * h, 255);
   uint32_t rnd = 12345;
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
-      int dark = 0;
-      for (int k = 0; k < 4; ++k) {
-        const P p = lage.papier({i + 0.25 + 0.5 * (k % 2), j + 0.25 + 0.5 * (k / 2)});
-        bool ink = false;
-        for (int c = 0; c < 4 && !ink; ++c) ink = segment_abstand(p, kEcken[c], kEcken[(c + 1) % 4]) < 0.175;
-        for (const P& d : kEcken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
-        for (const P& d : kMarken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
-        dark += ink;
-      }
-      rnd = rnd * 1103515245u + 12345u;
-      const int noise = static_cast<int>((rnd >> 16) % 41) - 20;
-      const int g = 245 - dark * 230 / 4 + noise;
-      px[static_cast<size_t>(h - 1 - j) * stride + i] = static_cast<uint8_t>(std::max(0, std::min(255, g)));
-    }
-  }
-  std::string f;
-  auto u16 = [&](uint32_t v) { f += static_cast<char>(v & 255), f += static_cast<char>(v >> 8 & 255); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-  const uint32_t off = 14 + 40 + 256 * 4, size = off + static_cast<uint32_t>(px.size());
-  f += "BM";
-  u32(size), u32(0), u32(off);
-  u32(40), u32(w), u32(h), u16(1), u16(8), u32(0), u32(static_cast<uint32_t>(px.size()));
-  const uint32_t ppm = static_cast<uint32_t>(std::lround(kDpi / 0.0254));
-  u32(ppm), u32(ppm), u32(256), u32(0);
-  for (int i = 0; i < 256; ++i) u32(static_cast<uint32_t>(i * 0x010101));
-  f.append(reinterpret_cast<const char*>(px.data()), px.size());
-  zevtest::write_file(path, f);
+  zevtest::write_file(path, grey_bmp(w, h, kDpi, [&](int i, int j) {
+                        int dark = 0;
+                        for (int k = 0; k < 4; ++k) {
+                          const P p = lage.papier({i + 0.25 + 0.5 * (k % 2), j + 0.25 + 0.5 * (k / 2)});
+                          bool ink = false;
+                          for (int c = 0; c < 4 && !ink; ++c)
+                            ink = segment_abstand(p, kEcken[c], kEcken[(c + 1) % 4]) < 0.175;
+                          for (const P& d : kEcken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
+                          for (const P& d : kMarken) ink = ink || std::hypot(p.x - d.x, p.y - d.y) < 0.6;
+                          dark += ink;
+                        }
+                        rnd = rnd * 1103515245u + 12345u;
+                        const int noise = static_cast<int>((rnd >> 16) % 41) - 20;
+                        return static_cast<uint8_t>(std::max(0, std::min(255, 245 - dark * 230 / 4 + noise)));
+                      }));
 }
 
 // The BMP as PNG and as a TIFF of two pages (the scan first), by Pillow.
@@ -229,7 +213,7 @@ struct Einpassen {
       s += then_type(std::to_string(rund(kMarken[m].x))) + "key Tab\ntype " + std::to_string(rund(160 - kMarken[m].y)) +
            "\nkey Enter\n";
     }
-    s += "key Esc\n" + then("Enter") + "key l\n";
+    s += "key Esc\n" + zevtest::script::shot("fit.png") + "key Enter\nkey l\n";
     for (int c = 0; c <= 4; ++c, ++i) {
       const size_t k = c < 4 ? i : marken;  // the first corner again ends the outline
       s += hin(kEcken[c % 4], true, k, "dot.png");
@@ -283,6 +267,8 @@ void ecken_pruefen(const std::string& zev) {
   for (int c = 0; c < 4; ++c) EXPECT_EQ(getroffen[c], 2) << "corner " << c + 1;
 }
 
+std::string golden(const Lauf& l, const std::string& shot, const std::string& name);
+
 class Vorlage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -324,6 +310,10 @@ TEST_F(Vorlage, ThreeOrFourPointsFitAnAffineMap) {
     png_und_tiff(l.dir);
     e.bild = l.dos("SCAN.PNG");
     ecken_pruefen(einpassen_und_zeichnen(e, l));
+    // The box after the fit tells the largest residual.
+    if (marken == 4) {
+      EXPECT_EQ(golden(l, "fit.png", "tablet_box49_rest.png"), "");
+    }
   }
 }
 
@@ -445,6 +435,40 @@ TEST_F(Vorlage, TheSideFileOpensWithTheDrawing) {
     EXPECT_EQ(l.dir.exists("vor.tmp") ? l.dir.read("vor.tmp") : "", c.vor_tmp);
     EXPECT_EQ(l.dir.read("HAUS.VOR"), c.vor) << "the side file is only read";
   }
+}
+
+// Two points and their distance change the scale alone: the first point
+// stays where it lay, the second moves to the distance typed (here twice
+// the true one).
+TEST_F(Vorlage, TwoPointsAndTheirDistanceScaleAlone) {
+  Lauf l;
+  Einpassen e;  // for the places of the marks before a registration
+  scan_bmp(l.dir.file("SCAN.BMP"), e.lage);
+  std::string s = "wait 100\nkey v\n" + then_type("D:\\SCAN.BMP") + then("Enter") + then("Enter") + then_type("a");
+  for (int m = 0; m < 2; ++m) {
+    const P p1 = e.bei_1x(kMarken[m], false), p8 = e.bei_8x(kMarken[m], false);
+    s += "key 0\nmove " + at(p1) + "\nwheel 6\nmove " + at(p8) + "\nclick " + at(p8) + "\n";
+  }
+  const double wahr = std::hypot(kMarken[1].x - kMarken[0].x, kMarken[1].y - kMarken[0].y);
+  char abstand[32];
+  std::snprintf(abstand, sizeof abstand, "%.2f", 2 * wahr);
+  auto r =
+      l.run(s + then_type(abstand) + "key Enter\n" + zevtest::script::shot("box.png") + "key Enter\nwait 100\nkey e\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(golden(l, "box.png", "tablet_box49_abstand.png"), "");
+  const std::vector<std::string> vor = zevtest::crlf_lines(l.dir.read("vor.tmp"));
+  ASSERT_GE(vor.size(), 4u);
+  double a = 0, b = 0, c = 0, d = 0, ee = 0, f = 0;
+  ASSERT_EQ(std::sscanf(vor[2].c_str(), "X=%lf %lf %lf", &a, &b, &c), 3) << vor[2];
+  ASSERT_EQ(std::sscanf(vor[3].c_str(), "Y=%lf %lf %lf", &d, &ee, &f), 3) << vor[3];
+  EXPECT_NEAR(a, 2 * 25.4 / 200, 0.001);
+  EXPECT_NEAR(ee, 2 * 25.4 / 200, 0.001);
+  EXPECT_NEAR(b, 0, 1e-9) << "no turn";
+  EXPECT_NEAR(d, 0, 1e-9);
+  // The first mark where it lay at the true size.
+  const P q = e.lage.px(kMarken[0]);
+  EXPECT_NEAR(a * q.x + b * q.y + c, q.x / kPxMm, 0.05);
+  EXPECT_NEAR(d * q.x + ee * q.y + f, q.y / kPxMm, 0.05);
 }
 
 }  // namespace

@@ -111,4 +111,40 @@ TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
   EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
 }
 
+// The wheel of a real mouse zooms at the pointer: six notches up at
+// (200, 150) make 8x around the point there, (75, 52.25) mm, and a line
+// from that pixel 40 pixels to the right is 1.88 mm long. The arrow keys
+// move the desktop's pointer with the cross-hair.
+TEST_F(TabletWindow, TheWheelZoomsAtThePointerAndTheKeysMoveIt) {
+  zevtest::TempDir dir;
+  std::string window;
+  pid_t tablet = run_tablet(dir, &window);
+  ASSERT_FALSE(window.empty()) << "no window titled tablet";
+  std::this_thread::sleep_for(500ms);
+  x("mousemove --window " + window + " 200 150");
+  std::this_thread::sleep_for(200ms);
+  for (int i = 0; i < 6; ++i) {
+    x("click 4");
+    std::this_thread::sleep_for(100ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  click(window, 200, 150);
+  click(window, 240, 150);
+  click(window, 240, 150, 3);
+
+  // Ten steps right: the pointer goes along.
+  const zevtest::Geometry geo = zevtest::window_geometry(display_, window);
+  x("key --delay 50 Right Right Right Right Right Right Right Right Right Right");
+  std::this_thread::sleep_for(500ms);
+  int px = -1, py = -1;
+  const std::string at = x("getmouselocation");
+  ASSERT_EQ(std::sscanf(at.c_str(), "x:%d y:%d", &px, &py), 2) << at;
+  EXPECT_EQ(px - geo.x, 250) << at;
+  EXPECT_EQ(py - geo.y, 150) << at;
+
+  x("key --delay 100 e j");
+  EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
+  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n75.00\r\n52.25\r\n76.88\r\n52.25\r\n");
+}
+
 }  // namespace

@@ -135,11 +135,18 @@ struct SaveRun : zevtest::ProgTree {
     return t;
   }
   // Files of the user's folder that are no leftovers of the copy: names of
-  // other forms (the temporary form in small letters among them), one of
-  // the copy's form whose process runs (this one), and one whose number no
-  // process can have.
+  // other forms (the temporary form in small letters among them), and names
+  // of the copy's form without its run's mark: whatever process number
+  // their figures may spell (this one's, one that no process has, one that
+  // is not running), they are the user's.
   static std::set<std::string> decoys() {
-    return {"ZEVANORT.TMP", "zev12345.tmp", "ZV001234.DXF", "ZV$12.DXF", "zv$12345.txt", "ZV$" + own_number() + ".001",
+    return {"ZEVANORT.TMP",
+            "zev12345.tmp",
+            "ZV001234.DXF",
+            "ZV$12.DXF",
+            "zv$12345.txt",
+            "ZV$0ABCD.DOC",
+            "ZV$" + own_number() + ".001",
             "ZV$ZZZZZ.001"};
   }
 };
@@ -252,10 +259,10 @@ TEST(Killed, ZevconvOutputsKeepTheUsersFiles) {
     want[kOutputs[i]] = zevtest::read_file(out + "/" + kOutputs[i]);
     old[kOutputs[i]] = "die alte Ausgabe " + std::string(kOutputs[i]) + "\r\n";
   }
-  // Files of the folder that are not zevconv's: other names, one of its form
-  // whose process runs (this one), one whose number no process can have.
-  const std::set<std::string> decoys = {"ZV001234.DXF", "ZV$12.DXF", "ZVPLAN.HGL", "ZV$" + own_number() + ".001",
-                                        "ZV$ZZZZZ.001"};
+  // Files of the folder that are not zevconv's: other names, and names of
+  // its form without its run's mark (a user's files named like them).
+  const std::set<std::string> decoys = {"ZV001234.DXF", "ZV$12.DXF",    "ZVPLAN.HGL",   "ZV$" + own_number() + ".001",
+                                        "ZV$ZZZZZ.001", "ZV$0ABCD.DOC", "zv$12345.txt", "ZEVANORT.TMP"};
   for (const std::string& d : decoys) zevtest::write_file(out + "/" + d, "nicht anfassen");
 
   std::mt19937 rnd(kSeed);

@@ -2,7 +2,11 @@
 // for tablet, and a drawing traced there with the mouse.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/progtest.h"
 
@@ -40,5 +44,26 @@ inline const std::string kEveryFigureRecords =
 
 // "Speichern" by its hot key, then the name field's preset taken with Enter.
 inline const std::string kSaveAsPreset = "key s\nwait 100\nkey Enter\n";
+
+// An 8-bit grey BMP of w x h pixels with its resolution in the head; grey
+// gives each pixel, (0, 0) the top left one.
+inline std::string grey_bmp(int w, int h, double dpi, const std::function<uint8_t(int, int)>& grey) {
+  const int stride = (w + 3) / 4 * 4;
+  std::vector<uint8_t> px(static_cast<size_t>(stride) * h, 0);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) px[static_cast<size_t>(h - 1 - j) * stride + i] = grey(i, j);
+  std::string f;
+  auto u16 = [&](uint32_t v) { f += static_cast<char>(v & 255), f += static_cast<char>(v >> 8 & 255); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  const uint32_t off = 14 + 40 + 256 * 4, size = off + static_cast<uint32_t>(px.size());
+  f += "BM";
+  u32(size), u32(0), u32(off);
+  u32(40), u32(w), u32(h), u16(1), u16(8), u32(0), u32(static_cast<uint32_t>(px.size()));
+  const uint32_t ppm = static_cast<uint32_t>(std::lround(dpi / 0.0254));
+  u32(ppm), u32(ppm), u32(256), u32(0);
+  for (int i = 0; i < 256; ++i) u32(static_cast<uint32_t>(i * 0x010101));
+  f.append(reinterpret_cast<const char*>(px.data()), px.size());
+  return f;
+}
 
 }  // namespace zevtest::tablet

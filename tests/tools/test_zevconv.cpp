@@ -454,7 +454,12 @@ TEST_F(Zevconv, FailedWritesLeaveNoPartFiles) {
     }
     EXPECT_FALSE(small.exists("plan.dxf"));
     EXPECT_FALSE(small.exists("plan.tif"));
-    EXPECT_EQ(small.read("plan.pcx"), want[4]);
+    // One child gives the bytes of the formats that failed back before it
+    // writes the PCX; children at once share the disk's bytes, and the PCX
+    // may find them taken.
+    if (std::string(jobs) == "1") {
+      EXPECT_EQ(small.read("plan.pcx"), want[4]);
+    }
     EXPECT_FALSE(has_temp(small.path()));
   }
 }
@@ -478,17 +483,17 @@ TEST_F(Zevconv, InterruptLeavesNoPartFiles) {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    // The signal comes while the work is under way: once its files are there.
-    for (int i = 0; i < 5000 && !has_temp(dir.path()); ++i) usleep(1000);
-    ASSERT_TRUE(has_temp(dir.path())) << "the conversion never began";
+    // The signal comes while the work is under way: once a child converts
+    // (its files have no names until they are whole).
+    const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    for (int i = 0; i < 5000 && zevtest::read_file(children).empty(); ++i) usleep(1000);
+    ASSERT_FALSE(zevtest::read_file(children).empty()) << "the conversion never began";
     kill(pid, sig);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_FALSE(has_temp(dir.path()));
-    for (const char* e : {"hgl", "dxf", "ps", "tif", "pcx", "svg", "pdf", "eps", "png"})
-      EXPECT_FALSE(dir.exists(std::string("big.") + e)) << e;
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"big.zev", "table.inf"}));
   }
 }
 

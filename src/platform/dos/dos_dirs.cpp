@@ -20,8 +20,8 @@ int make_dir(std::string_view path) {
   if (!p.has_last) return kAccessDenied;  // a root or "..": it exists
   if (!p.last_valid) return kPathNotFound;
   if (p.found || p.blocked) return kAccessDenied;
-  if (int e = host::make_dir(p.host_file())) return e;
-  mounts::changed(p.host_dir());
+  if (int e = host::make_dir(p.at)) return e;
+  mounts::changed(p.folder);
   return kOk;
 }
 
@@ -50,17 +50,19 @@ int get_attributes(std::string_view name, uint8_t* attr) {
 int truename(std::string_view path, std::string* full) {
   mounts::Path p;
   if (int e = mounts::resolve(path, &p)) return path_error(e);
-  std::string dir = host::realpath(p.host_dir());
+  // The real names of the held folders, below their drive's folder.
+  std::string dir = mounts::host_path(p.drive, p.folder);
   std::string dos_dir;
-  if (dir.empty() || !mounts::to_dos(dir, &dos_dir)) return kPathNotFound;
+  if (!mounts::to_dos(dir, &dos_dir)) return kPathNotFound;
   if (!p.has_last) {
     *full = dos_dir;
     return kOk;
   }
   if (p.found) {
-    std::string real = host::realpath(p.host_file());
+    std::string real = mounts::host_path(p.drive, p.at.dir);
+    if (p.at.name != ".") real += (real.back() == '/' ? "" : "/") + p.at.name;
     std::string dos_file;
-    if (!real.empty() && mounts::to_dos(real, &dos_file)) {
+    if (mounts::to_dos(real, &dos_file)) {
       *full = dos_file;
       return kOk;
     }

@@ -46,7 +46,7 @@ int find_first(std::string_view pattern, uint8_t attr, FindData* data) {
   if (int e = mounts::resolve(pattern, &p, true)) return e == kInvalidDrive ? kPathNotFound : e;
   if (!p.has_last || !p.last_valid || attr == kAttrVolume) return kNoMoreFiles;
   mounts::Listing l;
-  if (!mounts::list(p.drive, p.dir, &l)) return kPathNotFound;
+  if (!mounts::list(p.drive, p.folder, &l)) return kPathNotFound;
   Search s;
   auto add = [&](const std::string& name, uint8_t a, uint64_t size) {
     if (!wanted(a, attr) || !names::match(p.last, name)) return;

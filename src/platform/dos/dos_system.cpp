@@ -3,6 +3,7 @@
 
 #include "platform/dos/calls.h"
 #include "platform/dos/cp437.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
@@ -39,7 +40,7 @@ int select_drive(uint8_t drive) { return mounts::select(drive) ? kOk : kInvalidD
 int get_current_dir(uint8_t drive, std::string* path) {
   int n = drive_of_number(drive);
   if (!mounts::present(n)) return kInvalidDrive;
-  *path = mounts::dos_dir(n, mounts::current_dir(n));
+  *path = mounts::current_dir_dos(n);
   return kOk;
 }
 
@@ -58,12 +59,14 @@ int change_dir(std::string_view path) {
   if (path.empty()) return kPathNotFound;
   mounts::Path p;
   if (int e = mounts::resolve(path, &p)) return e;
-  std::vector<std::string> dir = p.dir;
+  mounts::Folder f{p.drive, p.dir, p.dir_dos, p.folder};
   if (p.has_last) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
-    dir.push_back(p.entry.name);
+    if (int e = host::walk(mounts::root(p.drive), p.folder, {p.entry.name}, &f.held)) return e;
+    f.dir.push_back(p.entry.name);
+    f.dir_dos.push_back(p.entry_dos);
   }
-  return mounts::set_current_dir(p.drive, dir);
+  return mounts::set_current_dir(f);
 }
 
 // 36h: the size of an emulated disk and the bytes it has free now (see
@@ -75,11 +78,11 @@ int32_t space(uint8_t drive, bool free) {
   int n = drive_of_number(drive);
   if (!mounts::present(n)) return -1;
   const mounts::Drive& d = mounts::drive(n);
-  if (d.emulated) return cap32(free ? d.free : d.total);
+  if (d.emulated) {
+    return cap32(free ? disk::free_now(n) : d.total);
+  }
   uint64_t total, avail;
-  if (!host::fs_space(mounts::host_path(n, mounts::current_dir(n)), &total, &avail) &&
-      !host::fs_space(d.folder, &total, &avail))
-    return -1;
+  if (!host::fs_space(d.cwd, &total, &avail) && !host::fs_space(mounts::root(n).dir, &total, &avail)) return -1;
   return cap32(free ? avail : total);
 }
 }  // namespace
@@ -126,17 +129,18 @@ int exec(std::string_view program, std::string_view command_line) {
     std::string up = names::upcase(p.last);
     if (up.size() > 4 && up.compare(up.size() - 4, 4, ".EXE") == 0) {
       std::string stem = p.last.substr(0, p.last.size() - 4);
-      p.found = mounts::lookup(p.drive, p.dir, stem, stem, &p.entry);
+      p.found = mounts::lookup(p.drive, p.folder, stem, stem, &p.entry, &p.at);
     }
   }
   if (!p.found) return kFileNotFound;
   if (!p.entry.is_file) return kAccessDenied;
-  std::string host = p.host_file();
+  std::string host = mounts::host_path(p.drive, p.at.dir);
+  host += (host.back() == '/' ? "" : "/") + p.at.name;
   std::vector<std::string> args{host};
   std::string tail = cp437::to_utf8(command_line);
   for (std::string_view word : text::split(tail, " \t", true)) args.emplace_back(word);
   int code = 0;
-  int e = host::spawn_wait(host, args, &code);
+  int e = host::spawn_wait(p.at, args, &code);
   mounts::forget_listings();  // the child may have changed any folder
   if (e) return e;
   g_last_exit = code;
@@ -149,6 +153,7 @@ int last_exit_code() { return g_last_exit; }
 void reset() {
   files_reset();
   find_reset();
+  disk::reset();
   mounts::reset();
   replace_reset();
   g_last_exit = 0;

@@ -1,6 +1,8 @@
 #include "platform/dos/exitproc.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/trace.h"
 
@@ -31,13 +34,22 @@ constexpr int kMaxHeld = 64;
 
 std::atomic<ExitProc> g_last_resort[kMaxLastResort];
 // A held file belongs to the process that held it: a child process (a copy
-// of the program) that ends erases none of its parent's files.
+// of the program) that ends erases none of its parent's files. It is held by
+// its folder (a descriptor of its own), its name there and its identity: it
+// goes only while that name is still that very file, so that a file the
+// program did not make is never erased.
 struct Held {
   std::atomic<bool> used{false};
   std::atomic<pid_t> owner{0};
-  char path[4096];
+  int dir = -1;
+  uint64_t dev = 0, ino = 0;
+  char name[256];
 };
 Held g_held[kMaxHeld];
+
+void erase_one(Held& h) {
+  if (h.owner.load() == ::getpid()) host::unlink_if(h.dir, h.name, h.dev, h.ino);
+}
 
 std::atomic<bool> g_end_asked{false};
 std::atomic<int> g_end_code{0}, g_end_signal{0};
@@ -48,9 +60,8 @@ bool g_handlers = false;
 [[noreturn]] void last_resort() {
   for (auto& p : g_last_resort)
     if (ExitProc f = p.load()) f();
-  const pid_t me = ::getpid();
   for (auto& h : g_held)
-    if (h.used.load() && h.owner.load() == me) ::unlink(h.path);
+    if (h.used.load()) erase_one(h);
   trace::end_now(g_end_code.load(), g_end_signal.load());
   if (int sig = g_end_signal.load()) {
     ::signal(sig, SIG_DFL);
@@ -97,20 +108,29 @@ void hook_exit() {
   install_handlers();
 }
 
-// The host path of a DOS name, or empty.
-std::string host_file(std::string_view dos_name) {
-  mounts::Path p;
-  if (mounts::resolve(dos_name, &p) != 0 || !p.has_last || !p.found) return {};
-  return p.host_file();
+void let_go(Held& h) {
+  h.used.store(false);
+  if (h.dir >= 0) ::close(h.dir);
+  h.dir = -1;
 }
 
 void erase_held() {
-  const pid_t me = ::getpid();
   for (auto& h : g_held) {
     if (!h.used.load()) continue;
-    if (h.owner.load() == me) ::unlink(h.path);
-    h.used.store(false);
+    erase_one(h);
+    let_go(h);
   }
+}
+
+// The file a DOS name names: its own name in its folder and its identity.
+bool file_of(std::string_view dos_name, host::Place* at, uint64_t* dev, uint64_t* ino) {
+  mounts::Path p;
+  if (mounts::resolve(dos_name, &p) != 0 || !p.has_last || !p.found || !p.entry.is_file || p.entry.is_link)
+    return false;
+  *at = p.name();
+  *dev = p.entry.dev;
+  *ino = p.entry.ino;
+  return true;
 }
 
 }  // namespace
@@ -146,32 +166,52 @@ void last_resort_add(ExitProc proc) {
   }
 }
 
-void hold_temp_file(std::string_view dos_name) { hold_host_temp(host_file(dos_name)); }
+void hold_temp_file(std::string_view dos_name) {
+  host::Place at;
+  uint64_t dev, ino;
+  if (file_of(dos_name, &at, &dev, &ino)) (void)hold_file(at.dir.fd(), at.name, dev, ino);
+}
 
-void release_temp_file(std::string_view dos_name) { release_host_temp(host_file(dos_name)); }
+void release_temp_file(std::string_view dos_name) {
+  host::Place at;
+  uint64_t dev = 0, ino = 0;
+  const bool there = file_of(dos_name, &at, &dev, &ino);
+  // An erased file is no longer there: let go of every held file whose
+  // name no longer names it.
+  for (int i = 0; i < kMaxHeld; ++i) {
+    Held& h = g_held[i];
+    if (!h.used.load()) continue;
+    struct stat st;
+    const bool gone = ::fstatat(h.dir, h.name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                      static_cast<uint64_t>(st.st_dev) != h.dev || static_cast<uint64_t>(st.st_ino) != h.ino;
+    if (gone || (there && h.dev == dev && h.ino == ino)) let_go(h);
+  }
+}
 
-void hold_host_temp(const std::string& path) {
-  if (path.empty() || path.size() >= sizeof g_held[0].path) return;
+int hold_file(int dir_fd, const std::string& name, uint64_t dev, uint64_t ino) {
+  if (name.empty() || name.size() >= sizeof g_held[0].name) return -1;
   static bool chained = false;
   if (!chained) {
     chained = true;
     exit_chain_add(erase_held);
   }
-  for (auto& h : g_held) {
+  for (int i = 0; i < kMaxHeld; ++i) {
+    Held& h = g_held[i];
     if (h.used.load()) continue;
-    std::memcpy(h.path, path.c_str(), path.size() + 1);
+    h.dir = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 3);
+    if (h.dir < 0) return -1;
+    std::memcpy(h.name, name.c_str(), name.size() + 1);
+    h.dev = dev;
+    h.ino = ino;
     h.owner.store(::getpid());
     h.used.store(true);
-    return;
+    return i;
   }
+  return -1;
 }
 
-void release_host_temp(const std::string& path) {
-  // An erased file no longer resolves: let go of every held name that is gone.
-  for (auto& h : g_held) {
-    if (!h.used.load()) continue;
-    if ((!path.empty() && path == h.path) || ::access(h.path, F_OK) != 0) h.used.store(false);
-  }
+void release_file(int slot) {
+  if (slot >= 0 && slot < kMaxHeld && g_held[slot].used.load()) let_go(g_held[slot]);
 }
 
 void request_end(int code, int signal) {

@@ -10,6 +10,7 @@
 // temporary files it holds have been erased.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,12 +45,15 @@ void last_resort_add(ExitProc proc);
 void hold_temp_file(std::string_view dos_name);
 // The program erased the file itself, or keeps it.
 void release_temp_file(std::string_view dos_name);
-// The same for a host path, for the DOS layer's own temporary files. A file
-// belongs to the process that held it: a child process, a copy of the
-// program, erases none of its parent's files when it ends. Up to 64 files
-// are held at once; beyond that a file is not held.
-void hold_host_temp(const std::string& host_path);
-void release_host_temp(const std::string& host_path);
+// The same for the DOS layer's own temporary files, by their folder (a
+// descriptor, copied), name and identity (device and inode): a held file is
+// erased only while its name is still that very file, never another that
+// took the name. A file belongs to the process that held it: a child
+// process, a copy of the program, erases none of its parent's files when it
+// ends. Up to 64 files are held at once; beyond that a file is not held
+// (answers -1), else the slot to let go of it with.
+int hold_file(int dir_fd, const std::string& name, uint64_t dev, uint64_t ino);
+void release_file(int slot);
 
 // Asks the program to end: with halt(code) when signal is 0 (the window was
 // closed), else with the chain run and then the signal's own end. Callable

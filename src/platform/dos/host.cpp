@@ -20,18 +20,18 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
+#include "platform/dos/host_errors.h"
 #include "platform/dos/textsplit.h"
 
 extern char** environ;
 
 namespace dos::host {
-namespace {
 
 // The exit code of a child that could not run the program, as a shell's
 // (the parent learns the reason through the pipe).
 constexpr int kExecFailedExit = 127;
 
-int errno_to_dos(int e, int not_found = kFileNotFound) {
+int errno_to_dos(int e, int not_found) {
   switch (e) {
     case ENOENT:
       return not_found;
@@ -66,6 +66,8 @@ int regular_only(int r, int* fd) {
   *fd = r;
   return kOk;
 }
+
+namespace {
 
 // A path as the host's *at calls take it: a short one as it stands, a
 // longer one as the folder that holds its last name, opened a piece at a
@@ -121,38 +123,6 @@ class At {
   }
 };
 
-// Opens a folder for reading its entries or for *at calls in it.
-int open_dir(const std::string& path, int flags) {
-  At a(path);
-  if (!a.ok()) return -1;
-  return ::openat(a.dir(), a.name(), flags | O_DIRECTORY | O_CLOEXEC);
-}
-
-bool read_only(int dir, const char* name, const struct stat& st) {
-  // Read-only: nobody may write it, or this user may not (even root
-  // honours the first, as DOS honours the attribute).
-  if ((st.st_mode & 0222) == 0) return true;
-  uid_t me = ::geteuid();
-  if (me == 0) return false;
-  if (me == st.st_uid) return (st.st_mode & 0200) == 0;
-  return ::faccessat(dir, name, W_OK, 0) != 0 && errno == EACCES;
-}
-
-void fill(int dir, Entry* e) {
-  struct stat st;
-  *e = Entry{std::move(e->name)};
-  if (::fstatat(dir, e->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  e->exists = true;
-  if (S_ISLNK(st.st_mode)) {
-    e->is_link = true;
-    if (::fstatat(dir, e->name.c_str(), &st, 0) != 0) return;
-  }
-  e->is_dir = S_ISDIR(st.st_mode);
-  e->is_file = S_ISREG(st.st_mode);
-  e->read_only = read_only(dir, e->name.c_str(), st);
-  e->size = e->is_file ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
 // Components of a path, in reverse order onto a stack.
 void push_parts(std::string_view p, std::vector<std::string>* todo) {
   const std::vector<std::string_view> parts = text::split(p, "/", true);
@@ -160,54 +130,6 @@ void push_parts(std::string_view p, std::vector<std::string>* todo) {
 }
 
 }  // namespace
-
-bool list_names(const std::string& path, std::vector<Name>* out) {
-  out->clear();
-  int fd = open_dir(path, O_RDONLY);
-  if (fd < 0) return false;
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    ::close(fd);
-    return false;
-  }
-  while (dirent* e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    Name n{e->d_name, e->d_type == DT_LNK};
-    if (e->d_type == DT_UNKNOWN) {
-      struct stat st;
-      n.link = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-    }
-    out->push_back(std::move(n));
-  }
-  ::closedir(d);
-  std::sort(out->begin(), out->end(), [](const Name& a, const Name& b) { return a.name < b.name; });
-  return true;
-}
-
-bool stat_entries(const std::string& dir, std::vector<Entry>* entries) {
-  int fd = open_dir(dir, O_PATH);
-  if (fd < 0) return false;
-  for (Entry& e : *entries) fill(fd, &e);
-  ::close(fd);
-  return true;
-}
-
-bool stat_entry(const std::string& dir, Entry* e) {
-  std::vector<Entry> one{std::move(*e)};
-  bool ok = stat_entries(dir, &one);
-  *e = std::move(one[0]);
-  return ok;
-}
-
-bool dir_stamp(const std::string& path, Stamp* stamp) {
-  At a(path);
-  struct stat st;
-  if (!a.ok() || ::fstatat(a.dir(), a.name(), &st, 0) != 0) return false;
-  *stamp = Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                 st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                 st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
-  return true;
-}
 
 int64_t now_ns() {
   struct timespec ts;
@@ -238,22 +160,6 @@ bool cwd_stamp(Stamp* stamp) {
   if (::stat(".", &st) != 0) return false;
   *stamp = Stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0, 0};
   return true;
-}
-
-int hold_cwd() { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
-
-int chdir(const std::string& path) {
-  int r;
-  if (path.size() < PATH_MAX - 1) {
-    r = ::chdir(path.c_str());
-  } else {
-    int fd = open_dir(path, O_PATH);
-    r = fd < 0 ? -1 : ::fchdir(fd);
-    int e = errno;
-    if (fd >= 0) ::close(fd);
-    errno = e;
-  }
-  return r == 0 ? kOk : errno_to_dos(errno, kPathNotFound);
 }
 
 std::string realpath(const std::string& path) {
@@ -295,34 +201,6 @@ std::string realpath(const std::string& path) {
   std::string r;
   for (const std::string& d : done) r += "/" + d;
   return r.empty() ? "/" : r;
-}
-
-int open_file(const std::string& path, int mode, int* fd) {
-  int flags = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
-  At a(path);
-  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
-  // Not blocking: a FIFO would wait for its other end here.
-  int r = ::openat(a.dir(), a.name(), flags | O_NONBLOCK | O_CLOEXEC);
-  if (r < 0) return errno_to_dos(errno);
-  return regular_only(r, fd);
-}
-
-int create_file(const std::string& path, bool follow, int* fd) {
-  At a(path);
-  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
-  int flags = O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
-  int r = ::openat(a.dir(), a.name(), flags, 0666);
-  if (r < 0) return errno_to_dos(errno, kPathNotFound);
-  return regular_only(r, fd);
-}
-
-int create_new(const std::string& path, int* fd) {
-  At a(path);
-  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
-  int r = ::openat(a.dir(), a.name(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (r < 0) return errno == EEXIST ? kFileExists : errno_to_dos(errno, kPathNotFound);
-  *fd = r;
-  return kOk;
 }
 
 int read(int fd, void* buf, uint32_t n, uint32_t* got) {
@@ -378,63 +256,31 @@ int file_size(int fd, int64_t* size) {
   return kOk;
 }
 
-int truncate(int fd, int64_t length) {
-  if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return kOk;
-  return errno == EBADF ? kInvalidHandle : kAccessDenied;
-}
-
-int unlink(const std::string& path) {
-  At a(path);
-  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
-  return ::unlinkat(a.dir(), a.name(), 0) == 0 ? kOk : errno_to_dos(errno);
-}
-
-int rename(const std::string& from, const std::string& to) {
-  At a(from), b(to);
-  if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
-  if (::renameat(a.dir(), a.name(), b.dir(), b.name()) == 0) return kOk;
-  return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
-}
-
-int rename_new(const std::string& from, const std::string& to) {
-  At a(from), b(to);
-  if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
-  if (::renameat2(a.dir(), a.name(), b.dir(), b.name(), RENAME_NOREPLACE) == 0) return kOk;
-  if (errno == EEXIST) return kFileExists;
-  if (errno != EINVAL && errno != ENOSYS) return errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
-  // A file system without the refusing rename: a second name that cannot
-  // replace anything, then the first one goes.
-  if (::linkat(a.dir(), a.name(), b.dir(), b.name(), 0) != 0)
-    return errno == EEXIST ? kFileExists : errno == EXDEV ? kNotSameDevice : errno_to_dos(errno);
-  ::unlinkat(a.dir(), a.name(), 0);
+int read_at(int fd, void* buf, uint32_t n, int64_t pos, uint32_t* got) {
+  *got = 0;
+  while (*got < n) {
+    ssize_t r = ::pread(fd, static_cast<char*>(buf) + *got, n - *got, static_cast<off_t>(pos + *got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? kInvalidHandle : kReadFault;
+    }
+    if (r == 0) break;
+    *got += static_cast<uint32_t>(r);
+  }
   return kOk;
 }
 
-int make_dir(const std::string& path) {
-  At a(path);
-  if (!a.ok()) return errno_to_dos(errno, kPathNotFound);
-  return ::mkdirat(a.dir(), a.name(), 0777) == 0 ? kOk : errno_to_dos(errno, kPathNotFound);
-}
-
-int copy_exec_mode(const std::string& from, const std::string& to) {
-  At a(from), b(to);
-  if (!a.ok() || !b.ok()) return errno_to_dos(errno, kPathNotFound);
-  struct stat sf, st;
-  if (::fstatat(a.dir(), a.name(), &sf, 0) != 0 || ::fstatat(b.dir(), b.name(), &st, 0) != 0)
-    return errno_to_dos(errno);
-  mode_t mode = (st.st_mode & 07777) | (sf.st_mode & 0111);
-  return ::fchmodat(b.dir(), b.name(), mode, 0) == 0 ? kOk : errno_to_dos(errno);
-}
-
-bool fs_space(const std::string& path, uint64_t* total, uint64_t* free) {
-  int fd = open_dir(path, O_PATH);
-  struct statvfs v;
-  bool ok = fd >= 0 && ::fstatvfs(fd, &v) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!ok) return false;
-  *total = static_cast<uint64_t>(v.f_blocks) * v.f_frsize;
-  *free = static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
+bool file_id(int fd, uint64_t* dev, uint64_t* ino) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  *dev = static_cast<uint64_t>(st.st_dev);
+  *ino = static_cast<uint64_t>(st.st_ino);
   return true;
+}
+
+int truncate(int fd, int64_t length) {
+  if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return kOk;
+  return errno == EBADF ? kInvalidHandle : kAccessDenied;
 }
 
 std::string getenv(std::string_view name, bool* set) {
@@ -445,7 +291,7 @@ std::string getenv(std::string_view name, bool* set) {
 
 void set_env(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
-int spawn_wait(const std::string& path, const std::vector<std::string>& args, int* exit_code) {
+int spawn_wait(const Place& program, const std::vector<std::string>& args, int* exit_code) {
   // The child tells a failed execve through a pipe that closes on success.
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return kInsufficientMemory;
@@ -473,7 +319,17 @@ int spawn_wait(const std::string& path, const std::vector<std::string>& args, in
   if (pid == 0) {
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigaction(SIGQUIT, &old_quit, nullptr);
-    ::execve(path.c_str(), argv.data(), environ);
+    // The file the caller found, in its held folder, never through a link.
+    const int dir = program.dir.fd();
+    const char* name = program.name.c_str();
+    ::execveat(dir, name, argv.data(), environ, AT_SYMLINK_NOFOLLOW);
+    if (errno == ENOENT) {
+      // A script: its interpreter opens it by the folder's descriptor, which
+      // must then outlive the exec.
+      const int open_dir = ::fcntl(dir, F_DUPFD, 3);
+      if (open_dir >= 0) ::execveat(open_dir, name, argv.data(), environ, AT_SYMLINK_NOFOLLOW);
+      else errno = ENOENT;
+    }
     int e = errno;
     ssize_t ignored = ::write(fds[1], &e, sizeof e);
     (void)ignored;

@@ -37,21 +37,6 @@ void split(std::string_view path, std::string* dir, std::string* last) {
   last->assign(l.data(), l.size());
 }
 
-// A folder of a drive: its drive, its host names below the drive's folder,
-// and its host path.
-struct Place {
-  int drive = 0;
-  std::vector<std::string> comps;
-  std::string host_dir;
-};
-
-// The folder that a DOS path names.
-int folder_of(std::string_view dir, Place* out) {
-  if (int e = mounts::resolve_folder(dir, &out->drive, &out->comps)) return e;
-  out->host_dir = mounts::host_path(out->drive, out->comps);
-  return kOk;
-}
-
 }  // namespace
 
 int host_to_dos_path(std::string_view given, std::string* dos_path, HostEntry* entry) {
@@ -72,15 +57,12 @@ int host_to_dos_path(std::string_view given, std::string* dos_path, HostEntry* e
   std::string folder;
   if (!mounts::to_dos(real_dir, &folder)) return kInvalidDrive;
   std::string name = cp437::from_utf8(last);
-  Place f;
-  mounts::Listing l;
-  if (folder_of(folder, &f) == kOk && mounts::list(f.drive, f.comps, &l)) {
-    for (size_t i = 0; i < l.entries.size(); ++i) {
-      if (l.entries[i].name != last) continue;
-      name = l.dos[i];
-      if (entry) *entry = HostEntry::File;
-      break;
-    }
+  mounts::Folder f;
+  host::Entry e;
+  std::string dos;
+  if (mounts::resolve_folder(folder, &f) == kOk && mounts::host_entry(f.drive, f.held, last, &e, &dos) && e.seen) {
+    name = dos;
+    if (entry) *entry = HostEntry::File;
   }
   *dos_path = folder + (folder.back() == '\\' ? "" : "\\") + name;
   return kOk;
@@ -98,11 +80,12 @@ int program_folder(std::string* dos_path) {
 
 int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names, std::vector<bool>* found) {
   found->assign(host_names.size(), false);
-  Place f;
-  if (int e = folder_of(dir, &f)) return e;
-  mounts::Listing l;
-  if (!mounts::list(f.drive, f.comps, &l)) return kPathNotFound;
-  for (size_t i = 0; i < host_names.size(); ++i) (*found)[i] = mounts::find_host_name(l, host_names[i]) >= 0;
+  mounts::Folder f;
+  if (int e = mounts::resolve_folder(dir, &f)) return e;
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    host::Entry e;
+    (*found)[i] = mounts::host_entry(f.drive, f.held, host_names[i], &e);
+  }
   return kOk;
 }
 

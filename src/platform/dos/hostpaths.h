@@ -26,10 +26,11 @@ int host_to_dos_path(std::string_view host_path, std::string* dos_path, HostEntr
 int program_folder(std::string* dos_path);
 
 // Which of several host names (UTF-8, any length) name an entry of the
-// folder `dir` (a DOS path): the entry of that host name, or for a valid 8.3
-// name the entry of that DOS name without regard to case, as DOS finds it.
-// One look at the folder for all of them. Answers the error of resolving
-// the folder (3 when it is none).
+// folder `dir` (a DOS path), as the host compares names (exactly, on a file
+// system that tells case apart): any entry counts, a symbolic link too,
+// whatever it leads to. A host tool's user names files by host names, and
+// FOO.HGL is not the output of foo.zev. Answers the error of resolving the
+// folder (3 when it is none).
 int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names, std::vector<bool>* found);
 
 }  // namespace dos

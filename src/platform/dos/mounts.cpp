@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/textsplit.h"
@@ -19,12 +20,11 @@ struct State {
   int cur = 2;
   host::Stamp cwd;  // the host working directory as last set or taken over
   bool cwd_known = false;
-  int cwd_fd = -1;  // holds it, so that its identity stays its own
 };
 State g;
 
 // The names of one folder and their DOS names.
-struct Folder {
+struct Names {
   host::Stamp stamp;
   bool trusted = false;
   std::vector<host::Name> names;  // sorted by host name
@@ -32,13 +32,17 @@ struct Folder {
   std::vector<uint32_t> by_dos;   // indices of names, sorted by DOS name
   uint64_t used = 0;
 };
-std::unordered_map<std::string, Folder> g_folders;
+// Kept by the folder's identity, so that a folder has one entry however it
+// was reached.
+std::unordered_map<std::string, Names> g_folders;
 uint64_t g_tick = 0;
 const size_t kFolders = 32;
 // A folder changed this recently may change again within the same tick of
 // the host's file clock without its stamp showing it: such a listing is used
 // once and not kept.
 const int64_t kSettleNs = 50'000'000;
+
+std::string key_of(const host::Stamp& st) { return std::to_string(st.dev) + ":" + std::to_string(st.ino); }
 
 bool digits(std::string_view s, uint64_t* v) {
   if (s.empty() || s.size() > 18) return false;
@@ -73,7 +77,7 @@ void add_entry(std::string_view e) {
       if (free > total) return bad_entry(e, "mehr freie Bytes als Bytes insgesamt");
       dr.emulated = true;
       dr.total = total;
-      dr.free = free;
+      dr.configured = dr.free = free;
       folder = folder.substr(0, c1);
     }
   }
@@ -108,10 +112,76 @@ int drive_of(const std::string& host_abs, std::vector<std::string>* rel) {
   return best;
 }
 
-void note_cwd() {
-  if (g.cwd_fd >= 0) host::close(g.cwd_fd);
-  g.cwd_fd = host::hold_cwd();
-  g.cwd_known = g.cwd_fd >= 0 && host::cwd_stamp(&g.cwd);
+void note_cwd() { g.cwd_known = host::cwd_stamp(&g.cwd); }
+
+// The names of a held folder, from the cache while the folder is unchanged.
+const Names* folder(const host::Dir& dir) {
+  host::Stamp st;
+  if (!host::dir_stamp(dir, &st)) return nullptr;
+  const std::string key = key_of(st);
+  auto it = g_folders.find(key);
+  if (it != g_folders.end() && it->second.trusted && it->second.stamp == st) {
+    it->second.used = ++g_tick;
+    return &it->second;
+  }
+  int64_t t0 = host::now_ns();
+  Names f;
+  if (!host::list_names(dir, &f.names)) return nullptr;
+  std::vector<std::string> hn;
+  hn.reserve(f.names.size());
+  for (const host::Name& n : f.names) hn.push_back(n.name);
+  f.dos = names::dos_names(hn);
+  f.by_dos.reserve(f.names.size());
+  for (uint32_t i = 0; i < f.names.size(); ++i)
+    if (!f.dos[i].empty()) f.by_dos.push_back(i);
+  std::sort(f.by_dos.begin(), f.by_dos.end(), [&](uint32_t a, uint32_t b) { return f.dos[a] < f.dos[b]; });
+  host::Stamp after;
+  f.stamp = st;
+  f.trusted =
+      host::dir_stamp(dir, &after) && after == st && st.mtime_ns < t0 - kSettleNs && st.ctime_ns < t0 - kSettleNs;
+  f.used = ++g_tick;
+  if (g_folders.size() >= kFolders && g_folders.find(key) == g_folders.end()) {
+    auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    g_folders.erase(oldest);
+  }
+  Names& slot = g_folders[key];
+  slot = std::move(f);
+  return &slot;
+}
+
+int index_of_host(const Names& f, std::string_view name) {
+  auto it = std::lower_bound(f.names.begin(), f.names.end(), name,
+                             [](const host::Name& a, std::string_view b) { return a.name < b; });
+  return it != f.names.end() && it->name == name ? static_cast<int>(it - f.names.begin()) : -1;
+}
+
+int index_of_dos(const Names& f, const std::string& up) {
+  auto it = std::lower_bound(f.by_dos.begin(), f.by_dos.end(), up,
+                             [&](uint32_t a, const std::string& b) { return f.dos[a] < b; });
+  return it != f.by_dos.end() && f.dos[*it] == up ? static_cast<int>(*it) : -1;
+}
+
+// The DOS name of a folder's entry: from the folder's names, else as the
+// name alone would have it.
+std::string dos_name_in(const Names* f, const std::string& host_name) {
+  int k = f ? index_of_host(*f, host_name) : -1;
+  return k >= 0 && !f->dos[k].empty() ? f->dos[k] : names::dos_names({host_name})[0];
+}
+
+// The DOS names of the folders that host names lead through from a drive's
+// folder; a part not there (any more) keeps the DOS name its name alone has.
+std::vector<std::string> dos_names_below(int n, const std::vector<std::string>& comps) {
+  const host::Root& r = root(n);
+  host::Dir here = r.dir;
+  std::vector<std::string> out;
+  for (const std::string& c : comps) {
+    out.push_back(dos_name_in(here.ok() ? folder(here) : nullptr, c));
+    host::Dir next;
+    if (here.ok() && host::walk(r, here, {c}, &next) != kOk) next = host::Dir();
+    here = next;
+  }
+  return out;
 }
 
 // Takes the host working directory over as the current drive and directory.
@@ -120,12 +190,22 @@ void adopt_host_cwd() {
   std::string cwd = host::getcwd();
   std::vector<std::string> rel;
   int n = cwd.empty() ? -1 : drive_of(cwd, &rel);
-  if (n >= 0) {
+  // The host's folder itself, which lay in the drive when the host named it:
+  // held as it is, however its names change meanwhile.
+  host::Dir held = n >= 0 ? host::hold_cwd(rel) : host::Dir();
+  if (held.ok() && root(n).dir.ok()) {
+    Drive& d = g.d[n];
     g.cur = n;
-    g.d[n].cur = rel;
-  } else if (host::chdir(host_path(g.cur, g.d[g.cur].cur)) != kOk) {
-    g.d[g.cur].cur.clear();
-    (void)host::chdir(g.d[g.cur].folder);
+    d.cur = rel;
+    d.cur_dos = dos_names_below(n, rel);
+    d.cwd = held;
+  }
+  Drive& d = g.d[g.cur];
+  if (!d.cwd.ok() || host::chdir(d.cwd) != kOk) {
+    d.cur.clear();
+    d.cur_dos.clear();
+    d.cwd = root(g.cur).dir;
+    (void)host::chdir(d.cwd);
   }
   note_cwd();
 }
@@ -167,63 +247,21 @@ void sync() {
   adopt_host_cwd();
 }
 
-// The names of a folder, from the cache while the folder is unchanged.
-const Folder* folder(const std::string& host_dir) {
-  host::Stamp st;
-  if (!host::dir_stamp(host_dir, &st)) return nullptr;
-  auto it = g_folders.find(host_dir);
-  if (it != g_folders.end() && it->second.trusted && it->second.stamp == st) {
-    it->second.used = ++g_tick;
-    return &it->second;
+// The held current directory of a drive (its folder until one is set).
+const host::Dir& cwd_of(int n) {
+  Drive& d = g.d[n];
+  if (!d.cwd.ok()) {
+    d.cur.clear();
+    d.cur_dos.clear();
+    d.cwd = root(n).dir;
   }
-  int64_t t0 = host::now_ns();
-  Folder f;
-  if (!host::list_names(host_dir, &f.names)) return nullptr;
-  std::vector<std::string> hn;
-  hn.reserve(f.names.size());
-  for (const host::Name& n : f.names) hn.push_back(n.name);
-  f.dos = names::dos_names(hn);
-  f.by_dos.reserve(f.names.size());
-  for (uint32_t i = 0; i < f.names.size(); ++i)
-    if (!f.dos[i].empty()) f.by_dos.push_back(i);
-  std::sort(f.by_dos.begin(), f.by_dos.end(), [&](uint32_t a, uint32_t b) { return f.dos[a] < f.dos[b]; });
-  host::Stamp after;
-  f.stamp = st;
-  f.trusted =
-      host::dir_stamp(host_dir, &after) && after == st && st.mtime_ns < t0 - kSettleNs && st.ctime_ns < t0 - kSettleNs;
-  f.used = ++g_tick;
-  if (g_folders.size() >= kFolders && g_folders.find(host_dir) == g_folders.end()) {
-    auto oldest = std::min_element(g_folders.begin(), g_folders.end(),
-                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
-    g_folders.erase(oldest);
-  }
-  Folder& slot = g_folders[host_dir];
-  slot = std::move(f);
-  return &slot;
+  return d.cwd;
 }
 
-int index_of_host(const Folder& f, std::string_view name) {
-  auto it = std::lower_bound(f.names.begin(), f.names.end(), name,
-                             [](const host::Name& a, std::string_view b) { return a.name < b; });
-  return it != f.names.end() && it->name == name ? static_cast<int>(it - f.names.begin()) : -1;
-}
-
-int index_of_dos(const Folder& f, const std::string& up) {
-  auto it = std::lower_bound(f.by_dos.begin(), f.by_dos.end(), up,
-                             [&](uint32_t a, const std::string& b) { return f.dos[a] < b; });
-  return it != f.by_dos.end() && f.dos[*it] == up ? static_cast<int>(*it) : -1;
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// A symbolic link is seen only when its target lies inside its drive's folder.
-bool visible(int n, const std::string& host_dir, const host::Entry& e) {
-  if (!e.exists) return false;
-  if (!e.is_link) return true;
-  std::string real = host::realpath(join(host_dir, e.name));
-  return !real.empty() && inside(real, g.d[n].folder);
+// The ledger of an emulated disk, in its folder, is the DOS layer's own: no
+// DOS program sees it.
+bool hidden(int n, const host::Dir& dir, const std::string& host_name) {
+  return host_name == disk::kLedger && g.d[n].emulated && dir.real().empty();
 }
 
 }  // namespace
@@ -238,23 +276,35 @@ bool present(int n) {
   return n >= 0 && n < kDriveCount && g.d[n].present;
 }
 
+const host::Root& root(int n) {
+  Drive& d = drive(n);
+  if (!d.root.dir.ok()) host::open_root(d.folder, &d.root);
+  return d.root;
+}
+
 int current() {
   sync();
   return g.cur;
 }
 
-std::vector<std::string> current_dir(int n) {
+std::string current_dir_dos(int n) {
   sync();
-  return g.d[n].cur;
+  (void)cwd_of(n);
+  std::string r;
+  for (const std::string& c : g.d[n].cur_dos) r += (r.empty() ? "" : "\\") + c;
+  return r;
 }
 
-int set_current_dir(int n, const std::vector<std::string>& comps) {
+int set_current_dir(const Folder& f) {
   sync();
-  if (n == g.cur) {
-    if (int e = host::chdir(host_path(n, comps))) return e;
+  if (f.drive == g.cur) {
+    if (int e = host::chdir(f.held)) return e;
     note_cwd();
   }
-  g.d[n].cur = comps;
+  Drive& d = g.d[f.drive];
+  d.cur = f.dir;
+  d.cur_dos = f.dir_dos;
+  d.cwd = f.held;
   return kOk;
 }
 
@@ -262,79 +312,71 @@ bool select(int n) {
   if (!present(n)) return false;
   sync();
   if (n == g.cur) return true;
-  if (host::chdir(host_path(n, g.d[n].cur)) != kOk) {
-    if (host::chdir(g.d[n].folder) != kOk) return false;
-    g.d[n].cur.clear();
+  Drive& d = g.d[n];
+  if (host::chdir(cwd_of(n)) != kOk) {
+    d.cur.clear();
+    d.cur_dos.clear();
+    d.cwd = root(n).dir;
+    if (host::chdir(d.cwd) != kOk) return false;
   }
   g.cur = n;
   note_cwd();
   return true;
 }
 
-std::string host_path(int n, const std::vector<std::string>& comps) {
-  std::string p = drive(n).folder;
-  for (const std::string& c : comps) {
-    if (p.back() != '/') p += '/';
-    p += c;
-  }
-  return p;
-}
-
-bool list(int n, const std::vector<std::string>& dir, Listing* out) {
+bool list(int n, const host::Dir& dir, Listing* out) {
   out->entries.clear();
   out->dos.clear();
-  std::string hd = host_path(n, dir);
-  const Folder* f = folder(hd);
+  const Names* f = folder(dir);
   if (!f) return false;
   std::vector<host::Entry> all(f->names.size());
   for (size_t i = 0; i < all.size(); ++i) all[i].name = f->names[i].name;
-  if (!host::stat_entries(hd, &all)) return false;
+  if (!host::stat_entries(root(n), dir, &all)) return false;
   for (size_t i = 0; i < all.size(); ++i) {
-    if (f->dos[i].empty() || !visible(n, hd, all[i])) continue;
+    if (f->dos[i].empty() || !all[i].seen || hidden(n, dir, all[i].name)) continue;
     out->entries.push_back(std::move(all[i]));
     out->dos.push_back(f->dos[i]);
   }
   return true;
 }
 
-bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_name, std::string_view given,
-            host::Entry* out, bool* unseen) {
-  std::string hd = host_path(n, dir);
-  const Folder* f = folder(hd);
+bool lookup(int n, const host::Dir& dir, std::string_view dos_name, std::string_view given, host::Entry* out,
+            host::Place* at, std::string* dos_name_out, bool* unseen) {
+  const Names* f = folder(dir);
   if (!f) return false;
   // A host name spelt out in full reaches its entry too, so that host paths
   // handed in by tools work; DOS itself would have cut it to 8.3.
   int cand[2] = {index_of_dos(*f, names::upcase(dos_name)), index_of_host(*f, cp437::to_utf8(given))};
   for (int k : cand) {
-    if (k < 0) continue;
+    if (k < 0 || hidden(n, dir, f->names[k].name)) continue;
     host::Entry e;
     e.name = f->names[k].name;
-    if (!host::stat_entry(hd, &e) || !visible(n, hd, e)) {
+    host::Place p;
+    if (!host::stat_entry(root(n), dir, &e, &p) || !e.seen) {
       if (unseen && e.exists) *unseen = true;
       continue;
     }
+    if (dos_name_out) *dos_name_out = f->dos[k].empty() ? names::dos_names({e.name})[0] : f->dos[k];
     *out = std::move(e);
+    *at = std::move(p);
     return true;
   }
   return false;
 }
 
-int find_host_name(const Listing& l, std::string_view host_name) {
-  std::string name = cp437::from_utf8(host_name);
-  if (names::valid_83(name)) {
-    std::string up = names::upcase(name);
-    for (size_t i = 0; i < l.dos.size(); ++i)
-      if (l.dos[i] == up) return static_cast<int>(i);
-  }
-  for (size_t i = 0; i < l.entries.size(); ++i)
-    if (l.entries[i].name == host_name) return static_cast<int>(i);
-  return -1;
+bool host_entry(int n, const host::Dir& dir, const std::string& host_name, host::Entry* out, std::string* dos_name) {
+  out->name = host_name;
+  if (hidden(n, dir, host_name)) return false;
+  if (!host::stat_entry(root(n), dir, out) || !out->exists) return false;
+  if (dos_name) *dos_name = dos_name_in(folder(dir), host_name);
+  return true;
 }
 
-void changed(const std::string& host_dir) { g_folders.erase(host_dir); }
+void changed(const host::Dir& dir) {
+  host::Stamp st;
+  if (host::dir_stamp(dir, &st)) g_folders.erase(key_of(st));
+}
 void forget_listings() { g_folders.clear(); }
-
-std::string Path::host_file() const { return join(host_dir(), found ? entry.name : cp437::to_utf8(last)); }
 
 int resolve(std::string_view dos_path, Path* out, bool wildcards) {
   sync();
@@ -348,8 +390,16 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
     p.remove_prefix(2);
   }
   out->drive = d;
-  std::vector<std::string> comps;
-  if (p.empty() || (p[0] != '\\' && p[0] != '/')) comps = g.d[d].cur;
+  const host::Root& r = root(d);
+  if (!r.dir.ok()) return kPathNotFound;
+  std::vector<std::string> comps, comps_dos;
+  host::Dir here = r.dir;
+  if (p.empty() || (p[0] != '\\' && p[0] != '/')) {
+    here = cwd_of(d);
+    comps = g.d[d].cur;
+    comps_dos = g.d[d].cur_dos;
+  }
+  bool went_up = false;  // here is a folder below comps: found again from the root
   const std::vector<std::string_view> parts = text::split(p, "\\/");
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
@@ -357,7 +407,13 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
     if (part == "..") {
       if (comps.empty()) return kPathNotFound;  // above a root
       comps.pop_back();
+      comps_dos.pop_back();
+      went_up = true;
       continue;
+    }
+    if (went_up) {
+      if (host::walk(r, r.dir, comps, &here) != kOk) return kPathNotFound;
+      went_up = false;
     }
     if (i + 1 == parts.size()) {
       out->has_last = true;
@@ -365,53 +421,43 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
       if (!out->last_valid) out->last = std::string(part);
       break;
     }
-    std::string s;
+    std::string s, dos;
     host::Entry e;
-    if (!names::shorten(part, &s) || !lookup(d, comps, s, part, &e) || !e.is_dir) return kPathNotFound;
+    host::Place at;
+    if (!names::shorten(part, &s) || !lookup(d, here, s, part, &e, &at, &dos) || !e.is_dir) return kPathNotFound;
+    host::Dir next;
+    if (host::walk(r, here, {e.name}, &next) != kOk) return kPathNotFound;
+    here = next;
     comps.push_back(e.name);
+    comps_dos.push_back(dos);
   }
+  if (went_up && host::walk(r, r.dir, comps, &here) != kOk) return kPathNotFound;
   out->dir = comps;
-  std::string dir = out->host_dir();
-  if (host::kind(dir) != host::Kind::Dir) return kPathNotFound;
-  // A current directory reached through a link that has since been turned
-  // elsewhere leads out no more than a fresh path does.
-  if (g.d[d].folder != "/" && !inside(host::realpath(dir), g.d[d].folder)) return kPathNotFound;
+  out->dir_dos = comps_dos;
+  out->folder = here;
+  out->at = {here, cp437::to_utf8(out->last)};
   if (out->has_last && out->last_valid && out->last.find_first_of("*?") == std::string::npos) {
-    out->found = lookup(d, comps, out->last, parts.back(), &out->entry, &out->blocked);
+    out->found = lookup(d, here, out->last, parts.back(), &out->entry, &out->at, &out->entry_dos, &out->blocked);
     if (!out->found && !out->blocked) {
       // A link that is not seen still holds its host name.
-      const Folder* f = folder(dir);
+      const Names* f = folder(here);
       out->blocked = f && index_of_host(*f, cp437::to_utf8(out->last)) >= 0;
     }
   }
   return kOk;
 }
 
-int resolve_folder(std::string_view dos_path, int* drive, std::vector<std::string>* dir) {
+int resolve_folder(std::string_view dos_path, Folder* out) {
   Path p;
   if (int e = resolve(dos_path, &p)) return e == kInvalidDrive ? kPathNotFound : e;
-  *drive = p.drive;
-  *dir = p.dir;
+  *out = Folder{p.drive, p.dir, p.dir_dos, p.folder};
   if (p.has_last) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
-    dir->push_back(p.entry.name);
+    if (int e = host::walk(root(p.drive), p.folder, {p.entry.name}, &out->held)) return e;
+    out->dir.push_back(p.entry.name);
+    out->dir_dos.push_back(p.entry_dos);
   }
   return kOk;
-}
-
-std::string dos_dir(int n, const std::vector<std::string>& comps) {
-  std::string r;
-  std::vector<std::string> at;
-  for (const std::string& c : comps) {
-    std::string name;
-    const Folder* f = folder(host_path(n, at));
-    int k = f ? index_of_host(*f, c) : -1;
-    name = k >= 0 && !f->dos[k].empty() ? f->dos[k] : names::dos_names({c})[0];
-    if (!r.empty()) r += '\\';
-    r += name;
-    at.push_back(c);
-  }
-  return r;
 }
 
 bool to_dos(const std::string& host_abs, std::string* dos_path) {
@@ -419,12 +465,23 @@ bool to_dos(const std::string& host_abs, std::string* dos_path) {
   std::vector<std::string> rel;
   int n = drive_of(host_abs, &rel);
   if (n < 0) return false;
-  *dos_path = std::string(1, static_cast<char>('A' + n)) + ":\\" + dos_dir(n, rel);
+  const std::vector<std::string> dos = dos_names_below(n, rel);
+  std::string r;
+  for (const std::string& c : dos) r += (r.empty() ? "" : "\\") + c;
+  *dos_path = std::string(1, static_cast<char>('A' + n)) + ":\\" + r;
   return true;
 }
 
+std::string host_path(int n, const host::Dir& dir) {
+  std::string p = drive(n).folder;
+  for (const std::string& c : dir.real()) {
+    if (p.back() != '/') p += '/';
+    p += c;
+  }
+  return p;
+}
+
 void reset() {
-  if (g.cwd_fd >= 0) host::close(g.cwd_fd);
   g = State{};
   g_folders.clear();
 }

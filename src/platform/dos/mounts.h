@@ -6,13 +6,19 @@
 // bytes); unset, it is "C=/". A host folder is named after the drive whose
 // folder is its longest prefix.
 //
+// Each drive's folder is held open from its first use, and every folder a
+// DOS path reaches is found from a held one (host::walk), so that nothing
+// outside a drive's folder is reached, also while others change the tree.
+//
 // The current drive and the current directory of every drive are kept here,
 // and the host working directory always follows the current directory of
 // the current drive: both are the same place after every change. A current
-// directory is the chain of entries the DOS path went through, so a folder
-// reached through a symbolic link keeps the name it was reached by. When
-// somebody else moves the host working directory, the DOS layer takes the
-// new one over (named by the longest-prefix rule).
+// directory is a folder held open, found by the chain of entries the DOS
+// path went through, so a folder reached through a symbolic link keeps the
+// name it was reached by; should the link be turned elsewhere afterwards,
+// the current directory stays the folder it was. When somebody else moves
+// the host working directory, the DOS layer takes the new one over (named
+// by the longest-prefix rule).
 //
 // A DOS path never leads out of its drive's folder: a symbolic link whose
 // target lies outside it (also in another drive's folder) or nowhere is not
@@ -33,16 +39,21 @@ struct Drive {
   bool present = false;
   std::string folder;  // host folder, resolved ("/" or without a closing '/')
   bool emulated = false;
-  // Of an emulated disk: its size, and the bytes free now: the configured
-  // free bytes when the process first uses the drive, less what the process
-  // wrote there since, plus what it erased.
-  uint64_t total = 0, free = 0;
-  std::vector<std::string> cur;  // current directory: host names below folder
+  // Of an emulated disk: its size, its free bytes as configured, and the
+  // free bytes last seen in its ledger (see disk.h).
+  uint64_t total = 0, configured = 0, free = 0;
+  host::Root root;  // the folder, held from the drive's first use
+  // The current directory: the host names below the folder that lead to it,
+  // their DOS names, and the folder held.
+  std::vector<std::string> cur, cur_dos;
+  host::Dir cwd;
 };
 
 // The drive table (A = 0), read from the setting on first use.
 Drive& drive(int n);
 bool present(int n);
+// A drive's folder, held (opened at its first use).
+const host::Root& root(int n);
 // The current drive.
 int current();
 // Makes drive n current: the host working directory moves to its current
@@ -50,50 +61,62 @@ int current();
 // drive that does not exist or cannot be entered at all.
 bool select(int n);
 
-// The host names below a drive's folder of its current directory.
-std::vector<std::string> current_dir(int n);
-// Sets it; for the current drive the host working directory moves there
-// first. A DOS error code when the host refuses (nothing changes then).
-int set_current_dir(int n, const std::vector<std::string>& comps);
+// The current directory of a drive as DOS shows it, without drive and
+// leading backslash ("WORK\SUB").
+std::string current_dir_dos(int n);
+// The folder a DOS path names: its drive, the host names that lead to it
+// and their DOS names, and the folder held.
+struct Folder {
+  int drive = 0;
+  std::vector<std::string> dir, dir_dos;
+  host::Dir held;
+};
+// Makes a folder the current directory of its drive; for the current drive
+// the host working directory moves there first. A DOS error code when the
+// host refuses (nothing changes then).
+int set_current_dir(const Folder& f);
 
-// Host path of a folder given by host names below a drive's folder.
-std::string host_path(int n, const std::vector<std::string>& comps);
-
-// The visible entries of a folder of drive n, each with its DOS name.
+// The visible entries of a held folder of drive n, each with its DOS name.
 struct Listing {
   std::vector<host::Entry> entries;
   std::vector<std::string> dos;  // DOS name of entries[i]
 };
-bool list(int n, const std::vector<std::string>& dir, Listing* out);
-// The entry of a folder that a DOS name (already shortened) names: its DOS
-// name without regard to case, else a host name spelt exactly as given.
-// *unseen (if given) is set when that name belongs to an entry not seen.
-bool lookup(int n, const std::vector<std::string>& dir, std::string_view dos_name, std::string_view given,
-            host::Entry* out, bool* unseen = nullptr);
-
-// The entry of a listing that a host name names, as the host tools name
-// files: for a host name that is a valid 8.3 name (in CP437) the entry of
-// that DOS name without regard to case, else the entry of that host name
-// spelt exactly. -1 if none.
-int find_host_name(const Listing& l, std::string_view host_name);
+bool list(int n, const host::Dir& dir, Listing* out);
+// The entry of a held folder that a DOS name (already shortened) names: its
+// DOS name without regard to case, else a host name spelt exactly as given.
+// *at gets where it really is, *dos_name its DOS name; *unseen (if given) is
+// set when that name belongs to an entry not seen.
+bool lookup(int n, const host::Dir& dir, std::string_view dos_name, std::string_view given, host::Entry* out,
+            host::Place* at, std::string* dos_name_out = nullptr, bool* unseen = nullptr);
+// The entry of a held folder of that host name exactly, as the host finds
+// it (a link included, whatever it leads to), and its DOS name: false when
+// the host has no entry of that name.
+bool host_entry(int n, const host::Dir& dir, const std::string& host_name, host::Entry* out,
+                std::string* dos_name = nullptr);
 
 // The names of a folder are kept per folder and listed anew when the folder
 // changes. The DOS calls that change a folder say so at once.
-void changed(const std::string& host_dir);
+void changed(const host::Dir& dir);
 void forget_listings();  // after a child program ran
 
 // A DOS path resolved on the drives.
 struct Path {
   int drive = 0;
-  std::vector<std::string> dir;  // host names of the folder that holds the last part
-  bool has_last = false;         // false when the path names a folder ("C:\", "..")
-  bool last_valid = false;       // the last part is a name DOS accepts
-  std::string last;              // the last part shortened to 8.3, as spelt
-  bool found = false;            // the last part names an existing entry
-  bool blocked = false;          // not found: an entry not seen holds the name
-  host::Entry entry;             // the entry found
-  std::string host_dir() const { return host_path(drive, dir); }
-  std::string host_file() const;  // host path of the entry (or of a new one)
+  std::vector<std::string> dir;      // host names of the folder that holds the last part
+  std::vector<std::string> dir_dos;  // their DOS names
+  host::Dir folder;                  // that folder, held
+  bool has_last = false;             // false when the path names a folder ("C:\", "..")
+  bool last_valid = false;           // the last part is a name DOS accepts
+  std::string last;                  // the last part shortened to 8.3, as spelt
+  bool found = false;                // the last part names an existing entry
+  bool blocked = false;              // not found: an entry not seen holds the name
+  host::Entry entry;                 // the entry found
+  std::string entry_dos;             // its DOS name
+  // Where the entry found is (its target, for a link); for a name not found,
+  // the folder and the name as spelt, where a new entry goes.
+  host::Place at;
+  // The entry's own name in the folder (a link itself, not its target).
+  host::Place name() const { return {folder, found ? entry.name : at.name}; }
 };
 // Resolves drive, separators ('\' and '/'), ".", "..", doubled separators and
 // the current directory of the drive. Every folder on the way must exist
@@ -101,17 +124,16 @@ struct Path {
 // part be a pattern.
 int resolve(std::string_view dos_path, Path* out, bool wildcards = false);
 
-// The folder that a DOS path names ("C:\WORK", "C:\", ".."): its drive and
-// the host names below the drive's folder, as a Path's drive and dir hold
-// them. 3 when it names no folder (a drive that does not exist included).
-int resolve_folder(std::string_view dos_path, int* drive, std::vector<std::string>* dir);
+// The folder that a DOS path names ("C:\WORK", "C:\", ".."). 3 when it
+// names no folder (a drive that does not exist included).
+int resolve_folder(std::string_view dos_path, Folder* out);
 
 // DOS form of a host folder ("C:\WORK\SUB", "C:\" for a root); false when it
 // lies outside every drive.
 bool to_dos(const std::string& host_abs, std::string* dos_path);
-// The path of a folder below a drive as DOS shows it, without drive and
-// leading backslash ("WORK\SUB").
-std::string dos_dir(int n, const std::vector<std::string>& comps);
+// The host path of a held folder, as its real names below its drive's
+// folder give it (for reports and names, never to reach it).
+std::string host_path(int n, const host::Dir& dir);
 
 // Forgets the table, the current directories and the listings; read anew
 // on next use.

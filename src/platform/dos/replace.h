@@ -10,15 +10,23 @@
 //   if (int e = dos::replace_commit(r)) ...  // the target as it was
 //   (or dos::replace_abandon(r) when the new bytes are not wanted)
 //
-// The temporary file is the program's own: made anew, never a file that was
-// there, under a name of a form of its own: "ZV$", the process number in
-// five base-36 figures, a point and a running number in three figures
-// (ZV$00A3F.01C). It is held on the exit chain, so that it goes however the
-// program ends before commit or abandon; only a program killed outright
-// (SIGKILL, a power cut) leaves it. The first replacement a program begins in
-// a folder erases what killed runs left there: names of that form whose
-// process runs no more (one of a process number the host cannot give stays,
-// and so does every other name).
+// The temporary file is the program's own and cannot be left behind: a file
+// without a name (the host's O_TMPFILE), which the host removes itself
+// however the program ends, and which gets its name only when it is
+// complete. Where the host's file system has no such files, it is made anew
+// under a name of the writer's form ("ZV$", five random figures, a point and
+// three more: ZV$K3T0A.Q7M) and held on the exit chain by its identity, so
+// that it goes however the program ends before commit or abandon (only a
+// program killed outright, SIGKILL or a power cut, leaves it) and nothing
+// but that very file is ever erased.
+//
+// A program killed outright in the moment between naming its complete file
+// and renaming it over the target leaves that name. The file carries a mark
+// of its run (an extended attribute: host, boot, process and its start), and
+// the first replacement a program begins in a folder erases such a file
+// once the mark proves its run ended. No clean-up erases a file for its name:
+// one without the mark (a user's ZV$0ABCD.DOC), one of another host, or one
+// where the file system keeps no marks stays until its user removes it.
 //
 // A child process (a copy of the program) may write through the handle of a
 // replacement that its parent began; the replacement stays the parent's:
@@ -30,6 +38,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host.h"
 
 namespace dos {
 
@@ -47,8 +56,10 @@ struct Replacement {
   std::string target;  // DOS path, or the host name in the folder
   bool host_named = false;
   int drive = 0;
-  std::vector<std::string> dir;  // the folder: host names below the drive's folder
-  std::string temp;              // host path of the temporary file
+  host::Dir folder;           // the target's folder, held
+  std::string temp;           // the temporary file's name there; empty while it has none
+  uint64_t dev = 0, ino = 0;  // its identity
+  int held = -1;              // its place on the exit chain (a named one only)
 };
 
 // Begins the replacement of a target given as a DOS path. Answers 0, or the
@@ -59,9 +70,10 @@ struct Replacement {
 int replace_begin(std::string_view target, Replacement* r, unsigned flags = kReplaceExisting);
 // The same for a target named by a host name (UTF-8, any length) in a
 // folder given as a DOS path, for the host tools, whose users name files by
-// host names: commit puts it in the place of the entry that the host name
-// names (as dos::host_names_exist finds it), or makes it a new entry of that
-// host name in full, not cut to 8.3.
+// host names: commit puts it in the place of the entry of that host name as
+// the host finds it (dos::host_names_exist), or makes it a new entry of that
+// host name in full, not cut to 8.3. With kReplaceExisting a link of that
+// name is replaced itself, never what it leads to.
 int replace_begin_host(std::string_view folder, std::string_view host_name, Replacement* r,
                        unsigned flags = kReplaceExisting);
 
@@ -69,11 +81,12 @@ int replace_begin_host(std::string_view folder, std::string_view host_name, Repl
 // path) has, so that a copy of a program can be run as its source can.
 int replace_copy_mode(Replacement& r, std::string_view program);
 
-// Closes the temporary file and puts it in the target's place. On success
-// the replacement is over. On failure the temporary file is erased and the
+// Puts the temporary file in the target's place and closes it. On success
+// the replacement is over. On failure the temporary file goes and the
 // target stays as it was: 5 for a folder, a read-only file or a link not seen
 // in the target's place, 3 for a name DOS refuses, 80 for an existing target
-// under kKeepExisting, or the error of the close.
+// under kKeepExisting (an entry made by someone else since the begin among
+// them: the refusing rename decides), or the error of the close.
 int replace_commit(Replacement& r);
 // Several replacements whose targets lie in one folder, all different, with
 // one look at the folder for all of them: each answer goes to errors[i].

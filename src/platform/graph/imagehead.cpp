@@ -1,5 +1,6 @@
 #include "platform/graph/imagehead.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace imagehead {
@@ -19,6 +20,14 @@ struct Bytes {
 // A resolution taken only when it is one a scan or a photo can have.
 double usable_dpi(double dpi) { return dpi >= 10 && dpi <= 100000 ? dpi : 0; }
 
+// Pixels a metre as dots per inch: whole pixels a metre cannot hold a whole
+// number of dots per inch (100 dpi is 3937 a metre, 99.9998 dpi), so a
+// value that close to a whole one is taken as it.
+double per_metre(uint32_t ppm) {
+  const double dpi = ppm * 0.0254, whole = std::round(dpi);
+  return usable_dpi(std::fabs(dpi - whole) < 0.02 ? whole : dpi);  // half a pixel a metre is 0.0127 dpi
+}
+
 Head png(const Bytes& b) {
   Head h;
   // The signature, then the IHDR chunk: length 13, width, height.
@@ -34,8 +43,8 @@ Head png(const Bytes& b) {
     const char* type = reinterpret_cast<const char*>(b.p + at + 4);
     if (std::memcmp(type, "IDAT", 4) == 0) break;
     if (std::memcmp(type, "pHYs", 4) == 0 && len == 9 && b.has(at + 8, 9) && b.p[at + 16] == 1) {
-      h.dpi_x = usable_dpi(b.be32(at + 8) * 0.0254);
-      h.dpi_y = usable_dpi(b.be32(at + 12) * 0.0254);
+      h.dpi_x = per_metre(b.be32(at + 8));
+      h.dpi_y = per_metre(b.be32(at + 12));
     }
     if (len > b.n) break;
     at += 12 + static_cast<size_t>(len);
@@ -144,8 +153,9 @@ Head bmp(const Bytes& b) {
     if (w <= 0 || ht == 0 || ht == INT32_MIN) return Head{};
     h.width = static_cast<uint32_t>(w);
     h.height = static_cast<uint32_t>(ht < 0 ? -ht : ht);  // negative: rows from the top
-    h.dpi_x = usable_dpi(static_cast<int32_t>(b.le32(38)) * 0.0254);
-    h.dpi_y = usable_dpi(static_cast<int32_t>(b.le32(42)) * 0.0254);
+    const int32_t px = static_cast<int32_t>(b.le32(38)), py = static_cast<int32_t>(b.le32(42));
+    h.dpi_x = px > 0 ? per_metre(static_cast<uint32_t>(px)) : 0;
+    h.dpi_y = py > 0 ? per_metre(static_cast<uint32_t>(py)) : 0;
   } else {
     return h;
   }

@@ -794,7 +794,7 @@ void gitter_schalten(bool on) {
   band_weg();
   z.gitter = on;
   figur::gitter(on);
-  if (on) {
+  if (fangen()) {
     z.punkt = flaeche::snap(z.punkt);
     kreuz_auf_punkt();
   } else {
@@ -1670,6 +1670,8 @@ int main() {
   video::set_title("ZEVANORT - Zeichnen");
   screen::screen_start();
   (void)screen::maus_rad_an();
+  // F1 in the name and number fields: the keys, over the field.
+  screen::help_show = [] { boxen::boxhilfe(zevanort_box::kTasten, zevanort_box::kFile); };
   flaeche::set_area(screen::max_x + 1, screen::max_y - 2 * screen::row_height + 1, zev_graph::calibration.width_mm,
                     zev_graph::calibration.height_mm);
   if (!kalibriert) {

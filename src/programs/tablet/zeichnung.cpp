@@ -43,11 +43,11 @@ struct Zeilen {
   const char* p;
   const char* end;
   bool at_end() const { return p >= end; }
-  std::string next(bool* ended) {
+  std::string_view next(bool* ended) {
     const char* b = p;
     while (p < end && *p != '\r' && *p != '\n') ++p;
     size_t n = static_cast<size_t>(p - b);
-    std::string line(b, n < kLineLimit ? n : kLineLimit);
+    std::string_view line(b, n < kLineLimit ? n : kLineLimit);
     *ended = p < end;
     if (p < end && *p == '\r') {
       ++p;
@@ -67,7 +67,7 @@ void parse(size_t from, size_t to) {
     Figur& f = s.f;
     s.text_pos = static_cast<size_t>(z.p - texte.data());
     bool ended = false;
-    std::string letter = z.next(&ended);
+    std::string_view letter = z.next(&ended);
     f.art = letter == "L"   ? Art::kLinie
             : letter == "R" ? Art::kRechteck
             : letter == "K" ? Art::kKreis

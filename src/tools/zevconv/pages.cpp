@@ -128,8 +128,7 @@ std::string parse_dpi(const std::string& text, PageOptions* o) {
 
 void extent_add(Extent& e, const zev_graph::DrawingRecord& rec) {
   const Real* n = rec.n;
-  if (rec.letter.size() != 1) return;
-  switch (rec.letter[0]) {
+  switch (rec.figure) {
     case 'L':
     case 'R':
       if (!finite({n[0], n[1], n[2], n[3]})) return;
@@ -241,8 +240,7 @@ std::string page_layout(sheet::Kind kind, const PageOptions& o, const zev_graph:
 
 void draw_on_sheet(sheet::Sheet& s, const zev_graph::DrawingRecord& rec) {
   const Real* n = rec.n;
-  if (rec.letter.size() != 1) return;
-  switch (rec.letter[0]) {
+  switch (rec.figure) {
     case 'L':
       sheet::sheet_line(s, n[0], n[1], n[2], n[3]);
       break;

@@ -87,7 +87,7 @@ std::string not_a_drawing(const Source& s, int* error) {
   zev_graph::DrawingRecord rec;
   do {
     zev_graph::read_drawing_record(f, 255, &rec);
-    figure = rec.letter == "L" || rec.letter == "R" || rec.letter == "K" || rec.letter == "B";
+    figure = rec.figure != 0;
   } while (!figure && !rt::text_eof(f));
   rt::text_close(f);
   if (!figure) return T("keine Zeichnung (keine Zeile L, R, K oder B, mit der eine Figur beginnt)");
