@@ -20,17 +20,28 @@ struct Scan {
 };
 
 void scan(Scan& s, const char* p, size_t n) {
-  for (size_t i = 0; i < n && !s.ended && s.bad < 0; ++i, ++s.at) {
+  size_t i = 0;
+  while (i < n && !s.ended && s.bad < 0) {
     const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x20) {
+      if (c != ' ') s.blank = false;
+      // Past the first character that is not blank, only control
+      // characters matter: the printable run is passed over at once.
+      if (!s.blank)
+        while (++i < n && static_cast<unsigned char>(p[i]) >= 0x20) {
+        }
+      else ++i;
+      continue;
+    }
     if (c == 0x1A) {
       s.ended = true;
-    } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+    } else if (c != '\t' && c != '\n' && c != '\r' && c != '\f') {
       s.bad = c;
-      s.bad_at = s.at;
-    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
-      s.blank = false;
+      s.bad_at = s.at + i;
     }
+    ++i;
   }
+  s.at += i;
 }
 
 std::string hex2(int c) {
