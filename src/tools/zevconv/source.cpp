@@ -19,24 +19,28 @@ struct Scan {
   uint64_t bad_at = 0;
 };
 
+// The control characters that end the scan: Ctrl-Z (the end of the text)
+// and every one but tab, line feed, form feed and carriage return.
+constexpr uint32_t kStops = ~((1u << '\t') | (1u << '\n') | (1u << '\f') | (1u << '\r'));
+
 void scan(Scan& s, const char* p, size_t n) {
   size_t i = 0;
-  while (i < n && !s.ended && s.bad < 0) {
+  // Up to the first character that is not blank (or a stop).
+  for (; s.blank && i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c >= 0x20) {
-      if (c != ' ') s.blank = false;
-      // Past the first character that is not blank, only control
-      // characters matter: the printable run is passed over at once.
-      if (!s.blank)
-        while (++i < n && static_cast<unsigned char>(p[i]) >= 0x20) {
-        }
-      else ++i;
-      continue;
-    }
-    if (c == 0x1A) {
+    if (c < 0x20 && ((kStops >> c) & 1)) break;
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') s.blank = false;
+  }
+  // Then only a stop matters.
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 && ((kStops >> c) & 1)) break;
+  }
+  if (i < n) {
+    if (p[i] == 0x1A) {
       s.ended = true;
-    } else if (c != '\t' && c != '\n' && c != '\r' && c != '\f') {
-      s.bad = c;
+    } else {
+      s.bad = static_cast<unsigned char>(p[i]);
       s.bad_at = s.at + i;
     }
     ++i;
