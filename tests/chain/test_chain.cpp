@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/disk.h"
 #include "support/progtest.h"
 #include "support/tablet.h"
 #include "ui/uitest.h"
@@ -119,9 +120,12 @@ class Chain : public ::testing::Test {
 };
 
 // Every file and folder below a folder, with its bytes.
+// The files and folders below a folder and what they hold; the ledger of an
+// emulated disk's free bytes, the disk's own, is left out.
 std::map<std::string, std::string> tree(const std::string& dir) {
   std::map<std::string, std::string> t;
   for (auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.path().filename() == dos::disk::kLedger) continue;
     std::string rel = e.path().string().substr(dir.size());
     t[rel] = e.is_directory() ? "<folder>" : zevtest::read_file(e.path().string());
   }

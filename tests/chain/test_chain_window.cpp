@@ -226,8 +226,9 @@ class ChainWindow : public ::testing::Test {
 
 // A run from the title screen through the open dialog, tracing and the
 // converters to a saved HPGL file: one window all along, titled by the step,
-// the progress drawn while the converters work on a large drawing (a small
-// page memory makes the raster converters paint it in many bands).
+// the progress drawn while the converters work on a large drawing (a page
+// memory of two raster lines makes the raster converters paint it in a
+// hundred bands, so that the converting lasts long enough to be seen).
 TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
   std::string drawing;
   for (int i = 0; i < 20000; ++i) {
@@ -236,7 +237,7 @@ TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
   }
   zevtest::write_file(user_ + "/HAUS.ZEV", drawing);
   auto t0 = Clock::now();
-  pid_t run = launch({{"ZEVANORT_PAGE_MEMORY", "6000"}});
+  pid_t run = launch({{"ZEVANORT_PAGE_MEMORY", "100"}});
 
   const std::string w = window();
   ASSERT_FALSE(w.empty()) << "no window titled ZEVANORT";

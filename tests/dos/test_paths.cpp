@@ -9,6 +9,7 @@
 
 #include "dos_fixture.h"
 #include "platform/dos/cp437.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/names.h"
 
 namespace {
@@ -386,9 +387,64 @@ TEST_F(Paths, AnEmulatedDiskHoldsNoMoreThanItsFreeBytes) {
   }
   EXPECT_EQ(zevtest::read_file(root + "/a/keep.txt"), std::string(150, 'w'));
   EXPECT_EQ(dos::disk_size(1), 1500);
-  // A new process starts from the configured free bytes again.
+  // Every process sees the same free bytes, kept in the disk's ledger,
+  // which no DOS program sees; other numbers start the disk anew.
   dos::reset();
-  EXPECT_EQ(dos::disk_free(1), 1000);
+  EXPECT_EQ(dos::disk_free(1), 1500);
+  std::vector<std::string> seen;
+  dos::FindData f;
+  for (int e = dos::find_first("A:\\*.*", dos::kAttrHidden | dos::kAttrSystem | dos::kAttrDirectory, &f); e == 0;
+       e = dos::find_next(&f))
+    seen.push_back(f.name);
+  EXPECT_EQ(seen, std::vector<std::string>{"KEEP.TXT"});
+  use_drives("A=" + root + "/a:1500:900;C=" + c);
+  EXPECT_EQ(dos::disk_free(1), 900);
+}
+
+// Processes one after another and at once share the emulated disk's free
+// bytes: two that each write 200,000 bytes on a disk with 300,000 free
+// store 300,000 together.
+TEST_F(Paths, AnEmulatedDiskIsOneFigureForEveryProcess) {
+  mkdirs("a");
+  use_drives("A=" + root + "/a:1457664:300000;C=" + c);
+  auto writer = [](const char* name) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      dos::reset();
+      dos::Handle h;
+      if (dos::create(name, &h) != 0) ::_exit(1);
+      const std::string block(1000, 'x');
+      uint32_t n = 0, total = 0;
+      for (int i = 0; i < 200; ++i) {
+        dos::write(h, block.data(), 1000, &n);
+        total += n;
+        ::usleep(100);
+      }
+      dos::close(h);
+      ::_exit(total == 200000 ? 0 : 2);
+    }
+    return pid;
+  };
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "at once" : "one after another");
+    ::unlink((root + "/a/ONE.DAT").c_str());
+    ::unlink((root + "/a/TWO.DAT").c_str());
+    ::unlink((root + "/a/" + dos::disk::kLedger).c_str());
+    int status[2];
+    pid_t one = writer("A:\\ONE.DAT");
+    if (!together) ::waitpid(one, &status[0], 0);
+    pid_t two = writer("A:\\TWO.DAT");
+    if (together) ::waitpid(one, &status[0], 0);
+    ::waitpid(two, &status[1], 0);
+    const size_t stored =
+        zevtest::read_file(root + "/a/ONE.DAT").size() + zevtest::read_file(root + "/a/TWO.DAT").size();
+    EXPECT_EQ(stored, 300000u);
+    // One after another the second finds the disk full; at once both may.
+    const int full = (WEXITSTATUS(status[0]) == 2) + (WEXITSTATUS(status[1]) == 2);
+    EXPECT_TRUE(together ? full >= 1 : full == 1 && WEXITSTATUS(status[0]) == 0) << full;
+    dos::reset();
+    EXPECT_EQ(dos::disk_free(1), 0);
+  }
 }
 
 TEST_F(Paths, AliasesStayWithTheirFilesInEveryProcess) {

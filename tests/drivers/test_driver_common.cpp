@@ -9,6 +9,7 @@
 
 #include "device/adi_contract.h"
 #include "driver_test.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/exitproc.h"
 
 using namespace drvtest;
@@ -138,6 +139,7 @@ TEST_F(AllDrivers, FailedBlockWriteStopsAtTheClose) {
     reset_drivers();
     unlink(dir.file(d.file_name).c_str());
     unlink(dir.file("FILL.TMP").c_str());
+    unlink(dir.file(dos::disk::kLedger).c_str());  // the disk starts anew for the next driver
   }
   ::unsetenv("ZEVANORT_DRIVES");
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "platform/dos/disk.h"
 #include "support/progtest.h"
 #include "ui/uitest.h"
 
@@ -90,8 +91,10 @@ void check(const Row& row) {
   for (const auto& [rel, bytes] : row.kept) EXPECT_TRUE(zevtest::read_file(at(rel)) == bytes) << rel;
   std::set<std::string> after;
   list_tree(root, "", &after);
+  // An emulated disk's ledger of its free bytes is its own, as a FAT is.
+  auto ledger = [](const std::string& f) { return f.substr(f.rfind('/') + 1) == dos::disk::kLedger; };
   for (const std::string& f : after)
-    if (!before.count(f) && !row.kept.count(f) && !row.made.count(f) && f != "box.png")
+    if (!before.count(f) && !row.kept.count(f) && !row.made.count(f) && f != "box.png" && !ledger(f))
       ADD_FAILURE() << f << " is left behind";
   if (!row.golden.empty()) {
     const std::string folder = row.golden.substr(0, row.golden.find('/'));

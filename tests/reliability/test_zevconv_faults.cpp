@@ -1,6 +1,7 @@
 // zevconv where its surroundings work against it: a SIGCHLD it inherits as
 // ignored, a drawing that goes away under it, output names the host cannot
-// hold, a table.inf with a line no converter uses.
+// hold, a table.inf with a line no converter uses, another run or a link
+// where its outputs go, names that differ only in case.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -161,6 +163,142 @@ TEST_F(ZevconvFaults, BadStepLineIsReportedNotRefused) {
   dir.write("t.inf", "640x\r\n448\r\n24O\r\n160\r\n1\r\n");
   EXPECT_EQ(finish(start(dir, {"-f", "hpgl", "-t", "t.inf", "--force", "plan.zev"})), 1);
   EXPECT_NE(err().find("Zeile 3 (\"24O\") ist keine Zahl\n"), std::string::npos) << err();
+}
+
+// Without --force nothing is replaced: not an output that another run makes
+// while this one works, not a link named like an output (one that leads
+// nowhere, or out of the drive), which counts as existing.
+TEST_F(ZevconvFaults, WithoutForceNothingIsReplaced) {
+  dir.write("big.zev", lines(15000));
+  pid_t pid = start(dir, {"-j", "1", "-f", "hpgl,png", "-t", "table.inf", "big.zev"});
+  ASSERT_TRUE(wait_for_child(pid));
+  dir.write("big.hgl", "von einem anderen Lauf");
+  EXPECT_EQ(finish(pid), 1);
+  EXPECT_EQ(dir.read("big.hgl"), "von einem anderen Lauf");
+  EXPECT_NE(err().find("big.zev: big.hgl lässt sich nicht an ihren Platz bringen, DOS-Fehler 80"), std::string::npos)
+      << err();
+  EXPECT_TRUE(dir.exists("big.png"));
+
+  TempDir outside;
+  dir.write("plan.zev", lines(3));
+  ASSERT_EQ(symlink("nirgends.hgl", dir.file("plan.hgl").c_str()), 0);
+  ASSERT_EQ(symlink(outside.file("geheim.dxf").c_str(), dir.file("plan.dxf").c_str()), 0);
+  const std::map<std::string, std::string> drives = {{"ZEVANORT_DRIVES", "C=" + dir.path()}};
+  auto r = zevtest::run({zevconv(), "-f", "hpgl,dxf,ps", "-t", "table.inf", "plan.zev"}, dir.path(), "", drives);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "zevconv: plan.zev: plan.hgl, plan.dxf gibt es schon; nichts geschrieben (--force ersetzt vorhandene "
+            "Ausgaben)\n");
+  EXPECT_FALSE(dir.exists("plan.ps"));
+  // With --force the links themselves are replaced, never what they lead to.
+  r = zevtest::run({zevconv(), "-f", "hpgl,dxf", "--force", "-t", "table.inf", "plan.zev"}, dir.path(), "", drives);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const char* out : {"plan.hgl", "plan.dxf"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file(out))) << out;
+    EXPECT_GT(dir.read(out).size(), 10u) << out;
+  }
+  EXPECT_FALSE(zevtest::file_exists(dir.file("nirgends.hgl")));
+  EXPECT_FALSE(zevtest::file_exists(outside.file("geheim.dxf")));
+}
+
+// Two runs at once into one output folder, each with a drawing of its own
+// of the same name: each output is the whole output of one of them, and
+// exactly one run can say it wrote everything.
+TEST_F(ZevconvFaults, TwoRunsIntoOneFolder) {
+  std::filesystem::create_directory(dir.file("a"));
+  std::filesystem::create_directory(dir.file("b"));
+  std::filesystem::create_directory(dir.file("out"));
+  dir.write("a/x.zev", lines(3000));
+  dir.write("b/x.zev", lines(3001));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const char* e : {"hgl", "dxf", "ps"}) std::remove(dir.file(std::string("out/x.") + e).c_str());
+    std::string want[2][3];
+    for (int k = 0; k < 2; ++k) {
+      TempDir one;
+      auto r = zevtest::run({zevconv(), "-f", "hpgl,dxf,ps", "-t", dir.file("table.inf"), "-o", one.path(),
+                             dir.file(k == 0 ? "a/x.zev" : "b/x.zev")},
+                            dir.path());
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      want[k][0] = one.read("x.hgl");
+      want[k][1] = one.read("x.dxf");
+      want[k][2] = one.read("x.ps");
+    }
+    zevtest::Start quiet;
+    quiet.cwd = dir.path();
+    quiet.quiet = true;
+    pid_t a = zevtest::start({zevconv(), "-j", "1", "-f", "hpgl,dxf,ps", "-t", dir.file("table.inf"), "-o",
+                              dir.file("out"), dir.file("a/x.zev")},
+                             quiet);
+    pid_t b = zevtest::start({zevconv(), "-j", "1", "-f", "hpgl,dxf,ps", "-t", dir.file("table.inf"), "-o",
+                              dir.file("out"), dir.file("b/x.zev")},
+                             quiet);
+    const int ca = zevtest::wait_for(a, std::chrono::seconds(60)), cb = zevtest::wait_for(b, std::chrono::seconds(60));
+    EXPECT_EQ((ca == 0) + (cb == 0), 1) << ca << " " << cb;
+    const char* names[] = {"out/x.hgl", "out/x.dxf", "out/x.ps"};
+    for (int i = 0; i < 3; ++i) {
+      const std::string got = dir.read(names[i]);
+      EXPECT_TRUE(got == want[0][i] || got == want[1][i]) << names[i];
+      if (ca == 0) {
+        EXPECT_TRUE(got == want[0][i]) << names[i];
+      }
+      if (cb == 0) {
+        EXPECT_TRUE(got == want[1][i]) << names[i];
+      }
+    }
+  }
+}
+
+// FOO.ZEV with its output FOO.HGL, and another drawing foo.zev in the same
+// folder: foo.zev's output is foo.hgl, with or without --force, and FOO.HGL
+// stays FOO.ZEV's.
+TEST_F(ZevconvFaults, NamesThatDifferOnlyInCase) {
+  dir.write("FOO.ZEV", lines(3));
+  dir.write("foo.zev", lines(40));
+  ASSERT_EQ(finish(start(dir, {"-f", "hpgl", "-t", "table.inf", "FOO.ZEV"})), 0) << err();
+  const std::string upper = dir.read("FOO.HGL");
+  for (const char* force : {"", "--force"}) {
+    SCOPED_TRACE(*force ? "--force" : "without --force");
+    std::remove(dir.file("foo.hgl").c_str());
+    std::vector<std::string> args{"-f", "hpgl", "-t", "table.inf", "foo.zev"};
+    if (*force) args.insert(args.begin(), force);
+    EXPECT_EQ(finish(start(dir, args)), 0) << err();
+    EXPECT_EQ(dir.read("FOO.HGL"), upper);
+    EXPECT_GT(dir.read("foo.hgl").size(), upper.size());
+  }
+  // Both at once: each its own.
+  EXPECT_EQ(finish(start(dir, {"--force", "-f", "hpgl", "-t", "table.inf", "FOO.ZEV", "foo.zev"})), 0) << err();
+  EXPECT_EQ(dir.read("FOO.HGL"), upper);
+  EXPECT_GT(dir.read("foo.hgl").size(), upper.size());
+}
+
+// An emulated disk of 300,000 free bytes and three drawings whose DXF takes
+// 174,493 bytes each: one child after another or all at once, together
+// they store no more than the disk holds, and what did not fit is reported.
+// One after another, the first fits; at once they may share the bytes out
+// so that none does.
+TEST_F(ZevconvFaults, ThreeDrawingsOnA300000ByteDisk) {
+  for (const char* name : {"a.zev", "b.zev", "c.zev"}) dir.write(name, lines(2000));
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    TempDir disk;
+    auto r = zevtest::run(
+        {zevconv(), "-j", jobs, "-f", "dxf", "-t", "table.inf", "-o", disk.path(), "a.zev", "b.zev", "c.zev"},
+        dir.path(), "", {{"ZEVANORT_DRIVES", "C=/;E=" + disk.path() + ":1000000:300000"}});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    uint64_t stored = 0;
+    size_t outputs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(disk.path())) {
+      if (e.path().filename() == ".zevanort-frei") continue;
+      stored += e.file_size();
+      ++outputs;
+      EXPECT_EQ(e.file_size(), 174493u) << e.path();
+    }
+    EXPECT_EQ(outputs, std::string(jobs) == "1" ? 1u : outputs <= 1 ? outputs : 1u);
+    EXPECT_LE(stored, 300000u);
+    EXPECT_EQ(count(r.err, "DXF nicht geschrieben: Schreibfehler, DOS-Fehler 39: Datenträger voll"), 3 - outputs)
+        << r.err;
+  }
 }
 
 }  // namespace

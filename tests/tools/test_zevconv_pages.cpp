@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/disk.h"
 #include "support/progtest.h"
 
 namespace {
@@ -506,7 +507,9 @@ TEST_F(ZevconvPages, FailedWrites) {
         r.err.find(std::string("big.zev: ") + f + " nicht geschrieben: Schreibfehler, DOS-Fehler 39: Datenträger voll"),
         std::string::npos)
         << r.err;
-  EXPECT_TRUE(std::filesystem::is_empty(small.path()));
+  // Nothing but the disk's own ledger of its free bytes.
+  for (const auto& e : std::filesystem::directory_iterator(small.path()))
+    EXPECT_EQ(e.path().filename(), dos::disk::kLedger);
 
   r = conv({"-f", "svg,png", "--dpi", "9600", "big.zev"});
   EXPECT_EQ(r.exit_code, 1);

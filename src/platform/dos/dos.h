@@ -132,10 +132,10 @@ int change_dir(std::string_view path);
 
 // INT 21h 36h: free space and total size of a drive in bytes (0 = current,
 // 1 = A), capped at 2147483647; -1 for a drive that does not exist. An
-// emulated disk's free bytes are those configured when the process first
-// uses the drive, less what the process wrote there since (a file's growth),
-// plus what it freed (files erased, truncated or replaced); never more than
-// its total.
+// emulated disk's free bytes are one figure for every process that uses it
+// (its ledger, see disk.h): the configured free bytes, less what the
+// programs wrote there since (a file's growth), plus what they freed (files
+// erased, truncated or replaced); never more than its total.
 int32_t disk_free(uint8_t drive);
 int32_t disk_size(uint8_t drive);
 

@@ -1,8 +1,10 @@
 // File handles: INT 21h 3Ch to 42h, 41h, 56h and 4400h/4401h on host files.
+#include <algorithm>
 #include <climits>
 #include <map>
 
 #include "platform/dos/calls.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/handles.h"
 #include "platform/dos/host.h"
@@ -29,7 +31,7 @@ mounts::Drive* emulated(int n) {
 // Bytes an erased or truncated file gives back to an emulated disk; never
 // more free than the disk holds.
 void give_back(int n, uint64_t bytes) {
-  if (mounts::Drive* d = emulated(n)) d->free = d->free + bytes > d->total ? d->total : d->free + bytes;
+  if (bytes > 0 && emulated(n)) disk::with_free(n, [&](uint64_t& free) { free += bytes; });
 }
 
 // What a found entry frees when its name goes: a symbolic link frees
@@ -89,14 +91,17 @@ int write(Handle h, const void* buf, uint32_t n, uint32_t* written) {
   mounts::Drive* d = it == g_open.end() ? nullptr : emulated(it->second);
   if (!d) return host::write(h, buf, n, written);
   *written = 0;
-  int64_t pos, size;
-  if (int e = host::seek(h, 0, 1, &pos)) return e;
-  if (int e = host::file_size(h, &size)) return e;
-  int64_t limit = size + static_cast<int64_t>(d->free);  // the file may reach this end
-  uint32_t fits = pos + n <= limit ? n : pos >= limit ? 0 : static_cast<uint32_t>(limit - pos);
-  int e = fits ? host::write(h, buf, fits, written) : kOk;
-  int64_t grown = pos + *written - size;
-  if (grown > 0) d->free -= static_cast<uint64_t>(grown);
+  int e = kOk;
+  // Under the disk's ledger: no other process takes the same bytes meanwhile.
+  disk::with_free(it->second, [&](uint64_t& free) {
+    int64_t pos, size;
+    if ((e = host::seek(h, 0, 1, &pos)) != kOk || (e = host::file_size(h, &size)) != kOk) return;
+    int64_t limit = size + static_cast<int64_t>(free);  // the file may reach this end
+    uint32_t fits = pos + n <= limit ? n : pos >= limit ? 0 : static_cast<uint32_t>(limit - pos);
+    e = fits ? host::write(h, buf, fits, written) : kOk;
+    int64_t grown = pos + *written - size;
+    if (grown > 0) free -= std::min(free, static_cast<uint64_t>(grown));
+  });
   return e;
 }
 

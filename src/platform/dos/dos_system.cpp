@@ -3,6 +3,7 @@
 
 #include "platform/dos/calls.h"
 #include "platform/dos/cp437.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
@@ -77,7 +78,9 @@ int32_t space(uint8_t drive, bool free) {
   int n = drive_of_number(drive);
   if (!mounts::present(n)) return -1;
   const mounts::Drive& d = mounts::drive(n);
-  if (d.emulated) return cap32(free ? d.free : d.total);
+  if (d.emulated) {
+    return cap32(free ? disk::free_now(n) : d.total);
+  }
   uint64_t total, avail;
   if (!host::fs_space(d.cwd, &total, &avail) && !host::fs_space(mounts::root(n).dir, &total, &avail)) return -1;
   return cap32(free ? avail : total);
@@ -150,6 +153,7 @@ int last_exit_code() { return g_last_exit; }
 void reset() {
   files_reset();
   find_reset();
+  disk::reset();
   mounts::reset();
   replace_reset();
   g_last_exit = 0;

@@ -186,12 +186,17 @@ int copy_exec_mode(const Place& from, int to_fd);
 // Total and free bytes of the host file system that holds a folder.
 bool fs_space(const Dir& dir, uint64_t* total, uint64_t* free);
 
-// A small file of its own beside a drive's bookkeeping, locked for one
-// process at a time (flock): the emulated disk's ledger. Answers the
-// descriptor, -1 when it cannot be opened or made; unlock_close gives it
-// back.
-int lock_open(const Dir& dir, const char* name);
-void unlock_close(int fd);
+// A plain file of the DOS layer's own bookkeeping in a held folder (the
+// emulated disk's ledger), opened for reading and writing (made if need be
+// when `make` is set), never through a link: the descriptor, -1 when it
+// cannot be.
+int open_ledger(const Dir& dir, const char* name, bool make);
+// The host's lock of a whole file (flock), waited for; false when it cannot
+// be taken. unlock gives it back.
+bool lock_wait(int fd);
+void unlock(int fd);
+// Writes at a position without moving the file's (pwrite).
+int write_at(int fd, const void* buf, uint32_t n, int64_t pos);
 
 // The host environment; *set tells whether the variable exists.
 std::string getenv(std::string_view name, bool* set = nullptr);

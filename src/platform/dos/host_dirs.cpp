@@ -482,31 +482,36 @@ bool fs_space(const Dir& dir, uint64_t* total, uint64_t* free) {
   return true;
 }
 
-int lock_open(const Dir& dir, const char* name) {
+int open_ledger(const Dir& dir, const char* name, bool make) {
   if (!dir.ok()) return -1;
   int fd;
   do {
-    fd = ::openat(dir.fd(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::openat(dir.fd(), name, O_RDWR | (make ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd);
-      return -1;
-    }
-  }
-  return fd;
+  int kept = -1;
+  return regular_only(fd, &kept) == kOk ? kept : -1;
 }
 
-void unlock_close(int fd) {
-  if (fd < 0) return;
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+bool lock_wait(int fd) {
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+void unlock(int fd) { ::flock(fd, LOCK_UN); }
+
+int write_at(int fd, const void* buf, uint32_t n, int64_t pos) {
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(pos + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return errno == ENOSPC ? kDiskFull : kWriteFault;
+    }
+    done += static_cast<uint32_t>(r);
+  }
+  return kOk;
 }
 
 }  // namespace dos::host

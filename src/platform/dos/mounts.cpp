@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/textsplit.h"
@@ -76,7 +77,7 @@ void add_entry(std::string_view e) {
       if (free > total) return bad_entry(e, "mehr freie Bytes als Bytes insgesamt");
       dr.emulated = true;
       dr.total = total;
-      dr.free = free;
+      dr.configured = dr.free = free;
       folder = folder.substr(0, c1);
     }
   }
@@ -257,6 +258,12 @@ const host::Dir& cwd_of(int n) {
   return d.cwd;
 }
 
+// The ledger of an emulated disk, in its folder, is the DOS layer's own: no
+// DOS program sees it.
+bool hidden(int n, const host::Dir& dir, const std::string& host_name) {
+  return host_name == disk::kLedger && g.d[n].emulated && dir.real().empty();
+}
+
 }  // namespace
 
 Drive& drive(int n) {
@@ -326,7 +333,7 @@ bool list(int n, const host::Dir& dir, Listing* out) {
   for (size_t i = 0; i < all.size(); ++i) all[i].name = f->names[i].name;
   if (!host::stat_entries(root(n), dir, &all)) return false;
   for (size_t i = 0; i < all.size(); ++i) {
-    if (f->dos[i].empty() || !all[i].seen) continue;
+    if (f->dos[i].empty() || !all[i].seen || hidden(n, dir, all[i].name)) continue;
     out->entries.push_back(std::move(all[i]));
     out->dos.push_back(f->dos[i]);
   }
@@ -341,7 +348,7 @@ bool lookup(int n, const host::Dir& dir, std::string_view dos_name, std::string_
   // handed in by tools work; DOS itself would have cut it to 8.3.
   int cand[2] = {index_of_dos(*f, names::upcase(dos_name)), index_of_host(*f, cp437::to_utf8(given))};
   for (int k : cand) {
-    if (k < 0) continue;
+    if (k < 0 || hidden(n, dir, f->names[k].name)) continue;
     host::Entry e;
     e.name = f->names[k].name;
     host::Place p;
@@ -359,6 +366,7 @@ bool lookup(int n, const host::Dir& dir, std::string_view dos_name, std::string_
 
 bool host_entry(int n, const host::Dir& dir, const std::string& host_name, host::Entry* out, std::string* dos_name) {
   out->name = host_name;
+  if (hidden(n, dir, host_name)) return false;
   if (!host::stat_entry(root(n), dir, out) || !out->exists) return false;
   if (dos_name) *dos_name = dos_name_in(folder(dir), host_name);
   return true;

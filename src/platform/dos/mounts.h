@@ -39,10 +39,9 @@ struct Drive {
   bool present = false;
   std::string folder;  // host folder, resolved ("/" or without a closing '/')
   bool emulated = false;
-  // Of an emulated disk: its size, and the bytes free now: the configured
-  // free bytes when the process first uses the drive, less what the process
-  // wrote there since, plus what it erased.
-  uint64_t total = 0, free = 0;
+  // Of an emulated disk: its size, its free bytes as configured, and the
+  // free bytes last seen in its ledger (see disk.h).
+  uint64_t total = 0, configured = 0, free = 0;
   host::Root root;  // the folder, held from the drive's first use
   // The current directory: the host names below the folder that lead to it,
   // their DOS names, and the folder held.

@@ -19,9 +19,11 @@
 // dos::replace_begin_host) that the parent makes before the child starts
 // and the child writes; when its child reports it finished, it is put in
 // place in one step, so that an output appears complete or not at all.
-// Without --force an output that appeared meanwhile is kept. A run that is
-// killed outright leaves its temporary files; the next run into that folder
-// erases them, and the children of a killed run end with it.
+// Without --force an output that appeared meanwhile is kept. An output is
+// named after its drawing's host name and compared as the host compares
+// names: FOO.HGL is not the output of foo.zev. The temporary files have no
+// names until they are complete, so that a run killed outright leaves
+// nothing behind; the children of a killed run end with it.
 //
 // "-" as a drawing is standard input, read to its end before any child
 // starts. With -o - the one output is written to a temporary file too
@@ -106,11 +108,11 @@ struct Input {
   bool unreadable_told = false;  // a child could not read it, and the user knows
 };
 
-// A key that two names of one folder share when DOS takes them for the
-// same entry.
+// A key that two names share when they name one entry: the folder (a DOS
+// path, which does not tell case apart) and the host name as spelt, which
+// the host tells apart: FOO.HGL and foo.hgl are two outputs of two drawings.
 std::string entry_key(const std::string& dir, const std::string& host_name) {
-  std::string name = cp(host_name);
-  return dos::names::upcase(dir) + "\\" + (dos::names::valid_83(name) ? dos::names::upcase(name) : name);
+  return dos::names::upcase(dir) + "\\" + host_name;
 }
 
 // The longest name of a host folder's entry, in bytes (NAME_MAX).
