@@ -869,6 +869,7 @@ void maus();
 // released before the box closed).
 void nach_box() {
   leiste_zuruecksetzen();
+  bearbeiten::abbrechen();  // a drag the box came between ends without a change
   z.vorher = 0;
   maus();
   auffrischen();
