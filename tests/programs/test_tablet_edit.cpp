@@ -150,6 +150,17 @@ TEST(TabletEdit, MovingAndCopying) {
   res = r2.run("key a\nclick 120 91\nkey Right\nkey Right\nkey Up\n" + kUndo + kEnde);
   ASSERT_EQ(res.exit_code, 0) << res.err;
   EXPECT_EQ(r2.zev(), kPlan);
+
+  // The window closed during a drag asks (a line was traced); answered
+  // "Nein", the drag is over without a change, and Del takes the line.
+  Plan r3;
+  res = r3.run(
+      "click 100 300\nclick 200 300\nkey Esc\nkey a\nmove 150 300\npress left\nmove 170 320\nclose\n"
+      "wait 100\nkey Enter\nwait 100\nrelease\nkey Del\n" +
+      kEnde);
+  ASSERT_EQ(res.exit_code, 0) << res.err;
+  EXPECT_EQ(r3.zev(), kPlan);
+  EXPECT_EQ(res.out, "");
 }
 
 TEST(TabletEdit, ChangingOnePointByItsHandle) {
