@@ -20,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import timing  # noqa: E402
 from converters import TABLE_INF, generate  # noqa: E402
 
 TARGET_S = 1.0
@@ -48,8 +49,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("progdir")
     ap.add_argument("--records", type=int, default=100_000)
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
+    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
     args = ap.parse_args()
+    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
 
     work = tempfile.mkdtemp(prefix="zevbench.")
     try:
@@ -72,8 +75,17 @@ def main():
                     "ZEVANORT_DRIVES": "C=%s/c;E=%s/e" % (work, work), "ZEVANORT_PATH": "C:\\ZEVANORT",
                     "ZEVBENCH_DRAWING": drawing, "ZEVBENCH_STAMP": stamp, "ZEVBENCH_SIZES": sizes})
 
-        steps = []
-        for _ in range(args.runs + 1):  # the first warms the caches
+        # Each converter alone, in a folder of its own with the same drawing.
+        solo = os.path.join(work, "solo")
+        os.mkdir(solo)
+        write(os.path.join(solo, "table.inf"), TABLE_INF)
+        write(os.path.join(solo, "start.inf"), b"1\r\n")
+        shutil.copy2(drawing, os.path.join(solo, "zev.tmp"))
+        solo_env = {k: v for k, v in os.environ.items() if not k.startswith("ZEVANORT_")}
+        for name, _ in CONVERTERS:
+            shutil.copy2(os.path.join(args.progdir, name), solo)
+
+        def chain_step():
             for f in (stamp, sizes):
                 if os.path.exists(f):
                     os.remove(f)
@@ -92,46 +104,38 @@ def main():
             if len(counts) != 5 or min(counts) == 0:
                 sys.exit("a converter left no work file: %s" % counts)
             with open(stamp) as fh:
-                steps.append(float(fh.read()) - said)
-        steps = steps[1:]
+                return float(fh.read()) - said
 
-        # Each converter alone on the same drawing.
-        alone = []
-        solo = os.path.join(work, "solo")
-        os.mkdir(solo)
-        write(os.path.join(solo, "table.inf"), TABLE_INF)
-        write(os.path.join(solo, "start.inf"), b"1\r\n")
-        shutil.copy2(drawing, os.path.join(solo, "zev.tmp"))
-        solo_env = {k: v for k, v in os.environ.items() if not k.startswith("ZEVANORT_")}
-        for name, output in CONVERTERS:
-            shutil.copy2(os.path.join(args.progdir, name), solo)
-            best = None
-            for _ in range(args.runs):
+        def alone(name, output):
+            def run():
                 if os.path.exists(os.path.join(solo, output)):
                     os.remove(os.path.join(solo, output))
-                t0 = time.perf_counter()
-                subprocess.run(["./" + name], cwd=solo, check=True, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, env=solo_env)
-                t = time.perf_counter() - t0
-                best = t if best is None else min(best, t)
+                t = timing.run(["./" + name], solo, env=solo_env)
                 if not os.path.getsize(os.path.join(solo, output)):
                     sys.exit("%s wrote an empty %s" % (name, output))
-            alone.append((name, best))
+                return t
+            return run
+
+        entries = [("chain", chain_step)] + [(name, alone(name, output)) for name, output in CONVERTERS]
+        times = timing.rounds(entries, args.runs)
+        steps = times["chain"]
 
         median = statistics.median(steps)
         print("The launcher's conversion step (\"Einen Moment bitte ...\" to the save program's start),")
-        print("a drawing of %d records (%d bytes), median of %d runs after one to warm up"
-              % (args.records, os.path.getsize(drawing), args.runs))
+        print("a drawing of %d records (%d bytes), median of %d rounds after one to warm up; %s"
+              % (args.records, os.path.getsize(drawing), args.runs, pin.describe()))
         print()
         print("%-26s %9s %9s %9s %9s %7s" % ("", "median", "fastest", "slowest", "target", "ratio"))
         print("%-26s %7.3f s %7.3f s %7.3f s  < %4.1f s %6.2fx  %s"
               % ("all five converters", median, min(steps), max(steps), TARGET_S, TARGET_S / median,
                  "met" if median < TARGET_S else "MISSED"))
         print()
-        print("Each converter alone (best of %d):" % args.runs)
-        for name, t in alone:
-            print("  %-8s %7.3f s" % (name, t))
-        print("  %-8s %7.3f s" % ("sum", sum(t for _, t in alone)))
+        print("Each converter alone (median of the same rounds):")
+        for name, _ in CONVERTERS:
+            print("  %-8s %7.3f s" % (name, statistics.median(times[name])))
+        print("  %-8s %7.3f s  (the chain adds %.3f s: starting the programs, the launcher's steps)"
+              % ("sum", sum(statistics.median(times[n]) for n, _ in CONVERTERS),
+                 median - sum(statistics.median(times[n]) for n, _ in CONVERTERS)))
         print()
         print("ratio: the target over the median (above 1 meets it).")
         print("All targets met." if median < TARGET_S else "Missed: the conversion step")

@@ -25,16 +25,25 @@ def run(cmd, **kw):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, **kw)
 
 
+# Both sides are built alike: the same configuration, the same flags (the
+# earlier commit knows no ZEV_FAST_START and links as it turns off).
+CONFIGURE = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF", "-DZEV_FAST_START=OFF"]
+
+
+def build(src, build_dir):
+    """The DOS library and brelvo of the source tree src, built in build_dir."""
+    run(["cmake", "-S", src, "-B", build_dir] + CONFIGURE)
+    run(["cmake", "--build", build_dir, "-j2", "--target", "zev_dos", "brelvo"])
+    return build_dir
+
+
 def build_before(tree, rev, work):
     """The DOS library and brelvo of an earlier commit, built in work."""
     src = os.path.join(work, "src-before")
     os.makedirs(src)
     archive = subprocess.run(["git", "-C", tree, "archive", rev], check=True, stdout=subprocess.PIPE).stdout
     subprocess.run(["tar", "-x", "-C", src], input=archive, check=True)
-    build = os.path.join(work, "build-before")
-    run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF"])
-    run(["cmake", "--build", build, "-j8", "--target", "zev_dos", "brelvo"])
-    return src, build
+    return src, build(src, os.path.join(work, "build-before"))
 
 
 def probe(src, build, out):
@@ -123,12 +132,13 @@ def main():
     work = a.keep or tempfile.mkdtemp(prefix="dosnames.")
     os.makedirs(work, exist_ok=True)
     try:
-        print("building the DOS layer of %s ..." % a.before, flush=True)
+        print("building the DOS layer of %s and of this tree alike ..." % a.before, flush=True)
         src_b, build_b = build_before(a.tree, a.before, work)
+        build_a = build(a.tree, os.path.join(work, "build-after"))
         exe = {"before": probe(src_b, build_b, os.path.join(work, "probe-before")),
-               "after": probe(a.tree, os.path.join(a.tree, "build"), os.path.join(work, "probe-after"))}
+               "after": probe(a.tree, build_a, os.path.join(work, "probe-after"))}
         brelvo = {"before": os.path.join(build_b, "zevanort", "brelvo"),
-                  "after": os.path.join(a.tree, "build", "zevanort", "brelvo")}
+                  "after": os.path.join(build_a, "zevanort", "brelvo")}
         print()
         print("%-38s %12s %12s %9s" % ("", "before", "after", "ratio"))
         for n in [int(s) for s in a.sizes.split(",") if s]:

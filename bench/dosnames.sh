@@ -9,15 +9,10 @@
 #                     [--brelvo-names 20000] [--limit SECONDS] [--keep DIR]
 #
 # --limit ends a measurement of the earlier layer that takes longer (its cost
-# grows with the square of the folder; the default is 300 s). The current
-# layer is taken from build/ of this tree: build it first (scripts/build.sh).
+# grows with the square of the folder; the default is 300 s). Both layers,
+# the earlier and the one of this tree, are built here with the same
+# configuration and flags.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh" --bench
-for f in "$here/build/src/platform/dos/libzev_dos.a" "$here/build/zevanort/brelvo"; do
-  if [ ! -e "$f" ]; then
-    echo "$f is missing: build the suite first (scripts/build.sh)." >&2
-    exit 1
-  fi
-done
 exec /usr/bin/python3 "$here/bench/dosnames.py" "$here" "$@"

@@ -4,9 +4,14 @@ frame in a real window on a virtual X display (Xvfb). The window backend
 tells that frame on standard error when ZEVANORT_FIRST_FRAME is set: the
 line "ZEVANORT_FIRST_FRAME <program> <seconds since 1970>". The start is
 taken just before the program is started; the difference is what a user
-waits for the first picture. Run through bench/firstframe.sh.
+waits for the first picture. The floor is a bare SDL program
+(bench/sdlfloor.c) that opens its window as the backend does and presents
+one frame: each program's time over the floor's is what it adds. Every
+program runs once per round, in turn, pinned to the same core; the median
+of the rounds is the figure, the fastest and slowest beside it. Run
+through bench/firstframe.sh, which builds the floor.
 
-Usage: firstframe.py PROGDIR [--runs N]
+Usage: firstframe.py PROGDIR FLOOR [--runs N] [--cpus LIST]
 """
 import argparse
 import os
@@ -17,6 +22,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import timing  # noqa: E402
 
 TARGET_MS = 150.0
 TABLE_INF = b"640\r\n448\r\n240\r\n160\r\n1\r\n"
@@ -79,17 +87,18 @@ def first_frame_ms(folder, program, env):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("progdir")
-    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("floor", help="the bare SDL program (bench/sdlfloor.c built)")
+    ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
+    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
     args = ap.parse_args()
 
+    # The X server first, free to run on any core; the programs after it pinned.
     xvfb, display = start_xvfb()
+    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
     work = tempfile.mkdtemp(prefix="zevbench.")
     missed = []
     try:
-        print("First presented frame in a real window (Xvfb %s), median of %d starts after one to warm up"
-              % (display, args.runs))
-        print()
-        print("%-9s %10s %10s %10s %11s %7s" % ("program", "median", "fastest", "slowest", "target", "ratio"))
+        entries = []
         for program, files, settings in PROGRAMS:
             folder = os.path.join(work, program)
             os.mkdir(folder)
@@ -102,17 +111,37 @@ def main():
             env = {k: v for k, v in os.environ.items() if not k.startswith("ZEVANORT_")}
             env.update({"DISPLAY": display, "ZEVANORT_FIRST_FRAME": "1", "ZEVANORT_DRIVES": "C=" + folder})
             env.update(settings)
-            first_frame_ms(folder, program, env)
-            times = [first_frame_ms(folder, program, env) for _ in range(args.runs)]
-            median = statistics.median(times)
+            entries.append((program, (lambda f, p, e: lambda: first_frame_ms(f, p, e))(folder, program, env)))
+        floor_dir = os.path.join(work, "floor")
+        os.mkdir(floor_dir)
+        shutil.copy2(args.floor, os.path.join(floor_dir, "floor"))
+        floor_env = dict(os.environ, DISPLAY=display)
+        entries.append(("floor", lambda: first_frame_ms(floor_dir, "floor", floor_env)))
+        times = timing.rounds(entries, args.runs)
+
+        floor = statistics.median(times["floor"])
+        print("First presented frame in a real window (Xvfb %s), %s; median of %d rounds after one to warm up,"
+              % (display, pin.describe(), args.runs))
+        print("each round every program once in turn")
+        print()
+        print("%-9s %10s %10s %10s %11s %7s %9s" % ("program", "median", "fastest", "slowest", "target", "ratio",
+                                                   "/ floor"))
+        for program, *_ in PROGRAMS + [("floor",)]:
+            t = times[program]
+            median = statistics.median(t)
+            if program == "floor":
+                print("%-9s %7.1f ms %7.1f ms %7.1f ms %11s %7s %8.2fx" % ("floor", median, min(t), max(t), "", "",
+                                                                           1.0))
+                continue
             ok = median < TARGET_MS
             if not ok:
                 missed.append(program)
-            print("%-9s %7.1f ms %7.1f ms %7.1f ms  < %4.0f ms %6.2fx  %s"
-                  % (program, median, min(times), max(times), TARGET_MS, TARGET_MS / median,
+            print("%-9s %7.1f ms %7.1f ms %7.1f ms  < %4.0f ms %6.2fx %8.2fx  %s"
+                  % (program, median, min(t), max(t), TARGET_MS, TARGET_MS / median, median / floor,
                      "met" if ok else "MISSED"))
         print()
-        print("ratio: the target over the median (above 1 meets it).")
+        print("ratio: the target over the median (above 1 meets it); / floor: the median over the bare SDL")
+        print("window's median (bench/sdlfloor.c), what the program adds to the first frame.")
         print("All targets met." if not missed else "Missed: " + ", ".join(missed))
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of the first picture: each interactive program (nuvrak, oeffnen,
 # tablet, speicher, setup) in a real window on a virtual X display, the time
-# from its start to its first presented frame, against the target of 150 ms.
+# from its start to its first presented frame, against the target of 150 ms
+# and against a bare SDL window's first frame (bench/sdlfloor.c, built here).
 # Not part of the test run.
 #
 #   bench/firstframe.sh [PROGDIR] [--runs N]
@@ -25,4 +26,9 @@ for p in nuvrak oeffnen tablet speicher setup; do
   fi
 done
 
-exec /usr/bin/python3 "$here/bench/firstframe.py" "$progdir" "$@"
+floor="$(mktemp -d)/sdlfloor"
+cc -O2 -o "$floor" "$here/bench/sdlfloor.c" $(pkg-config --cflags --libs sdl2)
+status=0
+/usr/bin/python3 "$here/bench/firstframe.py" "$progdir" "$floor" "$@" || status=$?
+rm -rf "$(dirname "$floor")"
+exit $status

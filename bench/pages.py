@@ -5,9 +5,11 @@ Run through bench/pages.sh, which checks the tools.
 
 Both draw the PNG at 300 pixels per inch, antialiased: zevconv at its
 default, fig2dev magnified from its 80 ppi (-m 3.75) with its strongest
-smoothing (-S 4).
+smoothing (-S 4). Every run is pinned to the same core; each round runs
+every program once, in turn; each time is the best of the rounds with the
+median beside it.
 
-Usage: pages.py PROGDIR [--records N] [--runs N] [--keep DIR]
+Usage: pages.py PROGDIR [--records N] [--runs N] [--cpus LIST] [--keep DIR]
 """
 import argparse
 import os
@@ -18,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import timing  # noqa: E402
 from converters import HEIGHT_MM, TABLE_INF, WIDTH_MM, generate  # noqa: E402
 
 TARGET = 3.0
@@ -30,37 +33,15 @@ PAIRS = [
 ]
 
 
-def timed(argv, cwd):
-    t0 = time.perf_counter()
-    p = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE)
-    t = time.perf_counter() - t0
-    if p.returncode != 0:
-        sys.exit("%s failed with exit code %d:\n%s" % (" ".join(argv), p.returncode,
-                                                        p.stderr.decode(errors="replace")))
-    return t
-
-
-def best(runs, argv, cwd, output):
-    t = None
-    for _ in range(runs):
-        path = os.path.join(cwd, output)
-        if os.path.exists(path):
-            os.remove(path)
-        r = timed(argv, cwd)
-        t = r if t is None else min(t, r)
-        if not os.path.getsize(path):
-            sys.exit("%s wrote an empty %s" % (argv[0], output))
-    return t
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("progdir")
     ap.add_argument("--records", type=int, default=100_000)
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
+    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
     ap.add_argument("--keep", help="work in this folder and leave it")
     args = ap.parse_args()
+    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
 
     work = args.keep or tempfile.mkdtemp(prefix="pagesbench.")
     os.makedirs(work, exist_ok=True)
@@ -73,23 +54,36 @@ def main():
     with open(os.path.join(work, "plan.fig"), "w") as fh:
         fh.write(fig)
 
-    print("Drawing: %d records (70 %% lines), tablet %g x %g mm; best of %d runs"
-          % (args.records, WIDTH_MM, HEIGHT_MM, args.runs))
+    print("Drawing: %d records (70 %% lines), tablet %g x %g mm; best (median) of %d rounds; %s"
+          % (args.records, WIDTH_MM, HEIGHT_MM, args.runs, pin.describe()))
     print("PNG of both at 300 ppi, antialiased (fig2dev -m 3.75 -S 4)")
     print()
-    print("%-6s %-28s %10s %10s %9s %8s" % ("ours", "peer", "ours [s]", "peer [s]", "ratio", "target"))
+    entries = []
+    outputs = []
+    for fmt, lang, extra in PAIRS:
+        entries.append(((fmt, "ours"), (lambda f: lambda: timing.run(
+            ["./zevconv", "-j", "1", "-q", "-t", "table.inf", "-f", f, "plan.zev"], work))(fmt)))
+        entries.append(((fmt, "peer"), (lambda l, e, f: lambda: timing.run(
+            ["fig2dev", "-L", l] + e + ["plan.fig", "peer." + f], work))(lang, extra, fmt)))
+        outputs += ["plan." + fmt, "peer." + fmt]
+
+    def clean(_):
+        for o in outputs:
+            if os.path.exists(os.path.join(work, o)):
+                os.remove(os.path.join(work, o))
+
+    t = timing.rounds(entries, args.runs, clean)
+    print("%-6s %-28s %17s %17s %9s %8s" % ("ours", "peer", "ours [ms]", "peer [ms]", "ratio", "target"))
     missed = []
     for fmt, lang, extra in PAIRS:
-        t_ours = best(args.runs, ["./zevconv", "-j", "1", "-t", "table.inf", "-f", fmt, "plan.zev"], work,
-                      "plan." + fmt)
-        t_peer = best(args.runs, ["fig2dev", "-L", lang] + extra + ["plan.fig", "peer." + fmt], work, "peer." + fmt)
-        ratio = t_peer / t_ours
+        ratio = timing.best(t[(fmt, "peer")]) / timing.best(t[(fmt, "ours")])
         ok = ratio >= TARGET
         if not ok:
             missed.append(fmt)
         peer = " ".join(["fig2dev -L", lang] + extra)
-        print("%-6s %-28s %10.3f %10.3f %8.1fx %6.0f x  %s" % (fmt, peer, t_ours, t_peer, ratio, TARGET,
-                                                              "ok" if ok else "MISSED"))
+        print("%-6s %-28s %17s %17s %8.1fx %6.0f x  %s" % (fmt, peer, timing.fmt_ms(t[(fmt, "ours")]),
+                                                          timing.fmt_ms(t[(fmt, "peer")]), ratio, TARGET,
+                                                          "ok" if ok else "MISSED"))
     if not args.keep:
         shutil.rmtree(work)
     print()

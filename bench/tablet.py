@@ -2,17 +2,26 @@
 """Times the tracing program on a large drawing, on the headless screen
 (virtual time: the script's waits cost nothing, so the wall time is the
 program's work). Each figure is the difference of two runs that differ only
-in the operation measured, the best of several runs each.
+in the operation measured, the median of the rounds each (every round runs
+each script once, in turn, pinned to the same core), divided by the times
+the operation was repeated. An operation far cheaper than the runs' own
+spread is repeated many times; a difference still within the spread is
+shown as such rather than as a figure.
 
-Usage: tablet.py PROGDIR [--records N] [--runs N]
+Usage: tablet.py PROGDIR [--records N] [--runs N] [--repeat N] [--cpus LIST]
 """
 import argparse
 import os
 import random
 import shutil
+import statistics
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import timing  # noqa: E402
 
 WIDTH_MM, HEIGHT_MM = 240.0, 160.0
 TABLE_INF = b"640\r\n448\r\n240\r\n160\r\n1\r\n"
@@ -77,8 +86,8 @@ class Dir:
         with open(os.path.join(self.path, name), "wb") as f:
             f.write(data)
 
-    def run(self, drawing, script, runs):
-        """Best wall time of the program opening `drawing` (bytes, or None
+    def run(self, drawing, script):
+        """The wall time of the program opening `drawing` (bytes, or None
         for a new one) under `script`."""
         if drawing is None:
             self.write("oef.inf", b"\r\n")
@@ -89,59 +98,79 @@ class Dir:
         env = dict(os.environ, ZEVANORT_VIDEO="headless", ZEVANORT_GRAPHICS="vga", ZEVANORT_DRIVES="C=/",
                    ZEVANORT_SCRIPT=os.path.join(self.path, "s.txt"))
         env.pop("ZEVANORT_MOUSE", None)
-        best = None
-        for _ in range(runs):
-            t = time.perf_counter()
-            r = subprocess.run([os.path.join(self.path, "tablet")], cwd=self.path, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            t = time.perf_counter() - t
-            if r.returncode != 0:
-                raise SystemExit("tablet ended with %d: %s" % (r.returncode, r.stderr.decode()))
-            best = t if best is None else min(best, t)
-        return best
+        t = time.perf_counter()
+        r = subprocess.run([os.path.join(self.path, "tablet")], cwd=self.path, env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        t = time.perf_counter() - t
+        if r.returncode != 0:
+            raise SystemExit("tablet ended with %d: %s" % (r.returncode, r.stderr.decode()))
+        return t
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def spread(ts):
+    """Half the distance between the quartiles: how far a run strays."""
+    q = statistics.quantiles(ts, n=4)
+    return (q[2] - q[0]) / 2
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("progdir")
     ap.add_argument("--records", type=int, default=100000)
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
+    ap.add_argument("--repeat", type=int, default=200, help="grid toggles and message boxes per run")
+    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
     a = ap.parse_args()
+    pin = timing.Pin(timing.cpu_list(a.cpus) if a.cpus else timing.default_cpus())
 
     plan = generate(a.records)
     big = 20
     plan_big = plan + big_rectangles(big)
-    small_undos, toggles, boxes = 500, 20, 20
+    small_undos, toggles, boxes = 500, a.repeat, a.repeat
     leave = "key e\n"
     leave_changed = "key e\nwait 100\nkey j\n"
     d = Dir(a.progdir)
+    scripts = [
+        ("empty", None, leave),
+        ("opened", plan, leave),
+        ("opened_big", plan_big, leave),
+        ("undo_small", plan, "key Backspace\n" * small_undos + leave_changed),
+        ("undo_big", plan_big, "key Backspace\n" * big + leave_changed),
+        # An even number of toggles leaves the grid as it was.
+        ("grid", plan, "key g\nwait 300\n" * (2 * (toggles // 2)) + leave),
+        ("one_undo", plan, "key Backspace\n" + leave_changed),
+        ("box", plan, "key Backspace\n" + "key e\nwait 100\nkey n\nwait 300\n" * boxes + leave_changed),
+    ]
     try:
-        empty = d.run(None, leave, a.runs)
-        opened = d.run(plan, leave, a.runs)
-        opened_big = d.run(plan_big, leave, a.runs)
-        undo_small = d.run(plan, "key Backspace\n" * small_undos + leave_changed, a.runs)
-        undo_big = d.run(plan_big, "key Backspace\n" * big + leave_changed, a.runs)
-        grid = d.run(plan, "key g\nwait 300\n" * toggles + leave, a.runs)
-        box = d.run(plan, "key Backspace\n" + "key e\nwait 100\nkey n\nwait 300\n" * boxes + leave_changed, a.runs)
-        one_undo = d.run(plan, "key Backspace\n" + leave_changed, a.runs)
+        t = timing.rounds([(k, (lambda dr, sc: lambda: d.run(dr, sc))(dr, sc)) for k, dr, sc in scripts], a.runs)
     finally:
         d.remove()
+    m = {k: statistics.median(v) for k, v in t.items()}
 
-    print("tablet on a drawing of %d records (%.1f MB), best of %d runs" % (a.records, len(plan) / 1e6, a.runs))
+    print("tablet on a drawing of %d records (%.1f MB), median of %d rounds; %s"
+          % (a.records, len(plan) / 1e6, a.runs, pin.describe()))
     rows = [
-        ("open and draw the drawing, write it back, end", opened - empty, BUDGET_OPEN_S),
-        ("undo of a small figure (mends its box)", (undo_small - opened) / small_undos, BUDGET_REDRAW_S),
-        ("undo of a figure over the whole area (redraws all)", (undo_big - opened_big) / big, BUDGET_REDRAW_S),
-        ("grid on or off over the whole area", (grid - opened) / toggles, BUDGET_REDRAW_S),
-        ("message box opened and closed over the drawing", (box - one_undo) / boxes, BUDGET_REDRAW_S),
+        ("open and draw the drawing, write it back, end", "opened", "empty", 1, BUDGET_OPEN_S),
+        ("undo of a small figure (mends its box)", "undo_small", "opened", small_undos, BUDGET_REDRAW_S),
+        ("undo of a figure over the whole area (redraws all)", "undo_big", "opened_big", big, BUDGET_REDRAW_S),
+        ("grid on or off over the whole area", "grid", "opened", 2 * (toggles // 2), BUDGET_REDRAW_S),
+        ("message box opened and closed over the drawing", "box", "one_undo", boxes, BUDGET_REDRAW_S),
     ]
     print("%-52s %10s %10s %8s" % ("", "measured", "budget", "ratio"))
-    for name, t, budget in rows:
-        print("%-52s %8.1f ms %7.0f ms %8.3f" % (name, t * 1000, budget * 1000, t / budget))
-    print("(program start and end without a drawing: %.1f ms)" % (empty * 1000))
+    for name, run, base, n, budget in rows:
+        diff = m[run] - m[base]
+        noise = spread(t[run]) + spread(t[base])
+        if diff <= noise:
+            print("%-52s %10s %7.0f ms %8s   (%d of them cost %.1f ms, within the runs' spread of %.1f ms)"
+                  % (name, "< %.2f ms" % (max(noise, 0) * 1000 / n), budget * 1000, "-", n, diff * 1000,
+                     noise * 1000))
+            continue
+        per = diff / n
+        print("%-52s %7.2f ms %7.0f ms %8.3f" % (name, per * 1000, budget * 1000, per / budget))
+    print("(program start and end without a drawing: %.1f ms)" % (m["empty"] * 1000))
 
 
 if __name__ == "__main__":

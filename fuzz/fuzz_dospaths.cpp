@@ -38,6 +38,9 @@ void check_inside(const std::string& host, int drive, const char* what) {
   if (!inside(r, folder)) fuzz::fail(std::string(what) + " " + host + " lies outside its drive");
 }
 
+// The host path of a held folder, as the kernel knows it.
+std::string held(const dos::host::Dir& d) { return d.ok() ? real("/proc/self/fd/" + std::to_string(d.fd())) : ""; }
+
 void dir(const std::string& p) { ::mkdir(p.c_str(), 0755); }
 void link(const std::string& target, const std::string& p) {
   if (::symlink(target.c_str(), p.c_str()) != 0) fuzz::fail("no link " + p);
@@ -85,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   dos::mounts::Path p;
   if (dos::mounts::resolve(path, &p, flags & 1) == dos::kOk) {
-    check_inside(p.host_dir(), p.drive, "folder of");
-    if (p.found) check_inside(p.host_file(), p.drive, "entry");
+    check_inside(held(p.folder), p.drive, "folder of");
+    if (p.found) check_inside(held(p.at.dir) + "/" + p.at.name, p.drive, "entry");
   }
 
   dos::Handle h;

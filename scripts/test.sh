@@ -65,7 +65,9 @@ case "${1:-}" in
       -DZEV_SANITIZE=ON -DZEV_WERROR=ON >/dev/null
     cmake --build "$build" -j"$jobs"
     logs="$build/sanitizer-logs"
-    rm -rf "$logs" && mkdir -p "$logs"
+    # The install tests run the suite as other users, whose reports must
+    # land here too: anyone may write, nobody may remove another's report.
+    rm -rf "$logs" && mkdir -p "$logs" && chmod 1777 "$logs"
     export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
     cd "$build"
     status=0

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,33 +26,39 @@ extern const char kDigitPairs[201];  // "00" "01" ... "99"
 }  // namespace detail
 
 // Writes the decimal figures of an unsigned number at p, two at a time from
-// a table, and answers the end; no blanks.
-inline char* put_uint(char* p, uint32_t u) {
-  int n = u < 10           ? 1
-          : u < 100        ? 2
-          : u < 1000       ? 3
-          : u < 10000      ? 4
-          : u < 100000     ? 5
-          : u < 1000000    ? 6
-          : u < 10000000   ? 7
-          : u < 100000000  ? 8
-          : u < 1000000000 ? 9
-                           : 10;
+// a table, and answers the end; no blanks. Numbers below 10000, the most
+// common, take their figures without a loop.
+[[gnu::always_inline]] inline char* put_uint(char* p, uint32_t u) {
+  auto pair = [](char* q, uint32_t v) { std::memcpy(q, detail::kDigitPairs + 2 * v, 2); };
+  if (u < 100) {
+    if (u < 10) {
+      *p = static_cast<char>('0' + u);
+      return p + 1;
+    }
+    pair(p, u);
+    return p + 2;
+  }
+  if (u < 10000) {
+    const uint32_t hi = u / 100, lo = u % 100;
+    if (hi < 10) {
+      *p = static_cast<char>('0' + hi);
+      pair(p + 1, lo);
+      return p + 3;
+    }
+    pair(p, hi);
+    pair(p + 2, lo);
+    return p + 4;
+  }
+  int n = u < 100000 ? 5 : u < 1000000 ? 6 : u < 10000000 ? 7 : u < 100000000 ? 8 : u < 1000000000 ? 9 : 10;
   char* const end = p + n;
   char* q = end;
   while (u >= 100) {
-    const char* pair = detail::kDigitPairs + 2 * (u % 100);
-    u /= 100;
     q -= 2;
-    q[0] = pair[0];
-    q[1] = pair[1];
+    pair(q, u % 100);
+    u /= 100;
   }
-  if (u >= 10) {
-    q[-2] = detail::kDigitPairs[2 * u];
-    q[-1] = detail::kDigitPairs[2 * u + 1];
-  } else {
-    q[-1] = static_cast<char>('0' + u);
-  }
+  if (u >= 10) pair(q - 2, u);
+  else q[-1] = static_cast<char>('0' + u);
   return end;
 }
 // The figures of an unsigned number written backwards from end, two at a
@@ -59,23 +66,20 @@ inline char* put_uint(char* p, uint32_t u) {
 inline char* put_uint_back(char* end, uint32_t u) {
   char* q = end;
   while (u >= 100) {
-    const char* pair = detail::kDigitPairs + 2 * (u % 100);
-    u /= 100;
     q -= 2;
-    q[0] = pair[0];
-    q[1] = pair[1];
+    std::memcpy(q, detail::kDigitPairs + 2 * (u % 100), 2);
+    u /= 100;
   }
   if (u >= 10) {
     q -= 2;
-    q[0] = detail::kDigitPairs[2 * u];
-    q[1] = detail::kDigitPairs[2 * u + 1];
+    std::memcpy(q, detail::kDigitPairs + 2 * u, 2);
   } else {
     *--q = static_cast<char>('0' + u);
   }
   return q;
 }
 // The same for a signed number: a minus sign when negative.
-inline char* put_int(char* p, int32_t v) {
+[[gnu::always_inline]] inline char* put_int(char* p, int32_t v) {
   if (v < 0) {
     *p++ = '-';
     return put_uint(p, 0u - static_cast<uint32_t>(v));

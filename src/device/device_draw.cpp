@@ -305,8 +305,9 @@ struct ArcPoints {
         ry(ry_),
         in16(cx - std::abs(rx_) >= INT16_MIN && cx + std::abs(rx_) <= INT16_MAX && cy - std::abs(ry_) >= INT16_MIN &&
              cy + std::abs(ry_) <= INT16_MAX) {}
-  void at(int32_t a, int16_t* px, int16_t* py) const {
-    const int m = static_cast<int>(a % 360);
+  void at(int32_t a, int16_t* px, int16_t* py) const { at_degree(static_cast<int>(a % 360), px, py); }
+  // The point at a whole degree of the circle, 0 to 359.
+  void at_degree(int m, int16_t* px, int16_t* py) const {
     const int32_t ox = static_cast<int32_t>(rx * t.cos[m]), oy = static_cast<int32_t>(ry * t.sin[m]);
     if (in16) {
       *px = static_cast<int16_t>(x + ox);
@@ -411,7 +412,7 @@ void arc_raster(Device& d, const ArcPoints& arc, int32_t a1, int32_t a2, const B
         py = arc.y - o->y[deg];
       } else {
         int16_t x16, y16;
-        arc.at(deg, &x16, &y16);
+        arc.at_degree(deg, &x16, &y16);
         px = x16;
         py = y16;
       }
@@ -545,6 +546,39 @@ void put_stamp(Device& d, const Stamp& st, int32_t x, int32_t y, int32_t r) {
   g.cur_y = static_cast<int16_t>(y + st.end_y);
 }
 
+// The degrees of an arc's points after its start, as for_each_arc_angle
+// gives its angles, each taken within the circle as it goes.
+template <typename Fn>
+void for_each_arc_degree(int32_t a1, int32_t a2, int32_t step, Fn&& fn) {
+  int deg = static_cast<int>((a1 + 1) % 360);
+  for (int32_t a = a1 + 1; a <= a2;) {
+    fn(deg);
+    if (a + step > a2) {
+      fn(static_cast<int>(a2 % 360));
+      break;
+    }
+    a += step;
+    deg += step;
+    if (deg >= 360) deg -= 360;
+  }
+}
+
+// The lines of an arc on a vector page that is not turned, solid, every
+// point in 16 bits: each point goes to the driver as it is, as
+// vec_line_to sends it.
+void arc_vector(Device& d, const ArcPoints& arc, int32_t a1, int32_t a2) {
+  detail::State& g = d.s;
+  adi::CallModule& call = *d.call;
+  const int16_t h = g.height;
+  int16_t px = g.cur_x, py = g.cur_y;
+  for_each_arc_degree(a1, a2, g.arc_step, [&](int deg) {
+    arc.at_degree(deg, &px, &py);
+    adi::adi_draw(call, px, py, h);
+  });
+  g.cur_x = px;
+  g.cur_y = py;
+}
+
 void elliptic_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16_t rx_in, int16_t ry_in) {
   detail::State& g = d.s;
   if (a1 > a2) std::swap(a1, a2);
@@ -582,9 +616,11 @@ void elliptic_arc(Device& d, int16_t x, int16_t y, int16_t a1, int16_t a2, int16
           arc_raster<pagemem::kModeSet>(d, arc, a1, a2, box, inside);
           break;
       }
+  } else if (ops.line_to == detail::vec_line_to && !g.rotated && g.line_style == 0 && arc.in16) {
+    arc_vector(d, arc, a1, a2);
   } else {
-    for_each_arc_angle(a1, a2, g.arc_step, [&](int32_t a) {
-      arc.at(a, &px, &py);
+    for_each_arc_degree(a1, a2, g.arc_step, [&](int deg) {
+      arc.at_degree(deg, &px, &py);
       ops.line_to(d, px, py);
     });
   }

@@ -52,12 +52,10 @@ size_t coord(char* dst, int16_t v, double div, int decimals) {
 // written without the general conversion: the figures of v / 2 from the
 // right end of a field of blanks (the widest, -16384.00, takes 9 of its 10
 // places).
-void half_field(char* field_end, int16_t v) {
+[[gnu::always_inline]] inline void half_field(char* field_end, int16_t v) {
   const uint32_t a = v < 0 ? static_cast<uint32_t>(-int32_t{v}) : static_cast<uint32_t>(v);
   char* p = field_end - 3;
-  p[0] = '.';
-  p[1] = static_cast<char>('0' + 5 * (a & 1));
-  p[2] = '0';
+  std::memcpy(p, a & 1 ? ".50" : ".00", 3);
   const uint32_t whole = a >> 1;
   if (v >= 0 && whole < 10000) {
     // Four places at once, then the leading zeros back to the field's blanks.
@@ -92,6 +90,7 @@ void defaults(drv::Driver& d) {
   s.x_div = s.y_div = 2.0;
   s.decimals = 2;
   s.cur_x = s.cur_y = 0;
+  s.halves = s.x_div == 2.0 && s.y_div == 2.0 && s.decimals == 2;
   s.cur_fields_ok = false;
 }
 
@@ -114,7 +113,7 @@ void move(drv::Driver& d, int16_t x, int16_t y) {
 // into the file's buffer.
 void draw(drv::Driver& d, int16_t x, int16_t y) {
   State& s = st(d);
-  if (d.out.open && s.x_div == 2.0 && s.y_div == 2.0 && s.decimals == 2) {
+  if (d.out.open && s.halves) {
     char* e = drv::bf_room(d.out, kEntitySize);
     std::memcpy(e, kEntity, kEntitySize);
     if (s.cur_fields_ok) {

@@ -13,6 +13,7 @@ struct State {
   int16_t cur_x = 0, cur_y = 0;
   double x_div = 2.0, y_div = 2.0;
   int decimals = 2;
+  bool halves = true;  // the usual scaling: divisors 2.0, 2 decimals
   // The current point's two coordinate fields as the last LINE wrote them
   // for its end, so that the next LINE of a chain starts with a copy.
   char cur_fields[20] = {};

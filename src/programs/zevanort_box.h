@@ -53,6 +53,11 @@ inline constexpr const char* kAbstand = "48";          // the distance of two po
 inline constexpr const char* kEingepasst = "49";       // fitted (line 2 the points and the largest residual)
 inline constexpr const char* kUngeeignet = "50";       // reference points that fit nothing
 inline constexpr const char* kBildLesen = "51";        // the image is being read
+// tablet's editing.
+inline constexpr const char* kTasten2 = "43";     // the keys, second page: selecting and editing
+inline constexpr const char* kGenau = "53";       // a point typed: X and Y (the fields)
+inline constexpr const char* kGenauLinie = "54";  // a line's end typed: X and Y, or length and angle
+inline constexpr const char* kGenauKreis = "55";  // a circle's point typed: X and Y, or the radius
 // The keys (F1) of the title screen's question, the format choice and setup.
 inline constexpr const char* kTastenTitel = "40";
 inline constexpr const char* kTastenFormat = "41";

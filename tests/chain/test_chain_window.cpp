@@ -228,7 +228,9 @@ class ChainWindow : public ::testing::Test {
 // converters to a saved HPGL file: one window all along, titled by the step,
 // the progress drawn while the converters work on a large drawing (a page
 // memory of two raster lines makes the raster converters paint it in a
-// hundred bands, so that the converting lasts long enough to be seen).
+// hundred bands). That still takes well under a second, less than a busy
+// machine may need to look at the window once, so the last converter starts
+// 3 s late: a stand-in in its place waits, then runs the real one.
 TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
   std::string drawing;
   for (int i = 0; i < 20000; ++i) {
@@ -236,6 +238,9 @@ TEST_F(ChainWindow, OneWindowFromTheTitleScreenToSavedFiles) {
     drawing += "L\r\n10.00\r\n" + std::to_string(y) + "\r\n230.00\r\n" + std::to_string(y) + "\r\n";
   }
   zevtest::write_file(user_ + "/HAUS.ZEV", drawing);
+  fs::rename(prog_ + "/pivel", prog_ + "/pivel.bin");
+  zevtest::write_file(prog_ + "/pivel", "#!/bin/sh\nsleep 3\nexec '" + prog_ + "/pivel.bin' \"$@\"\n");
+  fs::permissions(prog_ + "/pivel", fs::perms::owner_all);
   auto t0 = Clock::now();
   pid_t run = launch({{"ZEVANORT_PAGE_MEMORY", "100"}});
 

@@ -73,6 +73,27 @@ TEST(NumText, Reals) {
   }
 }
 
+// The figures of whole numbers, forwards and backwards, as the library
+// prints them: every length, its edges and a spread of values between.
+TEST(NumText, WholeNumberFigures) {
+  std::vector<int64_t> values = {0, INT32_MIN, INT32_MAX, -1, 4294967295};
+  for (int64_t t = 1; t <= 1000000000; t *= 10)
+    for (int64_t v : {t - 1, t, t + 1, 2 * t, -t, -(t - 1)}) values.push_back(v);
+  std::mt19937_64 gen(3);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<int64_t>(static_cast<uint32_t>(gen())) >> (gen() % 32));
+  for (int64_t v : values) {
+    char buf[16];
+    if (v >= INT32_MIN && v <= INT32_MAX) {
+      char* end = rt::put_int(buf, static_cast<int32_t>(v));
+      ASSERT_EQ(std::string(buf, end), std::to_string(v)) << v;
+    }
+    if (v >= 0 && v <= UINT32_MAX) {
+      char* begin = rt::put_uint_back(buf + sizeof buf, static_cast<uint32_t>(v));
+      ASSERT_EQ(std::string(begin, buf + sizeof buf), std::to_string(v)) << v;
+    }
+  }
+}
+
 TEST(Runtime, RoundHalvesAwayAndSaturates) {
   EXPECT_EQ(rt::round32(2.5), 3);
   EXPECT_EQ(rt::round32(-2.5), -3);

@@ -138,14 +138,15 @@ TEST(Tablet, SavesUnderTheNameGiven) {
 }
 
 // The bar by mouse: the circle and arc tools, undo, the grid, the line tool
-// and Ende, each clicked in its button.
+// and Ende, each clicked in its button; then undo and redo of the line.
 TEST(Tablet, TheBarByMouse) {
   Dir d;
   auto r = d.run(
       "wait 100\nclick 65 456\nclick 500 300\nclick 560 300\n"
       "click 89 456\nclick 150 350\nclick 250 350\nclick 150 250\n"
-      "click 232 456\nwait 100\nclick 144 456\nwait 100\n"
+      "click 271 456\nwait 100\nclick 144 456\nwait 100\n"
       "click 17 456\nclick 100 100\nclick 200 100\n"
+      "click 271 456\nwait 100\nclick 293 456\nwait 100\n"
       "click 610 456\nwait 100\nkey j\n");
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(d.read("speich.inf"), "?\r\n");
@@ -190,8 +191,11 @@ TEST(Tablet, LeavingWithoutSaving) {
       {"a line, Ende, Esc goes back", "", one_line + "key e\nwait 100\nkey Esc\nwait 100\nkey e\nwait 100\nkey j\n",
        a_line, 0},
       {"a loaded drawing untouched: Ende leaves at once", loaded, "wait 100\nkey e\n", loaded, 0},
-      {"a loaded drawing with a record undone", loaded, "wait 100\nkey Backspace\nkey e\nwait 100\nkey j\n",
-       crlf({"R", "10", "10", "50", "40"}), 0},
+      // Undo finds nothing below the drawing as it was loaded.
+      {"a loaded drawing: undo changes nothing, Ende leaves at once", loaded, "wait 100\nkey Backspace\nkey e\n",
+       loaded, 0},
+      {"a loaded drawing with a record deleted", loaded,
+       "wait 100\nkey a\nclick 27 80\nkey Del\nkey e\nwait 100\nkey j\n", crlf({"X", "1", "2", "3", "4"}), 0},
       // The script runs out while a chain is traced: the program ends as a
       // closed window ends it, with "?" and the drawing in zev.tmp.
       {"ended from outside", "", "wait 100\nclick 100 100\nclick 200 100\n", a_line, 124},
@@ -239,17 +243,17 @@ TEST(Tablet, UndoAgainAndAgain) {
   EXPECT_EQ(d.read("zev.tmp"), crlf({"L", "37.50", "33.50", "75.00", "33.50", "L", "75.00", "33.50", "75.00", "71.00",
                                      "L", "75.00", "71.00", "56.25", "89.75"}));
 
-  // Undo below the loaded drawing, and once more than there are records.
+  // Undo stops at the drawing as it was loaded: the second and third undo
+  // find nothing.
   TempDir drawings;
-  drawings.write("ALT.ZEV", crlf({"L", "1", "2", "3", "4", "K", "50", "50", "10", "0", "0"}));
+  const std::string alt = crlf({"L", "1", "2", "3", "4", "K", "50", "50", "10", "0", "0"});
+  drawings.write("ALT.ZEV", alt);
   Dir l(drawings.file("ALT.ZEV"));
-  r = l.run(
-      "wait 100\nclick 100 100\nclick 200 100\nkey Esc\nkey Backspace\nkey Backspace\nkey Backspace\n"
-      "key Backspace\n" +
-      std::string(kSaveAsPreset));
+  r = l.run("wait 100\nclick 100 100\nclick 200 100\nkey Esc\nkey Backspace\nkey Backspace\nkey Backspace\n" +
+            std::string(kSaveAsPreset));
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(l.read("zev.tmp"), "");
-  EXPECT_EQ(r.out, "\a");  // the fourth undo finds nothing
+  EXPECT_EQ(l.read("zev.tmp"), alt);
+  EXPECT_EQ(r.out, "\a\a");
 }
 
 TEST(Tablet, TracesWithTheKeyboardAlone) {
@@ -387,8 +391,9 @@ TEST(Tablet, ItsBoxesFit) {
   const struct {
     const char* number;
     int blanks;
-  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"34", 45}, {"35", 45}, {"36", 45}, {"37", 45}, {"38", 45},
-               {"39", 52}, {"46", 45}, {"47", 45}, {"48", 45}, {"49", 45}, {"50", 45}, {"51", 45}};
+  } boxes[] = {{"30", 45}, {"31", 45}, {"32", 45}, {"34", 45}, {"35", 52}, {"43", 52}, {"36", 45},
+               {"37", 45}, {"38", 45}, {"39", 52}, {"46", 45}, {"47", 45}, {"48", 45}, {"49", 45},
+               {"50", 45}, {"51", 45}, {"53", 45}, {"54", 45}, {"55", 45}};
   for (const char* mode : {"vga", "ega", "cga"}) {
     uitest::start_headless(mode);
     for (const auto& b : boxes) {

@@ -74,8 +74,8 @@ TEST(TabletModel, ArcAnglesStayInTheirRange) {
       Punkt s{std::round(c.x + 4000 * std::cos(a)), std::round(c.y - 4000 * std::sin(a))};
       Punkt e{std::round(c.x + 3000 * std::cos(b)), std::round(c.y - 3000 * std::sin(b))};
       zeichnung::laden_text(zeichnung::bogen(c, s, e));
-      ASSERT_EQ(zeichnung::figuren.size(), 1u) << deg;
-      const auto& f = zeichnung::figuren[0];
+      ASSERT_EQ(zeichnung::anzahl(), 1u) << deg;
+      const auto f = zeichnung::figur(0);
       EXPECT_GE(f.n[2], 0) << deg;
       EXPECT_LT(f.n[2], 360) << deg;
       EXPECT_GT(f.n[3], f.n[2]) << deg;
@@ -130,7 +130,6 @@ TEST(TabletModel, ALoadedDrawingIsWrittenBackAsItWasRead) {
   for (const std::string& bytes : cases) {
     zeichnung::laden_text(bytes);
     EXPECT_EQ(zeichnung::datei_text(), bytes);
-    EXPECT_FALSE(zeichnung::geaendert());
   }
 }
 
@@ -138,8 +137,9 @@ TEST(TabletModel, RecordsAsTheConvertersReadThem) {
   zeichnung::laden_text(lines({"L", "  12.5", "12,5", "3",  "4 ", "X", "1", "2", "3", "4", "K", "1", "2", "3", "9", "9",
                                "B", "1",      "2",    "90", "0",  "7", "0", "0", "0", "0", "l", "1", "1", "1", "1"}) +
                         "R\r\n1\r\n2");
-  const auto& f = zeichnung::figuren;
-  ASSERT_EQ(f.size(), 6u);
+  ASSERT_EQ(zeichnung::anzahl(), 6u);
+  std::vector<zeichnung::Figur> f;
+  for (size_t i = 0; i < 6; ++i) f.push_back(zeichnung::figur(i));
   using zeichnung::Art;
   EXPECT_EQ(f[0].art, Art::kLinie);
   EXPECT_EQ(f[0].n[0], 12.5);
@@ -152,46 +152,23 @@ TEST(TabletModel, RecordsAsTheConvertersReadThem) {
   EXPECT_EQ(f[3].r, 7);
   EXPECT_EQ(f[4].art, Art::kAndere);  // a small l is no line
   EXPECT_EQ(f[5].art, Art::kRechteck);
-  EXPECT_EQ(f[5].missing, 2);
+  EXPECT_EQ(zeichnung::satz(5).missing, 2);
 }
 
 TEST(TabletModel, NewRecordsAfterACutShortOneKeepTheirPlaces) {
   mouse_area();
   zeichnung::laden_text("L\r\n10\r\n20");
   ASSERT_TRUE(zeichnung::anfuegen(zeichnung::linie({0, 0}, {100, 100})));
-  EXPECT_TRUE(zeichnung::geaendert());
   EXPECT_EQ(zeichnung::datei_text(), "L\r\n10\r\n20\r\n0\r\n0\r\n" + lines({"L", "0.00", "0.00", "1.00", "1.00"}));
   // Read again, the file holds the same two records.
   zeichnung::laden_text(zeichnung::datei_text());
-  ASSERT_EQ(zeichnung::figuren.size(), 2u);
-  EXPECT_EQ(zeichnung::figuren[1].n[2], 1.0);
+  ASSERT_EQ(zeichnung::anzahl(), 2u);
+  EXPECT_EQ(zeichnung::figur(1).n[2], 1.0);
 
   // New records go before a Ctrl-Z, where the readers still see them.
   zeichnung::laden_text(lines({"R", "1", "2", "3", "4"}) + "\x1A");
   zeichnung::anfuegen(zeichnung::linie({0, 0}, {100, 100}));
   EXPECT_EQ(zeichnung::datei_text(), lines({"R", "1", "2", "3", "4", "L", "0.00", "0.00", "1.00", "1.00"}) + "\x1A");
-}
-
-TEST(TabletModel, UndoGoesBelowTheLoadedDrawing) {
-  mouse_area();
-  const std::string loaded = lines({"L", "1", "2", "3", "4", "X", "a", "b", "c", "d", "R", "1", "2", "3", "4"});
-  zeichnung::laden_text(loaded);
-  zeichnung::anfuegen(zeichnung::kreis({1000, 1000}, {1500, 1000}));
-  EXPECT_TRUE(zeichnung::geaendert());
-  ASSERT_TRUE(zeichnung::zuruecknehmen());
-  EXPECT_FALSE(zeichnung::geaendert());  // back to the drawing as loaded
-  EXPECT_EQ(zeichnung::datei_text(), loaded);
-  ASSERT_TRUE(zeichnung::zuruecknehmen());
-  ASSERT_TRUE(zeichnung::zuruecknehmen());
-  EXPECT_EQ(zeichnung::datei_text(), lines({"L", "1", "2", "3", "4"}));
-  EXPECT_TRUE(zeichnung::geaendert());
-  // A new record after undoing a loaded one: still changed.
-  zeichnung::anfuegen(zeichnung::linie({0, 0}, {100, 0}));
-  EXPECT_TRUE(zeichnung::geaendert());
-  ASSERT_TRUE(zeichnung::zuruecknehmen());
-  ASSERT_TRUE(zeichnung::zuruecknehmen());
-  EXPECT_FALSE(zeichnung::zuruecknehmen());
-  EXPECT_EQ(zeichnung::datei_text(), "");
 }
 
 TEST(TabletModel, TheNameSpeichInfCarries) {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/graph/graph.h"
+#include "programs/tablet/auswahl.h"
 #include "programs/tablet/flaeche.h"
+#include "programs/tablet/geometrie.h"
 
 namespace figur {
 
@@ -341,6 +343,18 @@ Kasten kasten(const Figur& f) {
   return {clamp_int(x1) - 1, clamp_int(y1) - 1, clamp_int(x2) + 1, clamp_int(y2) + 1};
 }
 
+Kasten kasten_gewaehlt(const Figur& f) {
+  Kasten k = kasten(f);
+  if (k.leer()) return k;
+  return {k.x1 - kGriff, k.y1 - kGriff, k.x2 + kGriff, k.y2 + kGriff};
+}
+
+Kasten vereint(Kasten a, Kasten b) {
+  if (a.leer()) return b;
+  if (b.leer()) return a;
+  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
 namespace {
 
 // Calls f(x, y) for every pixel of the grid's dots in the box.
@@ -382,6 +396,38 @@ void grid_points(Kasten k, const F& f) {
   }
 }
 
+// A handle's square around a pixel, drawn into the layer within the box.
+void griff(Kasten k, int x, int y) {
+  k = schnitt(k, flaeche_kasten());
+  for (int d = -kGriff; d <= kGriff; ++d) {
+    const int pts[4][2] = {{x + d, y - kGriff}, {x + d, y + kGriff}, {x - kGriff, y + d}, {x + kGriff, y + d}};
+    for (const auto& p : pts)
+      if (p[0] >= k.x1 && p[0] <= k.x2 && p[1] >= k.y1 && p[1] <= k.y2) g_layer.at(p[0], p[1]) = kGewaehlt;
+  }
+}
+
+// The chosen records over the others, and their handles while few are
+// chosen.
+void gewaehlte_zeichnen(Kasten k) {
+  const ToLayer out{kGewaehlt};
+  const bool griffe = auswahl::anzahl() <= kGriffeHoechstens;
+  std::vector<geometrie::P> punkte;
+  for (uint32_t i : auswahl::liste()) {
+    if (!zeichnung::da(i)) continue;
+    const Figur f = zeichnung::figur(i);
+    Kasten b = griffe ? kasten_gewaehlt(f) : kasten(f);
+    if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) continue;
+    figure(out, f);
+    if (!griffe) continue;
+    punkte.clear();
+    geometrie::griffe(f, punkte);
+    for (const geometrie::P& p : punkte) {
+      const double x = px_x(p.x), y = px_y(p.y);
+      if (x > -1e6 && x < 1e6 && y > -1e6 && y < 1e6) griff(k, rnd(x + 1e6) - 1000000, rnd(y + 1e6) - 1000000);
+    }
+  }
+}
+
 // The screen over the box from the layer, in one step.
 void mend_screen(Kasten k) {
   graph::put_pixels(k.x1, k.y1, k.x2 - k.x1 + 1, k.y2 - k.y1 + 1, &g_layer.at(k.x1, k.y1), g_layer.w);
@@ -409,11 +455,16 @@ void neu_zeichnen(Kasten k) {
   // A record drawn whole changes no pixel outside the box: every figure
   // there is drawn already.
   const ToLayer out{kStrich};
-  for (const Figur& f : zeichnung::figuren) {
+  const size_t n = zeichnung::anzahl();
+  const bool waehlt = auswahl::anzahl() > 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!zeichnung::da(i) || (waehlt && auswahl::gewaehlt(i))) continue;
+    const Figur f = zeichnung::figur(i);
     Kasten b = kasten(f);
     if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) continue;
     figure(out, f);
   }
+  if (waehlt) gewaehlte_zeichnen(k);
   mend_screen(k);
 }
 
@@ -426,6 +477,11 @@ void gitter(bool on) {
     g_layer.at(x, y) = to;
     graph::put_pixel(x, y, to);
   });
+}
+
+void figur_pixel(const Figur& f, std::vector<Pixel>& out) {
+  clip_fit();
+  figure(Collect{out}, f);
 }
 
 void linie_pixel(double x1, double y1, double x2, double y2, std::vector<Pixel>& out) {

@@ -13,8 +13,13 @@
 
 namespace figur {
 
-// Colours: the area, the figures, the grid dots, the margin beside the area.
-constexpr int kFlaeche = 1, kStrich = 15, kPunkt = 7, kRand = 8;
+// Colours: the area, the figures, the grid dots, the margin beside the area,
+// the figures chosen and their handles.
+constexpr int kFlaeche = 1, kStrich = 15, kPunkt = 7, kRand = 8, kGewaehlt = 12;
+// A handle: a square of this many pixels either side of its point; shown
+// while no more figures than this are chosen.
+constexpr int kGriff = 3;
+constexpr size_t kGriffeHoechstens = 100;
 
 // A box of pixels, both corners included; empty when x1 > x2 or y1 > y2.
 struct Kasten {
@@ -29,6 +34,9 @@ Kasten schnitt(Kasten a, Kasten b);
 // Where a record may touch the area (its full circle for an arc); empty
 // for a record that draws nothing.
 Kasten kasten(const zeichnung::Figur& f);
+// The same with room for its handles, for a figure chosen.
+Kasten kasten_gewaehlt(const zeichnung::Figur& f);
+Kasten vereint(Kasten a, Kasten b);
 
 // The figures are kept in a layer of the area's pixels of the program's
 // own, from which the screen is mended: the band and the boxes put back
@@ -38,7 +46,8 @@ Kasten kasten(const zeichnung::Figur& f);
 void zeichnen(const zeichnung::Figur& f);
 // The box drawn anew from the drawing: the area's colour (the margin's
 // beside it), the grid dots while the grid is on, every record that may
-// touch it.
+// touch it, the chosen ones over the others in their colour with their
+// handles.
 void neu_zeichnen(Kasten k);
 // Shows (on) or removes the grid dots: a dot goes only where the area shows
 // and goes again only where it stands.
@@ -53,6 +62,9 @@ void rechteck_pixel(double x1, double y1, double x2, double y2, std::vector<Pixe
 // An ellipse of radii rx, ry; with arc, only from angle a1 counter-clockwise
 // to a2 (degrees, a1 <= a2, in millimetre space).
 void ellipse_pixel(double cx, double cy, double rx, double ry, bool arc, double a1, double a2, std::vector<Pixel>& out);
+
+// The pixels of a figure, as a rubber band shows one moved or changed.
+void figur_pixel(const zeichnung::Figur& f, std::vector<Pixel>& out);
 
 // The rubber band: shows the pixels inverted (each pixel once), and puts the
 // screen back.

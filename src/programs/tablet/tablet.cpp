@@ -4,12 +4,17 @@
 // launcher what to do with it: "?" when the user left without saving, else
 // the drawing's name for the save program.
 //
-// Tools: line (chained, end with the right button or Esc), rectangle,
-// circle (centre, then a point on it) and arc (centre, start point, end
-// point, counter-clockwise); undo down to the loaded drawing and below it;
-// a snap to a 5 mm grid. The view zooms (the wheel at the pointer, + and -,
-// 0 for the whole area) and moves (a drag with the middle button, or the
-// right one with Shift or Ctrl held; Shift with the arrow keys).
+// Tools: line (chained, end with the right button or Esc; Shift held makes
+// a segment horizontal or vertical), rectangle, circle (centre, then a
+// point on it), arc (centre, start point, end point, counter-clockwise),
+// and the select mode, in which the figures are chosen, moved, copied,
+// deleted and changed point by point (bearbeiten.h). Undo and redo of
+// every change, down to the drawing as it was loaded; a snap to a 5 mm
+// grid and one to the figures' points (fang.h); a point typed in mm or as
+// a length and an angle; the distance and angle of two points measured.
+// The view zooms (the wheel at the pointer, + and -, 0 for the whole area)
+// and moves (a drag with the middle button, or the right one with Shift or
+// Ctrl held; Shift with the arrow keys).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,11 +36,15 @@
 #include "platform/graph/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/video/video.h"
+#include "programs/tablet/auswahl.h"
+#include "programs/tablet/bearbeiten.h"
 #include "programs/tablet/einpassung.h"
+#include "programs/tablet/fang.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"
 #include "programs/tablet/namensfeld.h"
+#include "programs/tablet/verlauf.h"
 #include "programs/tablet/vorlage.h"
 #include "programs/tablet/zahlenfeld.h"
 #include "programs/tablet/zeichnung.h"
@@ -55,19 +64,25 @@ constexpr double kPi = 3.14159265358979323846;
 // The mouse's button bits: left, right, middle.
 constexpr uint16_t kLinks = 1, kRechts = 2, kMitte = 4;
 
-// The buttons of the bar, by number: the four tools form a radio group.
+// The buttons of the bar, by number: the four tools and the select mode
+// form a radio group.
 enum : uint8_t {
   kLinie = 1,
   kRechteck = 2,
   kKreis = 3,
   kBogen = 4,
-  kGitterKnopf = 5,
-  kZurueckKnopf = 6,
-  kVorlageKnopf = 7,
-  kSpeichernKnopf = 8,
-  kEndeKnopf = 9,
-  kKnoepfe = 9,
+  kAuswahl = 5,
+  kGitterKnopf = 6,
+  kFangKnopf = 7,
+  kZurueckKnopf = 8,
+  kWiederKnopf = 9,
+  kVorlageKnopf = 10,
+  kSpeichernKnopf = 11,
+  kEndeKnopf = 12,
+  kKnoepfe = 12,
 };
+// Ctrl with C, V, Y and Z as the keyboard gives them.
+constexpr uint8_t kStrgC = 3, kStrgV = 22, kStrgY = 25, kStrgZ = 26;
 
 struct Knopf {
   int16_t x = 0, w = 0;
@@ -91,6 +106,16 @@ struct Leiste {
 struct Zustand {
   uint8_t werkzeug = kLinie;
   bool gitter = false;
+  // The object snap, and the point it found for the cross-hair.
+  bool fang = false;
+  fang::Treffer treffer;
+  // Measuring: the points set so far (0: not measuring), the first, and
+  // the result shown until the next action.
+  int messen = 0;
+  Punkt mess_p;
+  std::string messung;
+  // Shift as last seen (ortho).
+  bool shift = false;
   // Points of the figure in progress set so far (0: none), and the points.
   int schritt = 0;
   Punkt p[2];
@@ -168,15 +193,16 @@ void leiste_anlegen() {
   leiste.top = static_cast<int16_t>(flaeche::area_h);
   leiste.knopf_y = static_cast<int16_t>(leiste.top + 2);
   leiste.knopf_h = static_cast<int16_t>(H - 4);
-  const uint8_t icons[5] = {0, buttons::kIconStroke, buttons::kIconRectangle, buttons::kIconRing, 0};
+  const uint8_t icons[6] = {0, buttons::kIconStroke, buttons::kIconRectangle, buttons::kIconRing, 0, 0};
+  // As wide as the toolkit's ring fits the button's height.
+  const int16_t icon_w = static_cast<int16_t>(std::max(8, 4 * (leiste.knopf_h / 2 - 2) + 2));
   int x = u;
-  for (int i = kLinie; i <= kBogen; ++i) {
+  for (int i = kLinie; i <= kAuswahl; ++i) {
     Knopf& k = leiste.knopf[i];
     k.x = static_cast<int16_t>(x);
-    // As wide as the toolkit's ring fits the button's height.
-    k.w = static_cast<int16_t>(std::max(8, 4 * (leiste.knopf_h / 2 - 2) + 2));
+    k.w = icon_w;
     k.icon = icons[i];
-    x += k.w + u / 2 + 2;
+    x += k.w + u / 2;
   }
   auto labelled = [&](uint8_t n, const std::string& label, uint8_t hot, int at) {
     Knopf& k = leiste.knopf[n];
@@ -187,9 +213,15 @@ void leiste_anlegen() {
     return k.x + k.w;
   };
   x = labelled(kGitterKnopf, "Gitter", 1, x + u) + u;
-  // Undo is reached by Backspace and Ctrl-Z: its label has no hot letter.
-  x = labelled(kZurueckKnopf, T("Rückgängig"), 0, x) + u;
-  labelled(kVorlageKnopf, "Vorlage", 1, x);
+  x = labelled(kFangKnopf, "OFang", 1, x) + u;
+  // Undo and redo, reached by Backspace, Ctrl-Z and Ctrl-Y: two arrows.
+  for (uint8_t i : {kZurueckKnopf, kWiederKnopf}) {
+    Knopf& k = leiste.knopf[i];
+    k.x = static_cast<int16_t>(x);
+    k.w = icon_w;
+    x += k.w + u / 2;
+  }
+  labelled(kVorlageKnopf, "Vorlage", 1, x + u / 2);
   int ende_w = tw("Ende") + 2 * u, speichern_w = tw("Speichern") + 2 * u;
   labelled(kEndeKnopf, "Ende", 1, screen::max_x - u - ende_w);
   labelled(kSpeichernKnopf, "Speichern", 1, screen::max_x - u - ende_w - u - speichern_w);
@@ -210,8 +242,9 @@ void leiste_anlegen() {
 // drawn on the next pass (after buttons_reset, or a message box).
 void leiste_zuruecksetzen() {
   buttons::buttons_reset();
-  for (int i = kLinie; i <= kBogen; ++i) buttons::button_on[i] = i == z.werkzeug;
+  for (int i = kLinie; i <= kAuswahl; ++i) buttons::button_on[i] = i == z.werkzeug;
   buttons::button_on[kGitterKnopf] = z.gitter;
+  buttons::button_on[kFangKnopf] = z.fang;
   leiste.hinweis.clear();
   leiste.zoom.clear();
   leiste.lage.clear();
@@ -221,9 +254,9 @@ void leiste_zuruecksetzen() {
 void leiste_zeichnen() {
   fenster::box3d(0, leiste.top, screen::max_x, screen::max_y, 0, 0, 0);
   // Where the keys are told, in the room between the buttons.
-  const Knopf& undo = leiste.knopf[kVorlageKnopf];
-  const int x = undo.x + undo.w + 2 * tw("D");
-  if (x + tw("F1: Tasten") < leiste.knopf[kSpeichernKnopf].x) {
+  const Knopf& vorlage = leiste.knopf[kVorlageKnopf];
+  const int x = vorlage.x + vorlage.w + tw("D");
+  if (x + tw("F1: Tasten") + tw("D") <= leiste.knopf[kSpeichernKnopf].x) {
     graph::set_color(0);
     graph::out_text_xy(x, leiste.knopf_y + (leiste.knopf_h - graph::text_height("F")) / 2, "F1: Tasten");
   }
@@ -243,6 +276,38 @@ void bogen_icon(const Knopf& k) {
                        static_cast<int>(std::lround(cy - (ry + d) * std::sin(a))), color);
     }
   }
+}
+
+// The select mode's icon: an arrow pointer, its tip at the upper left,
+// drawn from a picture of 9 rows, larger where the button is higher.
+void auswahl_icon(const Knopf& k) {
+  static const char* const kPfeil[9] = {"X", "XX", "XXX", "XXXX", "XXXXX", "XXXXXX", "XXX", "X XX", "   XX"};
+  const bool on = buttons::button_on[kAuswahl];
+  const int s = on ? 1 : 0, f = std::max(1, (leiste.knopf_h - 3) / 9);
+  const int x0 = k.x + s + (k.w - 6 * f) / 2, y0 = leiste.knopf_y + s + (leiste.knopf_h - 9 * f) / 2;
+  graph::set_fill_style_solid(on ? 8 : 0);
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; kPfeil[r][c]; ++c)
+      if (kPfeil[r][c] == 'X') graph::bar(x0 + c * f, y0 + r * f, x0 + c * f + f - 1, y0 + r * f + f - 1);
+}
+
+// Undo's and redo's icons: an arrow bent over to the left (undo) or to the
+// right (redo), its head pointing down.
+void pfeil_icon(const Knopf& k, bool links) {
+  const int cx = k.x + k.w / 2, cy = leiste.knopf_y + leiste.knopf_h * 2 / 3;
+  const double r = std::max(2.0, leiste.knopf_h * 0.3);
+  const int sign = links ? -1 : 1;
+  for (int t = 0; t <= 32; ++t) {
+    const double a = kPi * t / 32;
+    const int x = cx + static_cast<int>(std::lround(r * std::cos(a))),
+              y = cy - static_cast<int>(std::lround(r * std::sin(a)));
+    graph::put_pixel(x, y, 0);
+    graph::put_pixel(x, y - 1, 0);
+  }
+  // The head at the arc's end on the side of the arrow.
+  const int ex = cx + sign * static_cast<int>(std::lround(r)), ey = cy;
+  graph::set_color(0);
+  for (int d = 0; d <= 2; ++d) graph::line(ex - d, ey + 2 - d - 1, ex + d, ey + 2 - d - 1);
 }
 
 // A latching button that is on: the toolkit greys its label; here it looks
@@ -270,6 +335,20 @@ void gedrueckt_zeichnen(const Knopf& k) {
 
 // ---- the status row -----------------------------------------------------
 
+// The angle of p around c in degrees, counter-clockwise as the drawing is
+// seen.
+double winkel(const Punkt& c, const Punkt& p) {
+  double a = std::atan2(-(p.y - c.y), p.x - c.x) * 180.0 / kPi;
+  return a < 0 ? a + 360.0 : a;
+}
+
+// The distance and angle from a to b: "12.34 mm, 45°".
+std::string messtext(const Punkt& a, const Punkt& b) {
+  double w = std::round(winkel(a, b) * 100);
+  if (w >= 36000) w -= 36000;
+  return flaeche::mm_text(std::hypot(b.x - a.x, b.y - a.y)) + " mm, " + flaeche::angle_text(w) + T("°");
+}
+
 // What the next click sets.
 std::string hinweis_text() {
   if (e.art == Einpassen::kPunkte) {
@@ -280,6 +359,9 @@ std::string hinweis_text() {
   }
   if (e.art == Einpassen::kAbstand)
     return T(e.geklickt == 0 ? "Abstand: ersten Punkt wählen" : "Abstand: zweiten Punkt wählen");
+  if (z.messen == 1) return "Messen: ersten Punkt " + T("wählen");
+  if (z.messen == 2) return "Messen: " + messtext(z.mess_p, z.punkt);
+  if (!z.messung.empty()) return z.messung;
   switch (z.werkzeug) {
     case kLinie:
       return T(z.schritt == 0 ? "Linie: Anfangspunkt wählen" : "Linie: Endpunkt wählen (Esc: Ende)");
@@ -287,10 +369,13 @@ std::string hinweis_text() {
       return T(z.schritt == 0 ? "Rechteck: erste Ecke wählen" : "Rechteck: Gegenecke wählen");
     case kKreis:
       return T(z.schritt == 0 ? "Kreis: Mittelpunkt wählen" : "Kreis: Punkt auf dem Kreis wählen");
-    default:
+    case kBogen:
       return T(z.schritt == 0   ? "Bogen: Mittelpunkt wählen"
                : z.schritt == 1 ? "Bogen: Anfangspunkt wählen"
                                 : "Bogen: Endpunkt, gegen Uhrzeiger");
+    default:
+      if (auswahl::anzahl() == 0) return T("Auswahl: Figur oder Rahmen wählen");
+      return T("Gewählt: ") + std::to_string(auswahl::anzahl()) + " (Entf, Strg+C)";
   }
 }
 
@@ -318,7 +403,7 @@ void status() {
   status_feld(leiste.lage,
               "X " + flaeche::mm_text(z.punkt.x) + "  Y " + flaeche::mm_text(flaeche::gezeigt_y(z.punkt.y)) + " mm",
               leiste.lage_x, leiste.lage_chars);
-  status_feld(leiste.zahl, "Figuren: " + std::to_string(zeichnung::figuren.size()), leiste.zahl_x, leiste.zahl_chars);
+  status_feld(leiste.zahl, "Figuren: " + std::to_string(zeichnung::vorhanden()), leiste.zahl_x, leiste.zahl_chars);
 }
 
 // ---- the cross-hair and the rubber band ---------------------------------
@@ -326,23 +411,49 @@ void status() {
 double px_x(const Punkt& p) { return flaeche::x_px(p.x); }
 double px_y(const Punkt& p) { return flaeche::y_px(p.y); }
 
-// The angle of p around c in degrees, counter-clockwise as the drawing is
-// seen.
-double winkel(const Punkt& c, const Punkt& p) {
-  double a = std::atan2(-(p.y - c.y), p.x - c.x) * 180.0 / kPi;
-  return a < 0 ? a + 360.0 : a;
-}
-
 void kreis_band(const Punkt& c, double r_hundredths, std::vector<Pixel>& band, bool arc, double a1, double a2) {
   const double r = r_hundredths / 100.0 * flaeche::view.scale;
   figur::ellipse_pixel(px_x(c), px_y(c), r, r, arc, a1, a2, band);
+}
+
+// The snap's marker around the cross-hair: a square for an end point or a
+// corner, a triangle for a midpoint, a circle for a centre, a cross for an
+// intersection.
+void marke(std::vector<Pixel>& band) {
+  if (!z.treffer.gefunden) return;
+  const int x = z.cx, y = z.cy, m = 5;
+  auto put = [&](int px, int py) { band.push_back({static_cast<int16_t>(px), static_cast<int16_t>(py)}); };
+  switch (z.treffer.art) {
+    case geometrie::Fang::kEndpunkt:
+      for (int d = -m; d <= m; ++d) {
+        put(x + d, y - m);
+        put(x + d, y + m);
+        put(x - m, y + d);
+        put(x + m, y + d);
+      }
+      break;
+    case geometrie::Fang::kMitte:
+      figur::linie_pixel(x - m, y + m, x + m, y + m, band);
+      figur::linie_pixel(x - m, y + m, x, y - m, band);
+      figur::linie_pixel(x + m, y + m, x, y - m, band);
+      break;
+    case geometrie::Fang::kZentrum:
+      figur::ellipse_pixel(x, y, m, m, false, 0, 0, band);
+      break;
+    case geometrie::Fang::kSchnitt:
+      figur::linie_pixel(x - m, y - m, x + m, y + m, band);
+      figur::linie_pixel(x - m, y + m, x + m, y - m, band);
+      break;
+  }
 }
 
 void band_neu() {
   figur::band_weg();
   std::vector<Pixel> band;
   const Punkt& q = z.punkt;
-  if (z.schritt > 0) {
+  bearbeiten::band(band);
+  if (z.messen == 2) figur::linie_pixel(px_x(z.mess_p), px_y(z.mess_p), px_x(q), px_y(q), band);
+  if (z.schritt > 0 && z.messen == 0) {
     const Punkt& a = z.p[0];
     switch (z.werkzeug) {
       case kLinie:
@@ -377,6 +488,7 @@ void band_neu() {
     band.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y + d)});
   }
   band.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+  marke(band);
   figur::band_zeigen(band);
 }
 
@@ -398,12 +510,32 @@ void kreuz_auf_punkt() {
   z.cy = std::clamp(static_cast<int>(std::lround(px_y(z.punkt))), 0, flaeche::area_h - 1);
 }
 
+// The object snap works where the grid does.
+bool objektfang() { return z.fang && e.art == Einpassen::kNein; }
+
+// Shift makes the line from the last point horizontal or vertical.
+bool ortho() { return z.shift && z.werkzeug == kLinie && z.schritt == 1 && z.messen == 0 && e.art == Einpassen::kNein; }
+
 // The point under the cross-hair's pixel: on the area (a pixel of the
-// margin gives the nearest point of the area), snapped while the grid is
-// on; the cross-hair then stands on the point's own pixel.
+// margin gives the nearest point of the area), on a figure's point within
+// reach while the object snap is on, else snapped while the grid is on;
+// with ortho in line with the last point. The cross-hair then stands on
+// the point's own pixel.
 void punkt_auf_kreuz() {
   z.punkt = flaeche::auf_flaeche({flaeche::x_mm(z.cx), flaeche::y_mm(z.cy)});
-  if (fangen()) z.punkt = flaeche::snap(z.punkt);
+  z.treffer = {};
+  if (objektfang()) {
+    const geometrie::P bei{ansicht::mm_x(flaeche::view, z.cx), ansicht::mm_y(flaeche::view, z.cy)};
+    z.treffer = fang::suchen(bei, bearbeiten::kReichweite / flaeche::view.scale, bearbeiten::ausgelassen);
+    if (z.treffer.gefunden) z.punkt = {std::round(z.treffer.p.x * 100), std::round(z.treffer.p.y * 100)};
+  }
+  if (!z.treffer.gefunden && fangen()) z.punkt = flaeche::snap(z.punkt);
+  if (ortho()) {
+    const Punkt& a = z.p[0];
+    if (std::fabs(z.punkt.x - a.x) >= std::fabs(z.punkt.y - a.y)) z.punkt.y = a.y;
+    else z.punkt.x = a.x;
+    z.treffer = {};  // the point left the figure's
+  }
   kreuz_auf_punkt();
 }
 
@@ -464,28 +596,74 @@ void kreuz_schieben(int dx, int dy) {
 
 void figur_dazu(const std::string& text) {
   band_weg();
-  zeichnung::anfuegen(text);
-  figur::zeichnen(zeichnung::figuren.back());
+  bearbeiten::hinzufuegen(text);
 }
 
 void einpassen_ende();
 
+// Esc and the right button: a drag, a measure or a figure in progress ends
+// without a change; in the select mode nothing stays chosen.
 void abbrechen() {
   if (e.art != Einpassen::kNein) {
     einpassen_ende();
     return;
   }
-  if (z.schritt == 0) return;
-  z.schritt = 0;
-  z.kette = 0;
+  z.messung.clear();
+  if (bearbeiten::zug() != bearbeiten::Zug::kNichts) {
+    bearbeiten::abbrechen();
+    punkt_auf_kreuz();
+  } else if (z.messen != 0) {
+    z.messen = 0;
+  } else if (z.werkzeug == kAuswahl) {
+    band_weg();
+    bearbeiten::leeren();
+  } else {
+    z.schritt = 0;
+    z.kette = 0;
+  }
   auffrischen();
 }
 
 void passpunkt_setzen();
 
+// "M": the next two points measure a distance and an angle.
+void messen_beginnen() {
+  if (e.art != Einpassen::kNein || bearbeiten::zug() != bearbeiten::Zug::kNichts) {
+    con::bell();
+    return;
+  }
+  z.messung.clear();
+  z.messen = 1;
+  auffrischen();
+}
+
+void messpunkt() {
+  if (z.messen == 1) {
+    z.mess_p = z.punkt;
+    z.messen = 2;
+  } else {
+    z.messung = T("Abstand ") + messtext(z.mess_p, z.punkt);
+    z.messen = 0;
+  }
+  auffrischen();
+}
+
 void punkt_setzen() {
   if (e.art != Einpassen::kNein) {
     passpunkt_setzen();
+    return;
+  }
+  z.messung.clear();
+  if (z.messen != 0) {
+    messpunkt();
+    return;
+  }
+  if (z.werkzeug == kAuswahl) {
+    // Enter in the select mode clicks at the cross-hair.
+    band_weg();
+    bearbeiten::druecken(z.cx, z.cy, z.punkt, kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift), false);
+    bearbeiten::loslassen();
+    auffrischen();
     return;
   }
   const Punkt q = z.punkt;
@@ -537,35 +715,75 @@ void punkt_setzen() {
         z.schritt = 0;
       }
       break;
+    default:
+      break;
   }
   auffrischen();
 }
 
-// Undo: the last record goes, and the screen is mended where it lay. A line
-// of the chain in progress gives the chain its start back.
+// The one line a step added, if that is all it did.
+bool eine_linie(const verlauf::Schritt* s, zeichnung::Figur* f) {
+  if (!s || s->aenderungen.size() != 1) return false;
+  const verlauf::Aenderung& a = s->aenderungen[0];
+  if (a.vorher.da || !a.nachher.da || a.nachher.f.art != zeichnung::Art::kLinie) return false;
+  *f = a.nachher.f;
+  return true;
+}
+
+Punkt hundertstel(double x_mm, double y_mm) { return {std::round(x_mm * 100), std::round(y_mm * 100)}; }
+
+// Undo: the last step is taken back, and the screen is mended where it
+// changed. A line of the chain in progress gives the chain its start back.
 void zuruecknehmen() {
-  if (zeichnung::figuren.empty()) {
+  band_weg();
+  const verlauf::Schritt* s = bearbeiten::rueckgaengig(z.werkzeug == kAuswahl);
+  if (!s) {
     con::bell();
+    auffrischen();
     return;
   }
-  band_weg();
-  const zeichnung::Figur f = zeichnung::figuren.back();
-  zeichnung::zuruecknehmen();
-  figur::neu_zeichnen(figur::kasten(f));
-  if (z.werkzeug == kLinie && z.schritt == 1 && z.kette > 0 && f.art == zeichnung::Art::kLinie) {
-    z.p[0] = {std::round(f.n[0] * 100), std::round(f.n[1] * 100)};
+  zeichnung::Figur f;
+  if (z.werkzeug == kLinie && z.schritt == 1 && z.kette > 0 && eine_linie(s, &f) &&
+      hundertstel(f.n[2], f.n[3]) == z.p[0]) {
+    z.p[0] = hundertstel(f.n[0], f.n[1]);
     --z.kette;
   }
+  punkt_auf_kreuz();
+  auffrischen();
+}
+
+// Redo: the step undone last is done again; a line of the chain in
+// progress takes the chain on to its end again.
+void wiederholen() {
+  band_weg();
+  const verlauf::Schritt* s = bearbeiten::wiederholen(z.werkzeug == kAuswahl);
+  if (!s) {
+    con::bell();
+    auffrischen();
+    return;
+  }
+  zeichnung::Figur f;
+  if (z.werkzeug == kLinie && z.schritt == 1 && eine_linie(s, &f) && hundertstel(f.n[0], f.n[1]) == z.p[0]) {
+    z.p[0] = hundertstel(f.n[2], f.n[3]);
+    ++z.kette;
+  }
+  punkt_auf_kreuz();
   auffrischen();
 }
 
 void werkzeug_waehlen(uint8_t w) {
   if (w != z.werkzeug) {
+    if (z.werkzeug == kAuswahl) {
+      band_weg();
+      bearbeiten::abbrechen();
+      bearbeiten::leeren();
+    }
     z.werkzeug = w;
     z.schritt = 0;
     z.kette = 0;
+    z.messung.clear();
   }
-  for (int i = kLinie; i <= kBogen; ++i) {
+  for (int i = kLinie; i <= kAuswahl; ++i) {
     if (buttons::button_on[i] != (i == w)) buttons::button_redraw[i] = true;
     buttons::button_on[i] = i == w;
   }
@@ -582,6 +800,17 @@ void gitter_schalten(bool on) {
   } else {
     punkt_auf_kreuz();
   }
+  auffrischen();
+}
+
+void fang_schalten(bool on) {
+  band_weg();
+  z.fang = on;
+  if (buttons::button_on[kFangKnopf] != on) {
+    buttons::button_on[kFangKnopf] = on;
+    buttons::button_redraw[kFangKnopf] = true;
+  }
+  punkt_auf_kreuz();
   auffrischen();
 }
 
@@ -688,10 +917,20 @@ void knopf(uint8_t i, const char* label, uint8_t hot) {
   boxen::button_hotkey[i] = hot;
 }
 
-// F1 (or H): the keys, in box 35.
+// F1 (or H): the keys, on two pages (boxes 35 and 43): "Ok" ends, "Weiter"
+// and "Zurück" turn the page. The window's close ends it as Esc does.
 void hilfe() {
   band_weg();
-  meldung(zevanort_box::kTasten);
+  for (int seite = 1; seite != 0;) {
+    knopf(1, "Ok", 1);
+    knopf(2, seite == 1 ? "Weiter" : "Zurück", 1);
+    boxen::boxoeffnen(1, 2, seite == 1 ? zevanort_box::kTasten : zevanort_box::kTasten2, zevanort_box::kFile,
+                      static_cast<int16_t>(52 * tw(" ")));
+    boxen::close_button = boxen::kCloseAsEsc;
+    boxen::boxwarten(static_cast<int16_t>(tw(T(" Zurück "))));
+    boxen::boxschliessen();
+    seite = buttons::button_chosen == 2 ? 3 - seite : 0;
+  }
   nach_box();
 }
 
@@ -969,7 +1208,7 @@ void vorlage_schreiben() {
 // starts on "Nein", so that Enter keeps the drawing; a close of the window
 // while the question is shown is ignored.
 void ende() {
-  if (zeichnung::geaendert()) {
+  if (verlauf::geaendert()) {
     band_weg();
     boxen::button_label[1] = "Ja";
     boxen::button_label[2] = "Nein";
@@ -1003,11 +1242,103 @@ void speichern() {
   z.fertig = true;
 }
 
+// ---- typed points -------------------------------------------------------
+
+// Tab while a point is to be set: its X and Y in mm as the status row shows
+// them (origin lower left, Y upwards); for a line's end also its length
+// and angle from the last point, for a circle's point its radius. Enter
+// sets the point; a point beyond the area is refused (the bell, and the
+// cursor in the field to mend).
+void genau() {
+  if (e.art != Einpassen::kNein || (z.werkzeug == kAuswahl && z.messen == 0)) {
+    con::bell();
+    return;
+  }
+  band_weg();
+  const bool linie = z.messen == 0 && z.werkzeug == kLinie && z.schritt == 1;
+  const bool kreis = z.messen == 0 && z.werkzeug == kKreis && z.schritt == 1;
+  const std::string laenge = T("Länge:");
+  const zahlenfeld::Zeile zeilen[2] = {{{"X:", "Y:"}},
+                                       {{linie ? laenge.c_str() : "Radius:", linie ? "Winkel:" : nullptr}}};
+  const Punkt a = z.p[0];
+  auto punkt_aus = [&](int r, const double* w) -> Punkt {
+    if (r == 0) return {std::round(w[0] * 100), flaeche::datei_y(std::round(w[1] * 100))};
+    if (kreis) return {a.x + std::round(w[0] * 100), a.y};
+    const double rad = w[1] * kPi / 180.0;
+    return {std::round(a.x + w[0] * 100 * std::cos(rad)), std::round(a.y - w[0] * 100 * std::sin(rad))};
+  };
+  auto pruefen = [&](int r, const double* w) -> int {
+    if (r == 1 && !(std::round(w[0] * 100) > 0)) return 0;  // no length, no radius
+    const Punkt p = punkt_aus(r, w);
+    if (r == 1 && kreis) return -1;  // its point may lie beyond the area
+    const Punkt auf = flaeche::auf_flaeche(p);
+    if (r == 0 && !(auf.x == p.x)) return 0;
+    if (r == 0 && !(auf.y == p.y)) return 1;
+    if (!(auf == p) || p == a) return 0;
+    return -1;
+  };
+  double w[4] = {0, 0, 0, 0};
+  const char* box = linie ? zevanort_box::kGenauLinie : kreis ? zevanort_box::kGenauKreis : zevanort_box::kGenau;
+  const int r = zahlenfeld::fragen_zeilen(box, zeilen, linie || kreis ? 2 : 1, kGrenze, w, pruefen);
+  if (r >= 0) {
+    z.punkt = punkt_aus(r, &w[2 * r]);
+    z.treffer = {};
+    kreuz_zeigen();
+    maus_auf_kreuz();
+    punkt_setzen();
+  }
+  nach_box();
+}
+
 // ---- the loop -----------------------------------------------------------
+
+// An arrow key in the select mode with figures chosen moves them, by a grid
+// step while the grid is on, else by a pixel (at least a hundredth of a
+// millimetre).
+bool auswahl_schieben(int dx, int dy) {
+  if (z.werkzeug != kAuswahl || auswahl::anzahl() == 0) return false;
+  const double schritt = z.gitter ? flaeche::kGitter : std::max(1.0, std::round(100.0 / flaeche::view.scale));
+  band_weg();
+  bearbeiten::schieben(dx * schritt, dy * schritt);
+  auffrischen();
+  return true;
+}
+
+void loeschen() {
+  band_weg();
+  if (z.werkzeug != kAuswahl || !bearbeiten::loeschen()) con::bell();
+  auffrischen();
+}
+
+void kopieren() {
+  if (z.werkzeug != kAuswahl || !bearbeiten::kopieren()) con::bell();
+}
+
+// Ctrl-V: the copies with their lower left corner at the cross-hair's
+// point, chosen in the select mode.
+void einfuegen() {
+  band_weg();
+  if (e.art != Einpassen::kNein) {
+    con::bell();
+    return;
+  }
+  if (z.werkzeug != kAuswahl) werkzeug_waehlen(kAuswahl);
+  if (!bearbeiten::einfuegen(z.punkt)) con::bell();
+  auffrischen();
+}
+
+void genau();
 
 void taste() {
   using namespace screen;
   const uint8_t k = key;
+  // While figures or a frame are dragged, only Esc counts.
+  if (bearbeiten::zug() != bearbeiten::Zug::kNichts && k != kEsc) {
+    if (k == 0) take_scan_code();
+    key = kNoKey;
+    con::bell();
+    return;
+  }
   if (k == 0) {
     take_scan_code();
     // Shift with an arrow moves the view by a tenth of it, the picture the
@@ -1017,19 +1348,22 @@ void taste() {
     switch (key) {
       case kLeft:
         if (shift) verschieben(tx, 0);
-        else kreuz_schieben(-1, 0);
+        else if (!auswahl_schieben(-1, 0)) kreuz_schieben(-1, 0);
         break;
       case kRight:
         if (shift) verschieben(-tx, 0);
-        else kreuz_schieben(1, 0);
+        else if (!auswahl_schieben(1, 0)) kreuz_schieben(1, 0);
         break;
       case kUp:
         if (shift) verschieben(0, ty);
-        else kreuz_schieben(0, -1);
+        else if (!auswahl_schieben(0, -1)) kreuz_schieben(0, -1);
         break;
       case kDown:
         if (shift) verschieben(0, -ty);
-        else kreuz_schieben(0, 1);
+        else if (!auswahl_schieben(0, 1)) kreuz_schieben(0, 1);
+        break;
+      case kbd::kDel:
+        loeschen();
         break;
       case kF1:
         hilfe();
@@ -1060,9 +1394,29 @@ void taste() {
     case 'b':
       werkzeug_waehlen(kBogen);
       break;
+    case 'A':
+    case 'a':
+      werkzeug_waehlen(kAuswahl);
+      break;
+    case 'M':
+    case 'm':
+      messen_beginnen();
+      break;
     case kBackspace:
-    case 26:
+    case kStrgZ:
       zuruecknehmen();
+      break;
+    case kStrgY:
+      wiederholen();
+      break;
+    case kStrgC:
+      kopieren();
+      break;
+    case kStrgV:
+      einfuegen();
+      break;
+    case kTab:
+      genau();
       break;
     case kEnter:
     case ' ':
@@ -1084,12 +1438,14 @@ void taste() {
     case '0':
       ganz_zeigen();
       break;
-    // The hot keys of Gitter, Vorlage, Speichern and Ende go to their
-    // buttons.
+    // The hot keys of Gitter, OFang, Vorlage, Speichern and Ende go to
+    // their buttons.
     case 'V':
     case 'v':
     case 'G':
     case 'g':
+    case 'O':
+    case 'o':
     case 'S':
     case 's':
     case 'E':
@@ -1126,7 +1482,7 @@ void knoepfe() {
     for (uint8_t i = 1; i <= kKnoepfe; ++i) {
       screen::key = pass == 0 ? screen::kNoKey : pending;
       const Knopf& k = leiste.knopf[i];
-      const bool radio = i <= kBogen;
+      const bool radio = i <= kAuswahl;
       // The tools take their clicks in maus(), so that the arc's own icon
       // is drawn with its button at once.
       const bool pressed = pass == 1 && !radio && gedrueckt(k);
@@ -1137,14 +1493,16 @@ void knoepfe() {
         screen::no_maus = true;
         screen::maus_buttons = 0;
       }
-      buttons::button(i, i <= kGitterKnopf ? 1 : 0, radio ? 1 : 0, radio ? kLinie : 0, radio ? kBogen : 0, k.x,
+      buttons::button(i, i <= kFangKnopf ? 1 : 0, radio ? 1 : 0, radio ? kLinie : 0, radio ? kAuswahl : 0, k.x,
                       leiste.knopf_y, k.w, leiste.knopf_h, k.icon, k.label, k.hot);
       if (!pressed) {
         screen::no_maus = no_maus;
         screen::maus_buttons = held;
       }
       if (i == kBogen && draws) bogen_icon(k);
-      if (i == kGitterKnopf && draws && buttons::button_on[i]) gedrueckt_zeichnen(k);
+      if (i == kAuswahl && draws) auswahl_icon(k);
+      if ((i == kZurueckKnopf || i == kWiederKnopf) && draws) pfeil_icon(k, i == kZurueckKnopf);
+      if ((i == kGitterKnopf || i == kFangKnopf) && draws && buttons::button_on[i]) gedrueckt_zeichnen(k);
       if (buttons::button_chosen == i) pending = screen::kNoKey;
     }
   }
@@ -1162,13 +1520,20 @@ void knoepfe() {
     case kRechteck:
     case kKreis:
     case kBogen:
+    case kAuswahl:
       werkzeug_waehlen(chosen);
       break;
     case kGitterKnopf:
       gitter_schalten(buttons::button_on[kGitterKnopf]);
       break;
+    case kFangKnopf:
+      fang_schalten(buttons::button_on[kFangKnopf]);
+      break;
     case kZurueckKnopf:
       zuruecknehmen();
+      break;
+    case kWiederKnopf:
+      wiederholen();
       break;
     case kVorlageKnopf:
       vorlage_waehlen();
@@ -1213,10 +1578,16 @@ void maus() {
     }
     z.zieht = 0;
   }
-  if (in_ansicht && bewegt) {
+  // Shift pressed or let go turns ortho on or off where the pointer is.
+  const uint8_t flags = kbd::shift_flags();
+  const bool shift = flags & (kbd::kLeftShift | kbd::kRightShift);
+  const bool ortho_vorher = ortho();
+  z.shift = shift;
+  if (in_ansicht && (bewegt || ortho() != ortho_vorher)) {
     z.cx = mx;
     z.cy = my;
     punkt_auf_kreuz();
+    bearbeiten::ziehen(mx, my, z.punkt);
     auffrischen();
   }
   if (in_ansicht && screen::maus_rad != 0) {
@@ -1235,9 +1606,23 @@ void maus() {
     return;
   }
   if ((b & kLinks) && !(vorher & kLinks)) {
-    if (in_ansicht) punkt_setzen();
-    for (uint8_t i = kLinie; i <= kBogen; ++i)
+    if (in_ansicht && z.werkzeug == kAuswahl && z.messen == 0 && e.art == Einpassen::kNein) {
+      z.messung.clear();
+      band_weg();
+      bearbeiten::druecken(mx, my, z.punkt, shift, flags & kbd::kCtrl);
+      punkt_auf_kreuz();  // the object snap leaves out what is dragged
+      auffrischen();
+    } else if (in_ansicht) {
+      punkt_setzen();
+    }
+    for (uint8_t i = kLinie; i <= kAuswahl; ++i)
       if (gedrueckt(leiste.knopf[i])) werkzeug_waehlen(i);
+  }
+  if (!(b & kLinks) && (vorher & kLinks) && bearbeiten::zug() != bearbeiten::Zug::kNichts) {
+    band_weg();
+    bearbeiten::loslassen();
+    punkt_auf_kreuz();
+    auffrischen();
   }
   if ((b & kRechts) && !(vorher & kRechts)) abbrechen();
 }

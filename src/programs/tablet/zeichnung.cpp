@@ -1,5 +1,6 @@
 #include "programs/tablet/zeichnung.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/runtime.h"
@@ -9,12 +10,29 @@
 
 namespace zeichnung {
 
-std::vector<Figur> figuren;
+namespace {
+
+// The records, the kept text their texts lie in, and what followed a
+// Ctrl-Z in the loaded file (the Ctrl-Z included): no reader sees it, and
+// it is written back after the records.
+std::vector<Satz> g_saetze;
 std::string texte;
 std::string rest;
-size_t loaded = 0, loaded_kept = 0;
+size_t g_da = 0;
 
-namespace {
+uint32_t g_ladung = 0;
+std::vector<uint32_t> g_journal;
+bool g_journal_voll = false;
+
+void notieren(size_t i) {
+  if (g_journal_voll) return;
+  if (g_journal.size() >= std::max<size_t>(4096, g_saetze.size() / 8)) {
+    g_journal_voll = true;
+    g_journal.clear();
+    return;
+  }
+  g_journal.push_back(static_cast<uint32_t>(i));
+}
 
 constexpr size_t kLineLimit = 255;
 constexpr double kPi = 3.14159265358979323846;
@@ -45,8 +63,9 @@ struct Zeilen {
 void parse(size_t from, size_t to) {
   Zeilen z{texte.data() + from, texte.data() + to};
   while (!z.at_end()) {
-    Figur f;
-    f.text_pos = static_cast<size_t>(z.p - texte.data());
+    Satz s;
+    Figur& f = s.f;
+    s.text_pos = static_cast<size_t>(z.p - texte.data());
     bool ended = false;
     std::string_view letter = z.next(&ended);
     f.art = letter == "L"   ? Art::kLinie
@@ -58,7 +77,7 @@ void parse(size_t from, size_t to) {
     double v[9] = {0};
     for (int i = 0; i < values; ++i) {
       if (z.at_end()) {
-        f.missing = static_cast<uint8_t>(values - i);
+        s.missing = static_cast<uint8_t>(values - i);
         break;
       }
       v[i] = zev_graph::drawing_value(z.next(&ended));
@@ -66,19 +85,24 @@ void parse(size_t from, size_t to) {
     for (int i = 0; i < 4; ++i) f.n[i] = v[i];
     if (f.art == Art::kKreis) f.n[3] = 0;
     if (f.art == Art::kBogen) f.r = v[4];
-    f.open_end = !ended;
-    f.text_len = static_cast<size_t>(z.p - texte.data()) - f.text_pos;
-    figuren.push_back(f);
+    s.open_end = !ended;
+    s.text_len = static_cast<uint32_t>(static_cast<size_t>(z.p - texte.data()) - s.text_pos);
+    notieren(g_saetze.size());
+    g_saetze.push_back(s);
+    ++g_da;
   }
 }
 
 }  // namespace
 
 void neu() {
-  figuren.clear();
+  g_saetze.clear();
   texte.clear();
   rest.clear();
-  loaded = loaded_kept = 0;
+  g_da = 0;
+  ++g_ladung;
+  g_journal.clear();
+  g_journal_voll = false;
 }
 
 void laden_text(std::string bytes) {
@@ -90,7 +114,8 @@ void laden_text(std::string bytes) {
   }
   texte = std::move(bytes);
   parse(0, texte.size());
-  loaded = loaded_kept = figuren.size();
+  g_journal.clear();  // a new drawing: the search grid starts afresh
+  g_journal_voll = false;
 }
 
 int laden(std::string_view name) {
@@ -114,6 +139,11 @@ int laden(std::string_view name) {
   return 0;
 }
 
+size_t anzahl() { return g_saetze.size(); }
+bool da(size_t i) { return i < g_saetze.size() && g_saetze[i].da; }
+Figur figur(size_t i) { return g_saetze[i].f; }
+size_t vorhanden() { return g_da; }
+
 bool anfuegen(const std::string& text) {
   if (text.empty()) return false;
   size_t from = texte.size();
@@ -122,27 +152,85 @@ bool anfuegen(const std::string& text) {
   return true;
 }
 
-bool zuruecknehmen() {
-  if (figuren.empty()) return false;
-  texte.resize(figuren.back().text_pos);
-  figuren.pop_back();
-  if (figuren.size() < loaded_kept) loaded_kept = figuren.size();
-  return true;
+const Satz& satz(size_t i) { return g_saetze[i]; }
+
+void setzen(size_t i, const Satz& s) {
+  Satz& d = g_saetze[i];
+  g_da += static_cast<size_t>(s.da) - static_cast<size_t>(d.da);
+  d = s;
+  notieren(i);
 }
 
-bool geaendert() { return loaded_kept < loaded || figuren.size() > loaded_kept; }
+size_t satz_anhaengen(const Satz& s) {
+  notieren(g_saetze.size());
+  g_saetze.push_back(s);
+  g_da += s.da ? 1 : 0;
+  return g_saetze.size() - 1;
+}
+
+void kuerzen(size_t n) {
+  if (n >= g_saetze.size()) return;
+  size_t end = g_saetze.size(), text_end = texte.size();
+  for (size_t i = n; i < end; ++i) {
+    if (g_saetze[i].da) --g_da;
+    if (!g_saetze[i].aus_zahlen) text_end = std::min(text_end, g_saetze[i].text_pos);
+  }
+  g_saetze.resize(n);
+  // The texts of the records forgotten lie after every other record's.
+  bool later = false;
+  for (const Satz& s : g_saetze)
+    if (!s.aus_zahlen && s.text_pos + s.text_len > text_end) later = true;
+  if (!later) texte.resize(text_end);
+  ++g_ladung;  // numbers were taken back: the search grid starts afresh
+  g_journal.clear();
+  g_journal_voll = false;
+}
+
+namespace {
+
+double hundertstel(double v) {
+  const double h = std::round(v * 100.0) / 100.0;
+  return h == 0 ? 0 : h;  // never -0
+}
+
+}  // namespace
+
+Satz geaendert(const Figur& f) {
+  Satz s;
+  s.f.art = f.art;
+  for (int i = 0; i < 4; ++i) s.f.n[i] = hundertstel(f.n[i]);
+  s.f.r = hundertstel(f.r);
+  if (f.art == Art::kKreis) s.f.n[3] = 0;
+  s.aus_zahlen = true;
+  return s;
+}
+
+uint32_t ladung() { return g_ladung; }
+const std::vector<uint32_t>& journal() { return g_journal; }
+bool journal_voll() { return g_journal_voll; }
+void journal_leeren() {
+  g_journal.clear();
+  g_journal_voll = false;
+}
 
 std::string datei_text() {
   std::string out;
   out.reserve(texte.size() + rest.size() + 64);
-  for (size_t i = 0; i < figuren.size(); ++i) {
-    const Figur& f = figuren[i];
-    out.append(texte, f.text_pos, f.text_len);
+  size_t last = g_saetze.size();
+  while (last > 0 && !g_saetze[last - 1].da) --last;
+  for (size_t i = 0; i < last; ++i) {
+    const Satz& s = g_saetze[i];
+    if (!s.da) continue;
+    if (s.aus_zahlen) {
+      out += text(s.f);
+      continue;
+    }
+    out.append(texte, s.text_pos, s.text_len);
     // A record cut short by the end of its file is completed as the readers
     // complete it, so that the records after it keep their places.
-    if (i + 1 < figuren.size()) {
-      if (f.open_end) out += "\r\n";
-      for (int k = 0; k < f.missing; ++k) out += "0\r\n";
+    if (i + 1 < last) {
+      if (s.open_end) out += "\r\n";
+      for (int k = 0; k < s.missing; ++k) out += "0\r\n";
     }
   }
   out += rest;
@@ -191,22 +279,58 @@ double angle(Punkt c, Punkt p) {
 
 double distance(Punkt a, Punkt b) { return std::round(std::hypot(b.x - a.x, b.y - a.y)); }
 
+// A number of a figure in hundredths, as written.
+double h(double mm) { return std::round(mm * 100.0); }
+
+Figur figur_aus(Art art, double a, double b, double c, double d, double r = 0) {
+  Figur f;
+  f.art = art;
+  f.n[0] = a / 100.0;
+  f.n[1] = b / 100.0;
+  f.n[2] = c / 100.0;
+  f.n[3] = d / 100.0;
+  f.r = r / 100.0;
+  return f;
+}
+
 }  // namespace
+
+std::string text(const Figur& f) {
+  switch (f.art) {
+    case Art::kLinie:
+    case Art::kRechteck:
+      return record(f.art == Art::kLinie ? "L" : "R",
+                    {mm_text(h(f.n[0])), mm_text(h(f.n[1])), mm_text(h(f.n[2])), mm_text(h(f.n[3]))});
+    case Art::kKreis:
+      return record("K", {mm_text(h(f.n[0])), mm_text(h(f.n[1])), mm_text(h(f.n[2])), "0", "0"});
+    case Art::kBogen: {
+      // The start point as the readers compute it: the circle's point at a1.
+      const double cx = h(f.n[0]), cy = h(f.n[1]), a1 = h(f.n[2]), r = h(f.r);
+      const double rad = a1 / 100.0 * kPi / 180.0;
+      const double xs = std::round(cx + r * std::cos(rad)), ys = std::round(cy - r * std::sin(rad));
+      return record("B", {mm_text(cx), mm_text(cy), flaeche::angle_text(a1), flaeche::angle_text(h(f.n[3])), mm_text(r),
+                          mm_text(xs), mm_text(ys), "0", "0"});
+    }
+    case Art::kAndere:
+      break;
+  }
+  return "";
+}
 
 std::string linie(Punkt a, Punkt b) {
   if (a == b) return "";
-  return record("L", {mm_text(a.x), mm_text(a.y), mm_text(b.x), mm_text(b.y)});
+  return text(figur_aus(Art::kLinie, a.x, a.y, b.x, b.y));
 }
 
 std::string rechteck(Punkt a, Punkt b) {
   if (a == b) return "";
-  return record("R", {mm_text(a.x), mm_text(a.y), mm_text(b.x), mm_text(b.y)});
+  return text(figur_aus(Art::kRechteck, a.x, a.y, b.x, b.y));
 }
 
 std::string kreis(Punkt c, Punkt p) {
   double r = distance(c, p);
   if (r <= 0) return "";
-  return record("K", {mm_text(c.x), mm_text(c.y), mm_text(r), "0", "0"});
+  return text(figur_aus(Art::kKreis, c.x, c.y, r, 0));
 }
 
 std::string bogen(Punkt c, Punkt s, Punkt e) {
@@ -215,11 +339,7 @@ std::string bogen(Punkt c, Punkt s, Punkt e) {
   double a1 = angle(c, s), a2 = angle(c, e);
   if (a2 <= a1) a2 += 36000;
   if (a2 - a1 >= 36000) return "";  // the end lies on the start ray
-  // The start point as the readers compute it: the circle's point at a1.
-  double rad = a1 / 100.0 * kPi / 180.0;
-  double xs = std::round(c.x + r * std::cos(rad)), ys = std::round(c.y - r * std::sin(rad));
-  return record("B", {mm_text(c.x), mm_text(c.y), flaeche::angle_text(a1), flaeche::angle_text(a2), mm_text(r),
-                      mm_text(xs), mm_text(ys), "0", "0"});
+  return text(figur_aus(Art::kBogen, c.x, c.y, a1, a2, r));
 }
 
 }  // namespace zeichnung

@@ -1,8 +1,14 @@
 // The drawing: its records in order, each with the text it is written as.
-// Records read from a drawing file keep their text byte for byte, so a
-// drawing opened and saved without edits gives the same file; records the
-// user adds are written with two decimals. Undo takes records off the end,
-// new ones first, then those of the loaded drawing.
+// Records read from a drawing file keep their text byte for byte, so that a
+// drawing opened and saved without edits gives the same file; a record the
+// user adds or changes is written with two decimals from its numbers.
+//
+// The records are numbered from 0 in the order they are written. A record
+// that is deleted keeps its number as a gap (so that the numbers of the
+// others stay, for the selection, the search grid and the history), and the
+// numbers of records added later follow the last one. Everything beyond
+// this file reaches the records through the functions below, never through
+// their storage.
 #pragma once
 
 #include <cstddef>
@@ -17,27 +23,31 @@ namespace zeichnung {
 
 enum class Art : uint8_t { kLinie, kRechteck, kKreis, kBogen, kAndere };
 
+// A figure: what it is and its numbers in millimetres, as the converters
+// read them (file's system: origin top left, y downwards): x1 y1 x2 y2 for a
+// line or a rectangle; cx cy r for a circle; cx cy a1 a2 for an arc, r its
+// radius.
 struct Figur {
   Art art = Art::kAndere;
-  // In millimetres, as the converters read them: x1 y1 x2 y2 for a line or a
-  // rectangle; cx cy r for a circle; cx cy a1 a2 for an arc, r its radius.
   double n[4] = {0, 0, 0, 0};
   double r = 0;
-  // Its text in `texte`.
-  size_t text_pos = 0, text_len = 0;
+};
+
+// A record as the drawing keeps it: its figure, whether it is there, and
+// either its text in the kept text (a loaded or traced record) or none (a
+// record written from its numbers). Only this module and the history look
+// inside; for the history it is a value to keep and put back.
+struct Satz {
+  Figur f;
+  size_t text_pos = 0;
+  uint32_t text_len = 0;
   // Value lines the end of the file cut off, and whether the text lacks the
   // line end of its last line: both matter only when records follow.
   uint8_t missing = 0;
   bool open_end = false;
+  bool aus_zahlen = false;  // written from its numbers
+  bool da = true;
 };
-
-extern std::vector<Figur> figuren;
-extern std::string texte;
-// What followed a Ctrl-Z in the loaded file (the Ctrl-Z included): no
-// reader sees it, and it is written back after the records.
-extern std::string rest;
-// Records read from the file, and how many of them are still there.
-extern size_t loaded, loaded_kept;
 
 // An empty drawing.
 void neu();
@@ -47,18 +57,43 @@ int laden(std::string_view name);
 // The records of a file's bytes, as the converters read them.
 void laden_text(std::string bytes);
 
-// Adds the record of a text made by the functions below; false for an empty
-// text.
+// The records: numbers 0 to anzahl() - 1, gaps included; whether one is
+// there, and its figure. vorhanden() counts those that are there.
+size_t anzahl();
+bool da(size_t i);
+Figur figur(size_t i);
+size_t vorhanden();
+
+// Adds the records of a text made by the functions below (kept as it is);
+// false for an empty text.
 bool anfuegen(const std::string& text);
-// Takes the last record off; false when there is none.
-bool zuruecknehmen();
-// Records were added or removed since the drawing was loaded.
-bool geaendert();
+
+// For the history: a record's whole state, putting one back, a new record
+// at the end (its number answered), and forgetting the numbers from n on
+// (records no step of the history knows any more).
+const Satz& satz(size_t i);
+void setzen(size_t i, const Satz& s);
+size_t satz_anhaengen(const Satz& s);
+void kuerzen(size_t n);
+// The state of a record changed to the figure f: written from its numbers,
+// rounded to hundredths of a millimetre (and of a degree).
+Satz geaendert(const Figur& f);
+
+// What changed since the last look, for the search grid: a number that
+// grows with every new drawing (neu, laden), and the numbers of the records
+// set or added since journal_leeren (voll when too many to list: then all).
+uint32_t ladung();
+const std::vector<uint32_t>& journal();
+bool journal_voll();
+void journal_leeren();
 
 // The file's bytes, and writing them. A failed write ends the program with
 // the run time's report, or, when not fatal (on the way out), is passed over.
 std::string datei_text();
 void schreiben(std::string_view name, bool fatal = true);
+
+// The text of a figure written from its numbers.
+std::string text(const Figur& f);
 
 // Texts of new records from points in hundredths of a millimetre; empty
 // when the figure has no extent (a line or rectangle of two equal points, a

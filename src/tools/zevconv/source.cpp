@@ -20,18 +20,33 @@ struct Scan {
   uint64_t bad_at = 0;
 };
 
+// The control characters that end the scan: Ctrl-Z (the end of the text)
+// and every one but tab, line feed, form feed and carriage return.
+constexpr uint32_t kStops = ~((1u << '\t') | (1u << '\n') | (1u << '\f') | (1u << '\r'));
+
 void scan(Scan& s, const char* p, size_t n) {
-  for (size_t i = 0; i < n && !s.ended && s.bad < 0; ++i, ++s.at) {
+  size_t i = 0;
+  // Up to the first character that is not blank (or a stop).
+  for (; s.blank && i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c == 0x1A) {
-      s.ended = true;
-    } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
-      s.bad = c;
-      s.bad_at = s.at;
-    } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
-      s.blank = false;
-    }
+    if (c < 0x20 && ((kStops >> c) & 1)) break;
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') s.blank = false;
   }
+  // Then only a stop matters.
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 && ((kStops >> c) & 1)) break;
+  }
+  if (i < n) {
+    if (p[i] == 0x1A) {
+      s.ended = true;
+    } else {
+      s.bad = static_cast<unsigned char>(p[i]);
+      s.bad_at = s.at + i;
+    }
+    ++i;
+  }
+  s.at += i;
 }
 
 std::string hex2(int c) {
