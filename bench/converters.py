@@ -291,8 +291,11 @@ def peer_table(args, work, pin, zev_bytes, fig_text, missed):
         timing.run(["fig2dev", "-L", lang, "plan.fig", "out." + lang], peer, env=env)
         with open(os.path.join(cap, "args")) as fh:
             gs_args = fh.read().splitlines()
-        # Its pixels go to standard output ("-o -"): here to a file.
-        gs_stage[name] = ([real_gs] + gs_args, os.path.join(cap, "in.ps"), os.path.join(cap, "out.ppm"))
+        # Its pixels go to standard output ("-o -"): here to a file. Its
+        # PostScript comes through a pipe, as from fig2dev (from a file on
+        # standard input Ghostscript reads a few bytes at a time).
+        with open(os.path.join(cap, "in.ps"), "rb") as fh:
+            gs_stage[name] = ([real_gs] + gs_args, fh.read(), os.path.join(cap, "out.ppm"))
 
     entries = []
     for name, lang, output, _ in PAIRS:
@@ -301,7 +304,7 @@ def peer_table(args, work, pin, zev_bytes, fig_text, missed):
             ["fig2dev", "-L", l, "plan.fig", "out." + l], peer))(lang)))
         if name in gs_stage:
             argv, inp, outp = gs_stage[name]
-            entries.append(((name, "gs"), (lambda a, i, o: lambda: timing.run(a, work, stdin=i, stdout=o))(
+            entries.append(((name, "gs"), (lambda a, i, o: lambda: timing.run_fed(a, work, i, stdout=o))(
                 argv, inp, outp)))
     times = timing.rounds(entries, args.runs, lambda key: remove(os.path.join(ours, OUTPUT[key[0]])))
 

@@ -73,6 +73,23 @@ def run(argv, cwd, env=None, stdin=None, stdout=None):
     return t
 
 
+def run_fed(argv, cwd, data, stdout=None):
+    """Runs a command with `data` on its standard input through a pipe, as a
+    program that writes into it would feed it, and gives its wall time."""
+    out = open(stdout, "wb") if stdout else subprocess.DEVNULL
+    try:
+        t0 = time.perf_counter()
+        p = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.PIPE)
+        _, err = p.communicate(data)
+        t = time.perf_counter() - t0
+    finally:
+        if stdout:
+            out.close()
+    if p.returncode != 0:
+        sys.exit("%s failed with exit code %d:\n%s" % (" ".join(argv), p.returncode, err.decode(errors="replace")))
+    return t
+
+
 def rounds(entries, runs, before_each=None):
     """Runs every entry once per round, in turn, for `runs` rounds (and one
     round first that warms the caches and is not counted). An entry is
