@@ -68,12 +68,6 @@ def generate(n, seed=1):
     return ("\r\n".join(out) + "\r\n").encode()
 
 
-def big_rectangles(n):
-    """Rectangles over the whole area: undoing one mends every pixel, which
-    redraws the whole drawing."""
-    return "".join("R\r\n0.00\r\n0.00\r\n239.00\r\n159.00\r\n" for _ in range(n)).encode()
-
-
 class Dir:
     def __init__(self, progdir):
         self.path = tempfile.mkdtemp(prefix="tabletbench.")
@@ -128,21 +122,26 @@ def main():
 
     plan = generate(a.records)
     big = 20
-    plan_big = plan + big_rectangles(big)
     small_undos, toggles, boxes = 500, a.repeat, a.repeat
     leave = "key e\n"
     leave_changed = "key e\nwait 100\nkey j\n"
+    # Undo takes back what was done since the drawing was opened: a figure
+    # is traced first, and the undo of each is the difference of the runs
+    # with and without it. A small line, and a rectangle over the whole area.
+    small = "click 300 200\nclick 306 200\nkey Esc\n"
+    large = "key r\nclick 1 12\nclick 638 436\nkey l\n"
     d = Dir(a.progdir)
     scripts = [
         ("empty", None, leave),
         ("opened", plan, leave),
-        ("opened_big", plan_big, leave),
-        ("undo_small", plan, "key Backspace\n" * small_undos + leave_changed),
-        ("undo_big", plan_big, "key Backspace\n" * big + leave_changed),
+        ("traced_small", plan, small * small_undos + leave_changed),
+        ("undo_small", plan, (small + "key Backspace\n") * small_undos + leave_changed),
+        ("traced_big", plan, large * big + leave_changed),
+        ("undo_big", plan, (large + "key Backspace\n") * big + leave_changed),
         # An even number of toggles leaves the grid as it was.
         ("grid", plan, "key g\nwait 300\n" * (2 * (toggles // 2)) + leave),
-        ("one_undo", plan, "key Backspace\n" + leave_changed),
-        ("box", plan, "key Backspace\n" + "key e\nwait 100\nkey n\nwait 300\n" * boxes + leave_changed),
+        ("one_line", plan, small + leave_changed),
+        ("box", plan, small + "key e\nwait 100\nkey n\nwait 300\n" * boxes + leave_changed),
     ]
     try:
         t = timing.rounds([(k, (lambda dr, sc: lambda: d.run(dr, sc))(dr, sc)) for k, dr, sc in scripts], a.runs)
@@ -154,10 +153,10 @@ def main():
           % (a.records, len(plan) / 1e6, a.runs, pin.describe()))
     rows = [
         ("open and draw the drawing, write it back, end", "opened", "empty", 1, BUDGET_OPEN_S),
-        ("undo of a small figure (mends its box)", "undo_small", "opened", small_undos, BUDGET_REDRAW_S),
-        ("undo of a figure over the whole area (redraws all)", "undo_big", "opened_big", big, BUDGET_REDRAW_S),
+        ("undo of a small figure (mends its box)", "undo_small", "traced_small", small_undos, BUDGET_REDRAW_S),
+        ("undo of a figure over the whole area (redraws all)", "undo_big", "traced_big", big, BUDGET_REDRAW_S),
         ("grid on or off over the whole area", "grid", "opened", 2 * (toggles // 2), BUDGET_REDRAW_S),
-        ("message box opened and closed over the drawing", "box", "one_undo", boxes, BUDGET_REDRAW_S),
+        ("message box opened and closed over the drawing", "box", "one_line", boxes, BUDGET_REDRAW_S),
     ]
     print("%-52s %10s %10s %8s" % ("", "measured", "budget", "ratio"))
     for name, run, base, n, budget in rows:

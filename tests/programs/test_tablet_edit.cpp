@@ -94,6 +94,9 @@ TEST(TabletEdit, ChoosingAndDeleting) {
       // The frame runs from empty space around R alone (L2 reaches beyond).
       {"a frame around the rectangle, Del", "key a\nmove 250 55\npress left\nmove 390 150\nrelease\nkey Del\n",
        kL1 + kK + kB + kL2},
+      // A zoom during the drag keeps the frame where it was begun.
+      {"a frame across a zoom", "key a\nmove 250 55\npress left\nmove 390 150\nwheel 2\nrelease\nkey Del\n",
+       kL1 + kK + kB + kL2},
       {"Shift adds the rectangle", "key a\nclick 120 91\nhold shift\nclick 266 100\nhold none\nkey Del\n",
        kK + kB + kL2},
       // Where two figures are near, the nearer one is taken: L2 is 2 pixels

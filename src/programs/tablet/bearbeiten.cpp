@@ -18,6 +18,7 @@ using zeichnung::Figur;
 struct Zustand {
   Zug art = Zug::kNichts;
   double px0 = 0, py0 = 0, px = 0, py = 0;
+  P mm0, mm1;  // the frame's corners: millimetres, so that a zoom or pan keeps it
   Punkt p0, p;
   bool shift = false, ctrl = false, bewegt = false;
   long figur = -1;  // the record pressed
@@ -33,25 +34,98 @@ P mm(Punkt p) { return {p.x / 100.0, p.y / 100.0}; }
 P mm_px(double px, double py) { return {ansicht::mm_x(flaeche::view, px), ansicht::mm_y(flaeche::view, py)}; }
 double reichweite_mm() { return kReichweite / flaeche::view.scale; }
 
-// The screen mended over the boxes of figures whose look changed.
+// The screen mended over the boxes of figures whose look changed: a few
+// boxes apart (a figure given back its colour, another chosen far from it)
+// each on its own, many as the one box around them all.
 struct Flicken {
-  figur::Kasten k;
-  void dazu(const Figur& f) { k = figur::vereint(k, figur::kasten_gewaehlt(f)); }
+  static constexpr size_t kEinzeln = 4;
+  std::vector<figur::Kasten> kaesten;
+  figur::Kasten alle;
+  void dazu(const Figur& f) {
+    figur::Kasten k = figur::schnitt(figur::kasten_gewaehlt(f), figur::ansicht_kasten());
+    if (k.leer()) return;
+    alle = figur::vereint(alle, k);
+    if (kaesten.size() > kEinzeln) return;
+    // Boxes that meet become one.
+    for (size_t i = 0; i < kaesten.size();) {
+      if (!figur::schnitt(kaesten[i], k).leer()) {
+        k = figur::vereint(k, kaesten[i]);
+        kaesten.erase(kaesten.begin() + static_cast<long>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    kaesten.push_back(k);
+  }
   void dazu(size_t nr) { dazu(zeichnung::figur(nr)); }
   void auswahl() {
     for (uint32_t nr : auswahl::liste()) dazu(nr);
   }
   ~Flicken() {
-    if (!k.leer()) figur::neu_zeichnen(k);
+    if (alle.leer()) return;
+    if (kaesten.size() > kEinzeln) {
+      figur::neu_zeichnen(alle);
+      return;
+    }
+    for (const figur::Kasten& k : kaesten) figur::neu_zeichnen(k);
   }
 };
 
+// Changes of the selection alone: where few records change and the
+// handles stay shown (or hidden) alike, each is drawn in its new colour
+// over the screen as it is; else the boxes of them all are drawn anew.
+class Wahl {
+ public:
+  void setzen(size_t nr, bool an) {
+    if (auswahl::gewaehlt(nr) != an) (an ? ein_ : aus_).push_back(static_cast<uint32_t>(nr));
+  }
+  void alle_aus() {
+    for (uint32_t nr : auswahl::liste()) aus_.push_back(nr);
+  }
+  ~Wahl() {
+    const size_t vorher = auswahl::anzahl(), nachher = vorher + ein_.size() - aus_.size();
+    const size_t k = figur::kGriffeHoechstens;
+    if (ein_.size() + aus_.size() > kEinzeln || (vorher <= k) != (nachher <= k)) {
+      Flicken f;
+      f.auswahl();
+      for (uint32_t nr : ein_) f.dazu(nr);
+      for (uint32_t nr : aus_) auswahl::setzen(nr, false);
+      for (uint32_t nr : ein_) auswahl::setzen(nr, true);
+      return;
+    }
+    // The count on the way stays on the side of the handles it begins on.
+    auto aus = [&] {
+      for (uint32_t nr : aus_) {
+        auswahl::setzen(nr, false);
+        figur::markieren(nr, false);
+      }
+    };
+    auto ein = [&] {
+      for (uint32_t nr : ein_) {
+        auswahl::setzen(nr, true);
+        figur::markieren(nr, true);
+      }
+    };
+    if (vorher <= k) {
+      aus();
+      ein();
+    } else {
+      ein();
+      aus();
+    }
+  }
+
+ private:
+  static constexpr size_t kEinzeln = 32;
+  std::vector<uint32_t> ein_, aus_;
+};
+
 void nur(size_t nr) {
-  Flicken f;
-  f.auswahl();
-  auswahl::leeren();
-  auswahl::setzen(nr, true);
-  f.dazu(nr);
+  Wahl w;
+  for (uint32_t i : auswahl::liste())
+    if (i != nr) w.setzen(i, false);
+  w.setzen(nr, true);
 }
 
 // The handle of a chosen figure within reach of the pixel: its record and
@@ -141,6 +215,7 @@ void druecken(double px, double py, Punkt p, bool shift, bool ctrl) {
   g = Zustand{};
   g.px0 = g.px = px;
   g.py0 = g.py = py;
+  g.mm0 = g.mm1 = mm_px(px, py);
   g.p0 = g.p = p;
   g.shift = shift;
   g.ctrl = ctrl;
@@ -165,15 +240,15 @@ void druecken(double px, double py, Punkt p, bool shift, bool ctrl) {
     nur(nr);
     return;
   }
-  Flicken f;
-  auswahl::setzen(nr, true);
-  f.dazu(nr);
+  Wahl w;
+  w.setzen(nr, true);
 }
 
 void ziehen(double px, double py, Punkt p) {
   if (g.art == Zug::kNichts) return;
   g.px = px;
   g.py = py;
+  g.mm1 = mm_px(px, py);
   g.p = p;
   if (!g.bewegt && std::hypot(px - g.px0, py - g.py0) >= kZugSchwelle) g.bewegt = true;
 }
@@ -205,20 +280,19 @@ void loslassen() {
       return;
     }
     case Zug::kRahmen: {
-      Flicken f;
-      if (!z.shift) {
-        f.auswahl();
-        auswahl::leeren();
-      }
-      if (!z.bewegt) return;  // a click on empty space
-      const P a = mm_px(z.px0, z.py0), b = mm_px(z.px, z.py);
-      const geometrie::Umriss box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
       std::vector<uint32_t> drin;
-      auswahl::im_rahmen(box, drin);
-      for (uint32_t i : drin) {
-        auswahl::setzen(i, true);
-        f.dazu(i);
+      if (z.bewegt) {  // else a click on empty space
+        const P a = z.mm0, b = z.mm1;
+        auswahl::im_rahmen({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, drin);
       }
+      Wahl w;
+      if (!z.shift) {
+        std::vector<uint8_t> bleibt(zeichnung::anzahl(), 0);
+        for (uint32_t i : drin) bleibt[i] = 1;
+        for (uint32_t i : auswahl::liste())
+          if (!bleibt[i]) w.setzen(i, false);
+      }
+      for (uint32_t i : drin) w.setzen(i, true);
       return;
     }
   }
@@ -256,7 +330,8 @@ void band(std::vector<figur::Pixel>& out) {
       return;
     }
     case Zug::kRahmen:
-      figur::rechteck_pixel(g.px0, g.py0, g.px, g.py, out);
+      figur::rechteck_pixel(flaeche::x_px(g.mm0.x * 100), flaeche::y_px(g.mm0.y * 100), flaeche::x_px(g.mm1.x * 100),
+                            flaeche::y_px(g.mm1.y * 100), out);
       return;
     case Zug::kNichts:
       return;
@@ -265,9 +340,8 @@ void band(std::vector<figur::Pixel>& out) {
 
 bool leeren() {
   if (auswahl::anzahl() == 0) return false;
-  Flicken f;
-  f.auswahl();
-  auswahl::leeren();
+  Wahl w;
+  w.alle_aus();
   return true;
 }
 
@@ -303,6 +377,8 @@ bool kopieren() {
   g_bezug = {u.x1, u.y2};  // the lower left corner as the user sees it
   return true;
 }
+
+bool kopiert() { return !g_ablage.empty(); }
 
 bool einfuegen(Punkt p) {
   if (g_ablage.empty()) return false;

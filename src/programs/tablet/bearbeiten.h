@@ -51,6 +51,7 @@ bool loeschen();                      // Del
 bool schieben(double dx, double dy);  // an arrow key, in hundredths
 bool kopieren();                      // Ctrl-C
 bool einfuegen(flaeche::Punkt p);     // Ctrl-V: the copies' lower left corner at p
+bool kopiert();                       // Ctrl-C copied something
 
 // A figure traced: its record added as one step and drawn; answers its
 // number (-1 for an empty text).

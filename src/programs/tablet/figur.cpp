@@ -7,6 +7,7 @@
 #include "programs/tablet/auswahl.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/geometrie.h"
+#include "programs/tablet/suchnetz.h"
 
 namespace figur {
 
@@ -27,9 +28,13 @@ int clamp_int(double v) {
 
 // The pixels that show the area: figures are clipped to them.
 ansicht::Bereich g_clip;
-void clip_fit() { g_clip = ansicht::flaeche(flaeche::view); }
+// Circles and arcs are cut to this part of it: their pixels lie where they
+// lie whatever the cut, so that a box drawn anew needs only its own (a
+// line's do not: it is cut to the area alone).
+ansicht::Bereich g_rund;
+void clip_fit() { g_rund = g_clip = ansicht::flaeche(flaeche::view); }
 
-bool on_area(int x, int y) { return x >= g_clip.x1 && y >= g_clip.y1 && x <= g_clip.x2 && y <= g_clip.y2; }
+bool on_area(int x, int y) { return x >= g_rund.x1 && y >= g_rund.y1 && x <= g_rund.x2 && y <= g_rund.y2; }
 
 double px_x(double mm) { return ansicht::px_x(flaeche::view, mm); }
 double px_y(double mm) { return ansicht::px_y(flaeche::view, mm); }
@@ -163,8 +168,33 @@ struct ArcTest {
   }
 };
 
+// Calls f(i) for every i from 0 to last for which z + i or z - i lies from
+// lo to hi (for every i when nothing is cut).
+template <bool kClip, class F>
+void gespiegelt(int z, int lo, int hi, int last, const F& f) {
+  if (!kClip) {
+    for (int i = 0; i <= last; ++i) f(i);
+    return;
+  }
+  int a1 = std::max(0, lo - z), b1 = std::min(last, hi - z);
+  int a2 = std::max(0, z - hi), b2 = std::min(last, z - lo);
+  if (a1 > b1) {
+    a1 = a2;
+    b1 = b2;
+    a2 = 1;
+    b2 = 0;
+  } else if (a2 <= b2 && a2 <= b1 + 1 && b2 + 1 >= a1) {
+    a1 = std::min(a1, a2);
+    b1 = std::max(b1, b2);
+    a2 = 1;
+    b2 = 0;
+  }
+  for (int i = a1; i <= b1; ++i) f(i);
+  for (int i = a2; i <= b2; ++i) f(i);
+}
+
 // An ellipse of ordinary size around a whole pixel, a quarter computed and
-// mirrored into the other three.
+// mirrored into the other three; cut, only the columns and rows of the cut.
 template <bool kClip, bool kArc, class Out>
 void quarters(const Out& out, int X, int Y, double rx, double ry, double col_k, double row_k, const ArcTest& test) {
   auto put = [&](int px, int py) __attribute__((always_inline)) {
@@ -184,17 +214,17 @@ void quarters(const Out& out, int X, int Y, double rx, double ry, double col_k, 
   }
   if (rx > 0) {
     const int last = static_cast<int>(std::min(rx, std::floor(col_k) + 1));
-    for (int i = 0; i <= last; ++i) {
+    gespiegelt<kClip>(X, g_rund.x1, g_rund.x2, last, [&](int i) {
       double u = i / rx;
       quad(i, rnd(ry * std::sqrt(std::max(0.0, 1 - u * u))));
-    }
+    });
   }
   if (ry > 0) {
     const int last = static_cast<int>(std::min(ry, std::floor(row_k) + 1));
-    for (int j = 0; j <= last; ++j) {
+    gespiegelt<kClip>(Y, g_rund.y1, g_rund.y2, last, [&](int j) {
       double v = j / ry;
       quad(rnd(rx * std::sqrt(std::max(0.0, 1 - v * v))), j);
-    }
+    });
   }
 }
 
@@ -208,7 +238,7 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return;
   rx = std::fabs(rx);
   ry = std::fabs(ry);
-  const ansicht::Bereich c = g_clip;
+  const ansicht::Bereich c = g_rund;
   if (c.x1 > c.x2 || c.y1 > c.y2) return;
   if (cx + rx < c.x1 - 1 || cx - rx > c.x2 + 1 || cy + ry < c.y1 - 1 || cy - ry > c.y2 + 1) return;
   // An area lying wholly inside the ellipse sees nothing of it.
@@ -406,12 +436,23 @@ void griff(Kasten k, int x, int y) {
   }
 }
 
+// The pixels of a figure's handles (those not far off the view).
+void griff_pixel(const Figur& f, std::vector<Pixel>& out) {
+  std::vector<geometrie::P> punkte;
+  geometrie::griffe(f, punkte);
+  for (const geometrie::P& p : punkte) {
+    const double x = px_x(p.x), y = px_y(p.y);
+    if (x > -1e4 && x < 1e4 && y > -1e4 && y < 1e4)
+      out.push_back({static_cast<int16_t>(rnd(x + 1e4) - 10000), static_cast<int16_t>(rnd(y + 1e4) - 10000)});
+  }
+}
+
 // The chosen records over the others, and their handles while few are
 // chosen.
 void gewaehlte_zeichnen(Kasten k) {
   const ToLayer out{kGewaehlt};
   const bool griffe = auswahl::anzahl() <= kGriffeHoechstens;
-  std::vector<geometrie::P> punkte;
+  std::vector<Pixel> punkte;
   for (uint32_t i : auswahl::liste()) {
     if (!zeichnung::da(i)) continue;
     const Figur f = zeichnung::figur(i);
@@ -420,11 +461,8 @@ void gewaehlte_zeichnen(Kasten k) {
     figure(out, f);
     if (!griffe) continue;
     punkte.clear();
-    geometrie::griffe(f, punkte);
-    for (const geometrie::P& p : punkte) {
-      const double x = px_x(p.x), y = px_y(p.y);
-      if (x > -1e6 && x < 1e6 && y > -1e6 && y < 1e6) griff(k, rnd(x + 1e6) - 1000000, rnd(y + 1e6) - 1000000);
-    }
+    griff_pixel(f, punkte);
+    for (const Pixel& p : punkte) griff(k, p.x, p.y);
   }
 }
 
@@ -455,17 +493,63 @@ void neu_zeichnen(Kasten k) {
   // A record drawn whole changes no pixel outside the box: every figure
   // there is drawn already.
   const ToLayer out{kStrich};
-  const size_t n = zeichnung::anzahl();
   const bool waehlt = auswahl::anzahl() > 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (!zeichnung::da(i) || (waehlt && auswahl::gewaehlt(i))) continue;
+  auto zeichne = [&](size_t i) {
+    if (!zeichnung::da(i) || (waehlt && auswahl::gewaehlt(i))) return;
     const Figur f = zeichnung::figur(i);
     Kasten b = kasten(f);
-    if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) continue;
+    if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) return;
     figure(out, f);
+  };
+  g_rund = {std::max(g_clip.x1, k.x1), std::max(g_clip.y1, k.y1), std::min(g_clip.x2, k.x2), std::min(g_clip.y2, k.y2)};
+  // A box of a small part of the area takes its records from the search
+  // grid; a larger one looks at every record, which costs no more.
+  const double px_mm2 = flaeche::view.scale * flaeche::view.scale;
+  const double box_mm2 = static_cast<double>(k.x2 - k.x1 + 1) * (k.y2 - k.y1 + 1) / px_mm2;
+  if (box_mm2 * 2 < flaeche::width_mm * flaeche::height_mm) {
+    // Pixels to millimetres, with the room kasten adds around a figure.
+    const double rand = 2 + kGriff;
+    static std::vector<uint32_t> nrs;
+    suchnetz::im_kasten(ansicht::mm_x(flaeche::view, k.x1 - rand), ansicht::mm_y(flaeche::view, k.y1 - rand),
+                        ansicht::mm_x(flaeche::view, k.x2 + rand), ansicht::mm_y(flaeche::view, k.y2 + rand), nrs);
+    for (uint32_t i : nrs) zeichne(i);
+  } else {
+    const size_t n = zeichnung::anzahl();
+    for (size_t i = 0; i < n; ++i) zeichne(i);
   }
   if (waehlt) gewaehlte_zeichnen(k);
+  g_rund = g_clip;
   mend_screen(k);
+}
+
+void markieren(size_t nr, bool an) {
+  layer_fit();
+  if (!zeichnung::da(nr)) return;
+  const Figur f = zeichnung::figur(nr);
+  const Kasten k = schnitt(kasten(f), flaeche_kasten());
+  if (!k.leer()) {
+    figure(ToScreen{static_cast<uint8_t>(an ? kGewaehlt : kStrich)}, f);
+    // Chosen figures across it keep their colour where they cross it.
+    if (!an && auswahl::anzahl() > 0) {
+      for (uint32_t i : auswahl::liste()) {
+        const Figur g = zeichnung::figur(i);
+        if (zeichnung::da(i) && !schnitt(kasten(g), k).leer()) figure(ToScreen{kGewaehlt}, g);
+      }
+    }
+  }
+  if (auswahl::anzahl() + (an ? 0 : 1) > kGriffeHoechstens) return;  // no handles shown, none shown before
+  std::vector<Pixel> punkte;
+  griff_pixel(f, punkte);
+  for (const Pixel& p : punkte) {
+    const Kasten g{p.x - kGriff, p.y - kGriff, p.x + kGriff, p.y + kGriff};
+    if (!an) {
+      neu_zeichnen(g);
+      continue;
+    }
+    griff(g, p.x, p.y);
+    const Kasten m = schnitt(g, flaeche_kasten());
+    if (!m.leer()) mend_screen(m);
+  }
 }
 
 void gitter(bool on) {

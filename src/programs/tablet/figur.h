@@ -49,6 +49,11 @@ void zeichnen(const zeichnung::Figur& f);
 // touch it, the chosen ones over the others in their colour with their
 // handles.
 void neu_zeichnen(Kasten k);
+// A record chosen (an) or no longer chosen: drawn in its colour now, its
+// handles shown or taken away, the rest of the screen as it is. The
+// selection (auswahl) must say so already; the handles are those of a
+// selection of at most kGriffeHoechstens figures, before and after.
+void markieren(size_t nr, bool an);
 // Shows (on) or removes the grid dots: a dot goes only where the area shows
 // and goes again only where it stands.
 void gitter(bool on);

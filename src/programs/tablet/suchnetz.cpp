@@ -28,12 +28,32 @@ struct Netz {
   std::vector<Ebene> ebenen;
   std::vector<uint32_t> start;  // each cell's first record in ids; one more at the end
   std::vector<uint32_t> ids;
+  // Each record's outline beside its number, in steps of 1/65535 of twice
+  // the area's side from half a side before it, rounded outwards: most
+  // records a search looks at are passed over here, without a look at the
+  // record itself.
+  struct Q {
+    uint16_t x1, y1, x2, y2;
+  };
+  std::vector<Q> boxes;
   // Records looked at one by one, and which they are.
   std::vector<uint32_t> extra;
   std::vector<bool> im_extra;
 } g;
 
 constexpr uint32_t kExtra = UINT32_MAX;
+
+uint16_t q_unten(double v, double seite) {
+  const double q = std::floor((v / seite + 0.5) / 2 * 65535);
+  return static_cast<uint16_t>(std::clamp(q, 0.0, 65535.0));
+}
+uint16_t q_oben(double v, double seite) {
+  const double q = std::ceil((v / seite + 0.5) / 2 * 65535);
+  return static_cast<uint16_t>(std::clamp(q, 0.0, 65535.0));
+}
+Netz::Q quantisiert(double x1, double y1, double x2, double y2) {
+  return {q_unten(x1, g.w), q_unten(y1, g.h), q_oben(x2, g.w), q_oben(y2, g.h)};
+}
 
 void ebenen_anlegen() {
   g.ebenen.clear();
@@ -92,9 +112,16 @@ void bauen() {
   }
   for (size_t c = 0; c < zellen; ++c) g.start[c + 1] += g.start[c];
   g.ids.assign(g.start[zellen], 0);
+  g.boxes.assign(g.start[zellen], Netz::Q{});
   std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-  for (size_t i = 0; i < n; ++i)
-    if (wo[i] != kExtra) g.ids[fill[wo[i]]++] = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < n; ++i) {
+    if (wo[i] == kExtra) continue;
+    geometrie::Umriss u;
+    geometrie::umriss(zeichnung::figur(i), &u);
+    const uint32_t k = fill[wo[i]]++;
+    g.ids[k] = static_cast<uint32_t>(i);
+    g.boxes[k] = quantisiert(u.x1, u.y1, u.x2, u.y2);
+  }
   for (Ebene& e : g.ebenen) e.anzahl = g.start[e.erste + static_cast<size_t>(e.nx) * e.ny] - g.start[e.erste];
   g.gebaut = true;
   g.ladung = zeichnung::ladung();
@@ -120,41 +147,44 @@ void aktuell() {
 // A cell's number clamped to 0 .. n - 1.
 int innen(double v, int n) { return static_cast<int>(std::clamp(v, 0.0, n - 1.0)); }
 
-bool nah(uint32_t nr, double x, double y, double t) {
+bool trifft(uint32_t nr, double x1, double y1, double x2, double y2) {
   if (!zeichnung::da(nr)) return false;
   geometrie::Umriss u;
   if (!geometrie::umriss(zeichnung::figur(nr), &u)) return false;
-  return x >= u.x1 - t && x <= u.x2 + t && y >= u.y1 - t && y <= u.y2 + t;
+  return u.x2 >= x1 && u.x1 <= x2 && u.y2 >= y1 && u.y1 <= y2;
 }
 
 }  // namespace
 
-void nahe(double x, double y, double t, std::vector<uint32_t>& out) {
+void im_kasten(double x1, double y1, double x2, double y2, std::vector<uint32_t>& out) {
   out.clear();
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(t)) return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) || x1 > x2 || y1 > y2)
+    return;
   aktuell();
+  const Netz::Q q = quantisiert(x1, y1, x2, y2);
   for (const Ebene& e : g.ebenen) {
     if (e.anzahl == 0) continue;
     // A record of cell i reaches from i s - s/2 to (i + 1) s + s/2.
     const double s = e.s, halb = s / 2;
-    const int i0 = innen(std::ceil((x - t - halb) / s - 1), e.nx);
-    const int i1 = innen(std::floor((x + t + halb) / s), e.nx);
-    const int j0 = innen(std::ceil((y - t - halb) / s - 1), e.ny);
-    const int j1 = innen(std::floor((y + t + halb) / s), e.ny);
-    if (i0 > i1 || j0 > j1 || std::floor((x + t + halb) / s) < 0 || std::floor((y + t + halb) / s) < 0 ||
-        std::ceil((x - t - halb) / s - 1) >= e.nx || std::ceil((y - t - halb) / s - 1) >= e.ny)
-      continue;
+    const double a = std::ceil((x1 - halb) / s - 1), b = std::floor((x2 + halb) / s);
+    const double c = std::ceil((y1 - halb) / s - 1), d = std::floor((y2 + halb) / s);
+    if (b < 0 || d < 0 || a >= e.nx || c >= e.ny) continue;
+    const int i0 = innen(a, e.nx), i1 = innen(b, e.nx), j0 = innen(c, e.ny), j1 = innen(d, e.ny);
     for (int j = j0; j <= j1; ++j) {
       const size_t reihe = e.erste + static_cast<size_t>(j) * e.nx;
       for (uint32_t k = g.start[reihe + i0]; k < g.start[reihe + i1 + 1]; ++k) {
+        const Netz::Q& b = g.boxes[k];
+        if (b.x2 < q.x1 || b.x1 > q.x2 || b.y2 < q.y1 || b.y1 > q.y2) continue;
         const uint32_t nr = g.ids[k];
-        if (!g.im_extra[nr] && nah(nr, x, y, t)) out.push_back(nr);
+        if (!g.im_extra[nr] && trifft(nr, x1, y1, x2, y2)) out.push_back(nr);
       }
     }
   }
   for (uint32_t nr : g.extra)
-    if (nah(nr, x, y, t)) out.push_back(nr);
+    if (trifft(nr, x1, y1, x2, y2)) out.push_back(nr);
 }
+
+void nahe(double x, double y, double t, std::vector<uint32_t>& out) { im_kasten(x - t, y - t, x + t, y + t, out); }
 
 void reset() { g = Netz{}; }
 

@@ -8,8 +8,9 @@
 // area, are kept in a list of their own and looked at one by one; when that
 // list grows long the grid is built anew, at the next search.
 //
-// Memory: one number a record, and the cells of the levels (a few hundred
-// kilobytes, whatever the drawing's size).
+// Memory: 12 bytes a record (its number and its outline, coarsely), and the
+// cells of the levels (a few hundred kilobytes, whatever the drawing's
+// size).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ namespace suchnetz {
 // the point (x, y) (the drawing file's millimetres), each once, in no
 // particular order.
 void nahe(double x, double y, double t, std::vector<uint32_t>& out);
+// The records whose outline meets the box from (x1, y1) to (x2, y2).
+void im_kasten(double x1, double y1, double x2, double y2, std::vector<uint32_t>& out);
 
 // The grid is built for the area of flaeche (its millimetres); after a
 // change of the area, and for tests.

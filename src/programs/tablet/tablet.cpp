@@ -1318,7 +1318,7 @@ void kopieren() {
 // point, chosen in the select mode.
 void einfuegen() {
   band_weg();
-  if (e.art != Einpassen::kNein) {
+  if (e.art != Einpassen::kNein || !bearbeiten::kopiert()) {
     con::bell();
     return;
   }

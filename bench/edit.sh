@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Benchmark of editing in the tracing program on a drawing of 100,000
+# records: a click in the select mode that chooses a figure (budget one
+# frame, 16 ms, the first click with the search grid built included) and one
+# search of the object snap per pointer move (budget 2 ms), at 1x and at 8x.
+# Not part of the test run.
+#
+#   bench/edit.sh [BUILDDIR] [--records N] [--clicks N]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$here/build"
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
+  build="$1"
+  shift
+fi
+bench="$build/tests/programs/editbench"
+if [ ! -x "$bench" ]; then
+  echo "$bench is missing: build the suite first (scripts/build.sh)." >&2
+  exit 1
+fi
+status=0
+for zoom in 0 6; do
+  "$bench" --zoom "$zoom" "$@" || { echo "(a budget missed)"; status=1; }
+done
+exit $status

@@ -1,0 +1,139 @@
+// The tracing program's editing measured in this process, on the headless
+// screen, with the program's own modules, on a drawing of many records: a
+// click in the select mode (the nearest figure found, the one chosen
+// before given back its colour, the new one drawn in the colour of the
+// chosen with its handles), the first such click (which builds the search
+// grid), and one search of the object snap as each pointer move makes it.
+// bench/edit.sh runs it.
+//
+//   editbench [--records N] [--clicks N] [--zoom STEPS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/graph/graph.h"
+#include "platform/video/video.h"
+#include "programs/tablet/auswahl.h"
+#include "programs/tablet/bearbeiten.h"
+#include "programs/tablet/fang.h"
+#include "programs/tablet/figur.h"
+#include "programs/tablet/flaeche.h"
+#include "programs/tablet/suchnetz.h"
+#include "programs/tablet/zeichnung.h"
+#include "ui/screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// n records as a traced plan (as bench/tablet.py makes them): mostly lines,
+// many going on from the line before, the rest rectangles, circles and arcs
+// up to 30 mm.
+std::string plan(int n) {
+  std::mt19937 rnd(1);
+  std::uniform_real_distribution<double> ux(0, 240), uy(0, 160), d(-30, 30), r(1, 30), a(0, 359), s(10, 300), k(0, 1);
+  std::string out;
+  char buf[200];
+  double lx = -1, ly = -1;
+  for (int i = 0; i < n; ++i) {
+    const double kind = k(rnd);
+    if (kind < 0.7) {
+      double x = lx >= 0 && k(rnd) < 0.5 ? lx : ux(rnd), y = lx >= 0 && k(rnd) < 0.5 ? ly : uy(rnd);
+      double x2 = std::clamp(x + d(rnd), 0.0, 240.0), y2 = std::clamp(y + d(rnd), 0.0, 160.0);
+      std::snprintf(buf, sizeof buf, "L\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n", x, y, x2, y2);
+      lx = x2, ly = y2;
+    } else if (kind < 0.8) {
+      double x = ux(rnd), y = uy(rnd);
+      std::snprintf(buf, sizeof buf, "R\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n", x, y, x + d(rnd), y + d(rnd));
+      lx = -1;
+    } else if (kind < 0.9) {
+      std::snprintf(buf, sizeof buf, "K\r\n%.2f\r\n%.2f\r\n%.2f\r\n0\r\n0\r\n", ux(rnd), uy(rnd), r(rnd));
+      lx = -1;
+    } else {
+      const double x = ux(rnd), y = uy(rnd), a1 = a(rnd);
+      std::snprintf(buf, sizeof buf, "B\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n0\r\n0\r\n", x, y,
+                    a1, a1 + s(rnd), r(rnd), x, y);
+      lx = -1;
+    }
+    out += buf;
+  }
+  return out;
+}
+
+struct Stat {
+  double median, p95, worst;
+};
+Stat stat(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return {t[t.size() / 2], t[t.size() * 95 / 100], t.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int records = 100000, clicks = 500, zoom = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--records")) records = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--clicks")) clicks = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--zoom")) zoom = std::atoi(argv[i + 1]);
+  }
+  setenv("ZEVANORT_VIDEO", "headless", 1);
+  setenv("ZEVANORT_DRIVES", "C=/", 1);
+  unsetenv("ZEVANORT_SCRIPT");
+  screen::screen_start();
+  flaeche::set_area(screen::max_x + 1, screen::max_y - 2 * screen::row_height + 1, 240, 160);
+  zeichnung::laden_text(plan(records));
+  if (zoom > 0) ansicht::zoomen(flaeche::view, zoom, flaeche::area_w / 2.0, flaeche::area_h / 2.0);
+  figur::neu_zeichnen(figur::ansicht_kasten());
+
+  std::mt19937 rnd(2);
+  std::uniform_int_distribution<int> px(0, flaeche::area_w - 1), py(12, flaeche::area_h - 12);
+  auto punkt = [](int x, int y) { return flaeche::Punkt{flaeche::x_mm(x), flaeche::y_mm(y)}; };
+  auto klick = [&](int x, int y) {
+    const auto t0 = Clock::now();
+    bearbeiten::druecken(x, y, punkt(x, y), false, false);
+    bearbeiten::loslassen();
+    return ms(Clock::now() - t0);
+  };
+
+  suchnetz::reset();  // the first click builds it
+  const double first = klick(px(rnd), py(rnd));
+  std::vector<double> times;
+  int hits = 0;
+  for (int i = 0; i < clicks; ++i) {
+    times.push_back(klick(px(rnd), py(rnd)));
+    hits += auswahl::anzahl() > 0;
+  }
+  const Stat c = stat(times);
+
+  times.clear();
+  int found = 0;
+  const double reach = bearbeiten::kReichweite / flaeche::view.scale;
+  for (int i = 0; i < clicks; ++i) {
+    const int x = px(rnd), y = py(rnd);
+    const auto t0 = Clock::now();
+    const fang::Treffer t = fang::suchen({ansicht::mm_x(flaeche::view, x), ansicht::mm_y(flaeche::view, y)}, reach,
+                                         bearbeiten::ausgelassen);
+    times.push_back(ms(Clock::now() - t0));
+    found += t.gefunden;
+  }
+  const Stat f = stat(times);
+
+  std::printf("%d records, zoom %.1fx, %d clicks and %d pointer moves at random pixels\n", records,
+              ansicht::zoom(flaeche::view), clicks, clicks);
+  std::printf("first click (builds the search grid): %.2f ms (budget 16 ms)\n", first);
+  std::printf(
+      "a click that chooses: median %.2f ms, 95%% %.2f ms, worst %.2f ms (budget 16 ms); %d of %d hit a figure\n",
+      c.median, c.p95, c.worst, hits, clicks);
+  std::printf("object snap search: median %.3f ms, 95%% %.3f ms, worst %.3f ms (budget 2 ms); %d of %d found a point\n",
+              f.median, f.p95, f.worst, found, clicks);
+  graph::close_graph();
+  return first < 16 && c.worst < 16 && f.worst < 2 ? 0 : 1;
+}
