@@ -19,8 +19,9 @@ test_pkgs=(libgtest-dev libgmock-dev hp2xx python3-ezdxf python3-pil ghostscript
 sanitize_pkgs=(clang-14 libclang-rt-14-dev llvm-14)
 # scripts/format.sh and scripts/tidy.sh.
 check_pkgs=(clang-format-14 clang-tidy-14)
-# fig2dev draws its raster formats through Ghostscript and netpbm.
-bench_pkgs=(fig2dev time ghostscript netpbm python3 python3-pil xvfb xdotool)
+# fig2dev draws its raster formats through Ghostscript and netpbm; valgrind
+# counts instructions for bench/converters.sh --instructions.
+bench_pkgs=(fig2dev time ghostscript netpbm python3 python3-pil xvfb xdotool valgrind)
 # The package build and its check.
 deb_pkgs=(debhelper dpkg-dev lintian git)
 want=("${build_pkgs[@]}")

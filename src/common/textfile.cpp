@@ -75,6 +75,14 @@ int text_reset(TextFile& f, std::string_view name) {
   return 0;
 }
 
+void text_reset_handle(TextFile& f, dos::Handle h, std::string_view name) {
+  if (f.is_open) text_close(f);
+  f = TextFile{};
+  f.name = std::string(name);
+  f.handle = h;
+  f.is_open = true;
+}
+
 void text_reset_bytes(TextFile& f, std::string bytes, std::string_view name) {
   if (f.is_open) text_close(f);
   f = TextFile{};

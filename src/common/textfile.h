@@ -39,6 +39,9 @@ int text_rewrite(TextFile& f, std::string_view name);
 // Opens bytes already read (standard input, read to its end) as a file for
 // reading; the name is for reports.
 void text_reset_bytes(TextFile& f, std::string bytes, std::string_view name);
+// Reads a file already open for reading through its handle, from where it
+// stands; the close closes the handle.
+void text_reset_handle(TextFile& f, dos::Handle h, std::string_view name);
 
 // True at the end of the file or at a Ctrl-Z.
 bool text_eof(TextFile& f);

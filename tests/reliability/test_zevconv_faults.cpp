@@ -301,4 +301,18 @@ TEST_F(ZevconvFaults, ThreeDrawingsOnA300000ByteDisk) {
   }
 }
 
+// Many drawings under a small limit of open descriptors (128): the run holds
+// nothing for the outputs it has put in place, so every one is written.
+TEST_F(ZevconvFaults, ManyDrawingsUnderASmallDescriptorLimit) {
+  std::vector<std::string> args = {"/usr/bin/prlimit", "--nofile=128", zevconv(), "-j", "2", "-q", "-t", "table.inf"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "d" + std::to_string(i) + ".zev";
+    dir.write(name, lines(2));
+    args.push_back(name);
+  }
+  auto r = zevtest::run(args, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(files_in(dir.path()).size(), 1u + 300 * 6);
+}
+
 }  // namespace

@@ -63,8 +63,8 @@ int change_dir(std::string_view path) {
   if (p.has_last) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
     if (int e = host::walk(mounts::root(p.drive), p.folder, {p.entry.name}, &f.held)) return e;
-    f.dir.push_back(p.entry.name);
-    f.dir_dos.push_back(p.entry_dos);
+    f.dir = f.dir.plus(p.entry.name);
+    f.dir_dos = f.dir_dos.plus(p.entry_dos);
   }
   return mounts::set_current_dir(f);
 }

@@ -21,16 +21,39 @@
 
 namespace dos::host {
 
+// The names of a folder's place below its drive's folder, outermost first,
+// shared between copies: one name more or one less copies nothing, so that
+// a folder a thousand levels deep costs no more to reach from its parent
+// than one at the top.
+class Chain {
+ public:
+  Chain() = default;
+  explicit Chain(const std::vector<std::string>& names);
+  Chain plus(std::string name) const;
+  Chain up() const;  // without the last name (nothing stays nothing)
+  bool empty() const { return last_ == nullptr; }
+  size_t size() const { return last_ ? last_->size : 0; }
+  std::vector<std::string> names() const;
+
+ private:
+  struct Node {
+    std::string name;
+    std::shared_ptr<const Node> up;
+    size_t size;
+  };
+  std::shared_ptr<const Node> last_;
+};
+
 // A folder held open (O_PATH), with the host names that lead to it from its
 // drive's folder, every link resolved (its real place below the drive).
 // Copies share the descriptor, which closes with the last of them.
 class Dir {
  public:
   Dir() = default;
-  Dir(int fd, std::vector<std::string> real);  // takes the descriptor over
+  Dir(int fd, Chain real);  // takes the descriptor over
   bool ok() const { return fd_ != nullptr; }
   int fd() const { return fd_ ? fd_->fd : -1; }
-  const std::vector<std::string>& real() const { return real_; }
+  const Chain& real() const { return real_; }
 
  private:
   struct Fd {
@@ -38,7 +61,7 @@ class Dir {
     ~Fd();
   };
   std::shared_ptr<const Fd> fd_;
-  std::vector<std::string> real_;
+  Chain real_;
 };
 
 // A drive's folder: its host path (resolved, "/" or without a closing '/')
@@ -55,7 +78,8 @@ bool open_root(const std::string& path, Root* root);
 // target (relative to the link's folder, or an absolute host path), ".." to
 // the folder above. A name that is missing or no folder, a link that leads
 // out of the root's folder or nowhere, a ".." above the root, or more than
-// 40 links answer 3; a folder the host will not search 5.
+// 40 links answer 3; a folder the host will not search 5; too many open
+// files 4.
 int walk(const Root& root, const Dir& from, const std::vector<std::string>& names, Dir* out);
 
 // One name of a host folder ("." and ".." are never listed).
@@ -112,7 +136,7 @@ std::string getcwd();
 bool cwd_stamp(Stamp* stamp);
 // Holds the working directory as it is, with the real names that lead to it
 // below its drive's folder.
-Dir hold_cwd(std::vector<std::string> real);
+Dir hold_cwd(Chain real);
 // Moves the working directory into a held folder; a DOS error code (3 gone,
 // 5 refused).
 int chdir(const Dir& dir);

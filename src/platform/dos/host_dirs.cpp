@@ -27,8 +27,30 @@ namespace dos::host {
 
 Dir::Fd::~Fd() { ::close(fd); }
 
-Dir::Dir(int fd, std::vector<std::string> real)
-    : fd_(fd >= 0 ? std::shared_ptr<const Fd>(new Fd{fd}) : nullptr), real_(std::move(real)) {}
+Dir::Dir(int fd, Chain real) : fd_(fd >= 0 ? std::shared_ptr<const Fd>(new Fd{fd}) : nullptr), real_(std::move(real)) {}
+
+Chain::Chain(const std::vector<std::string>& names) {
+  for (const std::string& n : names) *this = plus(n);
+}
+
+Chain Chain::plus(std::string name) const {
+  Chain c;
+  c.last_ = std::make_shared<const Node>(Node{std::move(name), last_, size() + 1});
+  return c;
+}
+
+Chain Chain::up() const {
+  Chain c;
+  if (last_) c.last_ = last_->up;
+  return c;
+}
+
+std::vector<std::string> Chain::names() const {
+  std::vector<std::string> out(size());
+  size_t i = out.size();
+  for (const Node* n = last_.get(); n; n = n->up.get()) out[--i] = n->name;
+  return out;
+}
 
 namespace {
 
@@ -148,18 +170,19 @@ int walk(const Root& root, const Dir& from, const std::vector<std::string>& name
     int fd = -1;
     int err = open_beneath(from.fd(), joined(names), &fd);
     if (err == 0) {
-      std::vector<std::string> real = from.real();
-      real.insert(real.end(), names.begin(), names.end());
+      Chain real = from.real();
+      for (const std::string& n : names) real = real.plus(n);
       *out = Dir(fd, std::move(real));
       return kOk;
     }
     if (err == ENOSYS || err == EINVAL || err == E2BIG || err == EPERM) g_no_openat2 = true;
     else if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG) return kPathNotFound;
-    else if (err == EACCES) return kAccessDenied;
+    else if (err == EACCES || err == EMFILE || err == ENFILE || err == ENOMEM) return errno_to_dos(err, kPathNotFound);
     // ELOOP (a link on the way), EXDEV, EAGAIN (the tree changed): a name
     // at a time.
   }
-  std::vector<std::string> todo, real = from.real();
+  std::vector<std::string> todo;
+  Chain real = from.real();
   push_reversed(names, &todo);
   const Dir* base = &from;  // the folder reached while none is held here
   int cur = from.fd();
@@ -172,7 +195,7 @@ int walk(const Root& root, const Dir& from, const std::vector<std::string>& name
     release();
     base = &root.dir;
     cur = root.dir.fd();
-    real.clear();
+    real = Chain();
   };
   int links = 0;
   while (!todo.empty()) {
@@ -186,7 +209,7 @@ int walk(const Root& root, const Dir& from, const std::vector<std::string>& name
       }
       // The folder above, found again from the drive's folder by its real
       // names: a held folder that somebody moved out has no way back in.
-      std::vector<std::string> up(real.begin(), real.end() - 1);
+      const std::vector<std::string> up = real.up().names();
       restart();
       push_reversed(up, &todo);
       continue;
@@ -197,13 +220,13 @@ int walk(const Root& root, const Dir& from, const std::vector<std::string>& name
       int e = errno;
       if (fd >= 0) ::close(fd);
       release();
-      return e == EACCES ? kAccessDenied : kPathNotFound;
+      return e == EACCES || e == EMFILE || e == ENFILE || e == ENOMEM ? errno_to_dos(e, kPathNotFound) : kPathNotFound;
     }
     if (S_ISDIR(st.st_mode)) {
       release();
       cur = fd;
       own = true;
-      real.push_back(c);
+      real = real.plus(c);
       continue;
     }
     bool from_root = false;
@@ -303,9 +326,7 @@ bool dir_stamp(const Dir& dir, Stamp* stamp) {
   return true;
 }
 
-Dir hold_cwd(std::vector<std::string> real) {
-  return Dir(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC), std::move(real));
-}
+Dir hold_cwd(Chain real) { return Dir(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC), std::move(real)); }
 
 int chdir(const Dir& dir) {
   if (!dir.ok()) return kPathNotFound;

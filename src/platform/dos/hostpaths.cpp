@@ -8,6 +8,7 @@
 
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/handles.h"
 #include "platform/dos/host.h"
 #include "platform/dos/mounts.h"
 #include "platform/dos/names.h"
@@ -86,6 +87,22 @@ int host_names_exist(std::string_view dir, const std::vector<std::string>& host_
     host::Entry e;
     (*found)[i] = mounts::host_entry(f.drive, f.held, host_names[i], &e);
   }
+  return kOk;
+}
+
+int open_host(std::string_view dir, std::string_view host_name, OpenMode mode, Handle* h) {
+  mounts::Folder f;
+  if (int e = mounts::resolve_folder(dir, &f)) return e;
+  host::Entry e;
+  host::Place at;
+  const std::string name(host_name);
+  if (name.empty() || name.find('/') != std::string::npos) return kFileNotFound;
+  if (!mounts::host_entry(f.drive, f.held, name, &e, nullptr, &at) || !e.seen) return kFileNotFound;
+  if (!e.is_file) return kAccessDenied;
+  if (e.read_only && mode != OpenMode::Read) return kAccessDenied;
+  int fd;
+  if (int err = host::open_file(at, static_cast<int>(mode), &fd)) return err;
+  *h = handles::adopt(fd, f.drive);
   return kOk;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos.h"
+
 namespace dos {
 
 // What a host path names.
@@ -32,5 +34,10 @@ int program_folder(std::string* dos_path);
 // FOO.HGL is not the output of foo.zev. Answers the error of resolving the
 // folder (3 when it is none).
 int host_names_exist(std::string_view dir, const std::vector<std::string>& host_names, std::vector<bool>* found);
+
+// INT 21h 3Dh for a file named by its host name (UTF-8) in the folder `dir`
+// (a DOS path), as the host finds it: one look at that name, however many
+// others the folder holds or gets meanwhile. The answers of dos::open.
+int open_host(std::string_view dir, std::string_view host_name, OpenMode mode, Handle* h);
 
 }  // namespace dos

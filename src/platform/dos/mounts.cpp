@@ -171,12 +171,12 @@ std::string dos_name_in(const Names* f, const std::string& host_name) {
 
 // The DOS names of the folders that host names lead through from a drive's
 // folder; a part not there (any more) keeps the DOS name its name alone has.
-std::vector<std::string> dos_names_below(int n, const std::vector<std::string>& comps) {
+host::Chain dos_names_below(int n, const std::vector<std::string>& comps) {
   const host::Root& r = root(n);
   host::Dir here = r.dir;
-  std::vector<std::string> out;
+  host::Chain out;
   for (const std::string& c : comps) {
-    out.push_back(dos_name_in(here.ok() ? folder(here) : nullptr, c));
+    out = out.plus(dos_name_in(here.ok() ? folder(here) : nullptr, c));
     host::Dir next;
     if (here.ok() && host::walk(r, here, {c}, &next) != kOk) next = host::Dir();
     here = next;
@@ -192,18 +192,17 @@ void adopt_host_cwd() {
   int n = cwd.empty() ? -1 : drive_of(cwd, &rel);
   // The host's folder itself, which lay in the drive when the host named it:
   // held as it is, however its names change meanwhile.
-  host::Dir held = n >= 0 ? host::hold_cwd(rel) : host::Dir();
+  host::Dir held = n >= 0 ? host::hold_cwd(host::Chain(rel)) : host::Dir();
   if (held.ok() && root(n).dir.ok()) {
     Drive& d = g.d[n];
     g.cur = n;
-    d.cur = rel;
+    d.cur = host::Chain(rel);
     d.cur_dos = dos_names_below(n, rel);
     d.cwd = held;
   }
   Drive& d = g.d[g.cur];
   if (!d.cwd.ok() || host::chdir(d.cwd) != kOk) {
-    d.cur.clear();
-    d.cur_dos.clear();
+    d.cur = d.cur_dos = host::Chain();
     d.cwd = root(g.cur).dir;
     (void)host::chdir(d.cwd);
   }
@@ -251,8 +250,7 @@ void sync() {
 const host::Dir& cwd_of(int n) {
   Drive& d = g.d[n];
   if (!d.cwd.ok()) {
-    d.cur.clear();
-    d.cur_dos.clear();
+    d.cur = d.cur_dos = host::Chain();
     d.cwd = root(n).dir;
   }
   return d.cwd;
@@ -291,7 +289,7 @@ std::string current_dir_dos(int n) {
   sync();
   (void)cwd_of(n);
   std::string r;
-  for (const std::string& c : g.d[n].cur_dos) r += (r.empty() ? "" : "\\") + c;
+  for (const std::string& c : g.d[n].cur_dos.names()) r += (r.empty() ? "" : "\\") + c;
   return r;
 }
 
@@ -314,8 +312,7 @@ bool select(int n) {
   if (n == g.cur) return true;
   Drive& d = g.d[n];
   if (host::chdir(cwd_of(n)) != kOk) {
-    d.cur.clear();
-    d.cur_dos.clear();
+    d.cur = d.cur_dos = host::Chain();
     d.cwd = root(n).dir;
     if (host::chdir(d.cwd) != kOk) return false;
   }
@@ -364,10 +361,11 @@ bool lookup(int n, const host::Dir& dir, std::string_view dos_name, std::string_
   return false;
 }
 
-bool host_entry(int n, const host::Dir& dir, const std::string& host_name, host::Entry* out, std::string* dos_name) {
+bool host_entry(int n, const host::Dir& dir, const std::string& host_name, host::Entry* out, std::string* dos_name,
+                host::Place* at) {
   out->name = host_name;
   if (hidden(n, dir, host_name)) return false;
-  if (!host::stat_entry(root(n), dir, out) || !out->exists) return false;
+  if (!host::stat_entry(root(n), dir, out, at) || !out->exists) return false;
   if (dos_name) *dos_name = dos_name_in(folder(dir), host_name);
   return true;
 }
@@ -392,7 +390,7 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
   out->drive = d;
   const host::Root& r = root(d);
   if (!r.dir.ok()) return kPathNotFound;
-  std::vector<std::string> comps, comps_dos;
+  host::Chain comps, comps_dos;
   host::Dir here = r.dir;
   if (p.empty() || (p[0] != '\\' && p[0] != '/')) {
     here = cwd_of(d);
@@ -406,13 +404,13 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (comps.empty()) return kPathNotFound;  // above a root
-      comps.pop_back();
-      comps_dos.pop_back();
+      comps = comps.up();
+      comps_dos = comps_dos.up();
       went_up = true;
       continue;
     }
     if (went_up) {
-      if (host::walk(r, r.dir, comps, &here) != kOk) return kPathNotFound;
+      if (host::walk(r, r.dir, comps.names(), &here) != kOk) return kPathNotFound;
       went_up = false;
     }
     if (i + 1 == parts.size()) {
@@ -428,10 +426,10 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
     host::Dir next;
     if (host::walk(r, here, {e.name}, &next) != kOk) return kPathNotFound;
     here = next;
-    comps.push_back(e.name);
-    comps_dos.push_back(dos);
+    comps = comps.plus(e.name);
+    comps_dos = comps_dos.plus(dos);
   }
-  if (went_up && host::walk(r, r.dir, comps, &here) != kOk) return kPathNotFound;
+  if (went_up && host::walk(r, r.dir, comps.names(), &here) != kOk) return kPathNotFound;
   out->dir = comps;
   out->dir_dos = comps_dos;
   out->folder = here;
@@ -454,8 +452,8 @@ int resolve_folder(std::string_view dos_path, Folder* out) {
   if (p.has_last) {
     if (!p.found || !p.entry.is_dir) return kPathNotFound;
     if (int e = host::walk(root(p.drive), p.folder, {p.entry.name}, &out->held)) return e;
-    out->dir.push_back(p.entry.name);
-    out->dir_dos.push_back(p.entry_dos);
+    out->dir = out->dir.plus(p.entry.name);
+    out->dir_dos = out->dir_dos.plus(p.entry_dos);
   }
   return kOk;
 }
@@ -465,16 +463,15 @@ bool to_dos(const std::string& host_abs, std::string* dos_path) {
   std::vector<std::string> rel;
   int n = drive_of(host_abs, &rel);
   if (n < 0) return false;
-  const std::vector<std::string> dos = dos_names_below(n, rel);
   std::string r;
-  for (const std::string& c : dos) r += (r.empty() ? "" : "\\") + c;
+  for (const std::string& c : dos_names_below(n, rel).names()) r += (r.empty() ? "" : "\\") + c;
   *dos_path = std::string(1, static_cast<char>('A' + n)) + ":\\" + r;
   return true;
 }
 
 std::string host_path(int n, const host::Dir& dir) {
   std::string p = drive(n).folder;
-  for (const std::string& c : dir.real()) {
+  for (const std::string& c : dir.real().names()) {
     if (p.back() != '/') p += '/';
     p += c;
   }

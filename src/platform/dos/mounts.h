@@ -45,7 +45,7 @@ struct Drive {
   host::Root root;  // the folder, held from the drive's first use
   // The current directory: the host names below the folder that lead to it,
   // their DOS names, and the folder held.
-  std::vector<std::string> cur, cur_dos;
+  host::Chain cur, cur_dos;
   host::Dir cwd;
 };
 
@@ -68,7 +68,7 @@ std::string current_dir_dos(int n);
 // and their DOS names, and the folder held.
 struct Folder {
   int drive = 0;
-  std::vector<std::string> dir, dir_dos;
+  host::Chain dir, dir_dos;
   host::Dir held;
 };
 // Makes a folder the current directory of its drive; for the current drive
@@ -92,7 +92,7 @@ bool lookup(int n, const host::Dir& dir, std::string_view dos_name, std::string_
 // it (a link included, whatever it leads to), and its DOS name: false when
 // the host has no entry of that name.
 bool host_entry(int n, const host::Dir& dir, const std::string& host_name, host::Entry* out,
-                std::string* dos_name = nullptr);
+                std::string* dos_name = nullptr, host::Place* at = nullptr);
 
 // The names of a folder are kept per folder and listed anew when the folder
 // changes. The DOS calls that change a folder say so at once.
@@ -102,16 +102,16 @@ void forget_listings();  // after a child program ran
 // A DOS path resolved on the drives.
 struct Path {
   int drive = 0;
-  std::vector<std::string> dir;      // host names of the folder that holds the last part
-  std::vector<std::string> dir_dos;  // their DOS names
-  host::Dir folder;                  // that folder, held
-  bool has_last = false;             // false when the path names a folder ("C:\", "..")
-  bool last_valid = false;           // the last part is a name DOS accepts
-  std::string last;                  // the last part shortened to 8.3, as spelt
-  bool found = false;                // the last part names an existing entry
-  bool blocked = false;              // not found: an entry not seen holds the name
-  host::Entry entry;                 // the entry found
-  std::string entry_dos;             // its DOS name
+  host::Chain dir;          // host names of the folder that holds the last part
+  host::Chain dir_dos;      // their DOS names
+  host::Dir folder;         // that folder, held
+  bool has_last = false;    // false when the path names a folder ("C:\", "..")
+  bool last_valid = false;  // the last part is a name DOS accepts
+  std::string last;         // the last part shortened to 8.3, as spelt
+  bool found = false;       // the last part names an existing entry
+  bool blocked = false;     // not found: an entry not seen holds the name
+  host::Entry entry;        // the entry found
+  std::string entry_dos;    // its DOS name
   // Where the entry found is (its target, for a link); for a name not found,
   // the folder and the name as spelt, where a new entry goes.
   host::Place at;

@@ -180,6 +180,14 @@ int close_handle(Replacement& r) {
   return e;
 }
 
+// The replacement is over: its folder is let go (a program with thousands
+// of outputs holds no folder for each).
+void over(Replacement& r) {
+  r.begun = false;
+  r.folder = host::Dir();
+  r.held = -1;
+}
+
 // The temporary file goes (a named one only while it is still that file);
 // its bytes go back to an emulated disk.
 void erase_temp(Replacement& r) {
@@ -192,7 +200,7 @@ void erase_temp(Replacement& r) {
     mounts::changed(r.folder);
   }
   if (freed) handles::give_back(r.drive, size);
-  r.begun = false;
+  over(r);
 }
 
 // Copies the bytes of an unnamed temporary file into a named one, for a host
@@ -322,7 +330,7 @@ void replace_commit(const std::vector<Replacement*>& rs, std::vector<int>* error
     handles::give_back(r.drive, d.replaced);
     release_file(r.held);
     mounts::changed(r.folder);
-    r.begun = false;
+    over(r);
   }
 }
 
@@ -356,7 +364,7 @@ int replace_take(Replacement& r, Handle* h) {
   }
   *h = r.handle;
   r.handle = -1;
-  r.begun = false;
+  over(r);
   return kOk;
 }
 

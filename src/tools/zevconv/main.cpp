@@ -106,6 +106,7 @@ struct Input {
   std::string out_name[kFormatCount];  // host names of the outputs
   bool ok = true;
   bool unreadable_told = false;  // a child could not read it, and the user knows
+  Source source;                 // where the children read it
 };
 
 // A key that two names share when they name one entry: the folder (a DOS
@@ -242,9 +243,13 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
   in.out_host_dir = !o.out_dir.empty() ? o.out_dir : dir == "." ? "" : dir;
   output_names(base, in.out_name);
   // A file that is not a drawing is refused, not turned into empty outputs.
-  Source src;
+  Source& src = in.source;
   src.dos_path = in.dos;
   src.bytes = from_stdin ? standard_input : nullptr;
+  if (!from_stdin) {
+    src.folder = in_dir;
+    src.host_name = base;
+  }
   int read_error = 0;
   std::string refusal = not_a_drawing(src, &read_error);
   if (!refusal.empty()) {
@@ -441,7 +446,7 @@ void finish_unit(Work& w, Input& in, int code, const Options& o) {
     if (!in.unreadable_told) {
       in.unreadable_told = true;
       dos::Handle h;
-      int e = dos::open(in.dos, dos::OpenMode::Read, &h);
+      int e = source_open_handle(in.source, &h);
       if (e == 0) dos::close(h);
       error(in.name + T(": nicht lesbar") + (e ? ", " + dos_error_text(e) : std::string()));
     }
@@ -511,8 +516,17 @@ struct Run {
   std::string standard_input;  // what "-" as a drawing gave
   std::string out_dir;         // DOS path of -o (or of standard output's temporary files); "" beside each drawing
   std::vector<Input> inputs;
-  std::vector<Work> work;
-  int jobs = 1;  // children at once
+  // The plan: a drawing and the formats of one child each. A child's work
+  // is made when it starts and goes when it ended, so that the program
+  // stays small however many drawings it has (each child starts as a copy
+  // of it).
+  struct Planned {
+    size_t input = 0;
+    unsigned formats = 0;
+  };
+  std::vector<Planned> plan;
+  std::map<size_t, Work> active;  // by its place in the plan: begun, not yet ended
+  int jobs = 1;                   // children at once
 };
 
 // The checks before any work: the calibration, standard input, the output
@@ -557,22 +571,26 @@ void plan_work(const Options& o, Run& r) {
   r.jobs = o.jobs > 0 ? o.jobs : sys::cpu_count();
   const int groups = good > 0 ? std::max(1, r.jobs / static_cast<int>(good)) : 1;
   for (size_t i = 0; i < r.inputs.size(); ++i) {
-    const Input& in = r.inputs[i];
-    if (!in.ok) continue;
-    for (unsigned bits : share_out(o.formats, groups)) {
-      Work w;
-      w.input = i;
-      w.unit.name = in.name;
-      w.unit.input.dos_path = in.dos;
-      if (in.arg == "-") w.unit.input.bytes = &r.standard_input;
-      w.unit.title = title_of(in);
-      w.unit.calibration = r.cal;
-      w.unit.page = o.page;
-      w.unit.quiet = o.quiet;
-      w.unit.formats = bits;
-      r.work.push_back(std::move(w));
-    }
+    if (!r.inputs[i].ok) continue;
+    for (unsigned bits : share_out(o.formats, groups)) r.plan.push_back({i, bits});
   }
+}
+
+// The work of a child of the plan, as it starts.
+Work& make_work(const Options& o, Run& r, size_t k) {
+  const Run::Planned& p = r.plan[k];
+  const Input& in = r.inputs[p.input];
+  Work& w = r.active[k];
+  w.input = p.input;
+  w.unit.name = in.name;
+  w.unit.input = in.source;
+  if (in.arg == "-") w.unit.input.bytes = &r.standard_input;
+  w.unit.title = title_of(in);
+  w.unit.calibration = r.cal;
+  w.unit.page = o.page;
+  w.unit.quiet = o.quiet;
+  w.unit.formats = p.formats;
+  return w;
 }
 
 // The schedule: children started in the plan's order, at most -j at once,
@@ -583,14 +601,23 @@ bool schedule(const Options& o, Run& r) {
   const unsigned flags = o.force ? dos::kReplaceExisting : dos::kKeepExisting;
   sys::watch_interrupts();
   size_t next = 0;
-  std::map<long, size_t> running;  // child -> its work
-  while (next < r.work.size() || !running.empty()) {
-    while (running.size() < static_cast<size_t>(r.jobs) && next < r.work.size() && !sys::interrupted()) {
-      Work& w = r.work[next];
+  std::map<long, size_t> running;  // child -> its place in the plan
+  auto end_work = [&](size_t k, int code) {
+    Work& w = r.active.at(k);
+    w.task = 0;
+    finish_unit(w, r.inputs[w.input], code, o);
+    r.active.erase(k);
+  };
+  while (next < r.plan.size() || !running.empty()) {
+    while (running.size() < static_cast<size_t>(r.jobs) && next < r.plan.size() && !sys::interrupted()) {
       const size_t k = next++;
-      if (!begin_unit(w, r.inputs[w.input], flags)) continue;
+      Work& w = make_work(o, r, k);
+      if (!begin_unit(w, r.inputs[w.input], flags)) {
+        r.active.erase(k);
+        continue;
+      }
       w.task = sys::task_start(run_unit, &w.unit);
-      if (w.task == 0) finish_unit(w, r.inputs[w.input], kNoChild, o);
+      if (w.task == 0) end_work(k, kNoChild);
       else running[w.task] = k;
     }
     long id = 0;
@@ -598,17 +625,17 @@ bool schedule(const Options& o, Run& r) {
     if (!sys::task_wait(&id, &code)) break;
     auto it = running.find(id);
     if (it == running.end()) continue;
-    Work& w = r.work[it->second];
+    const size_t k = it->second;
     running.erase(it);
-    w.task = 0;
-    finish_unit(w, r.inputs[w.input], code, o);
+    end_work(k, code);
   }
   if (sys::interrupted()) return false;
   // The waiting ended with work outstanding: none of it counts as done.
-  for (auto& [id, k] : running) finish_unit(r.work[k], r.inputs[r.work[k].input], sys::kTaskLost, o);
-  for (; next < r.work.size(); ++next) {
-    error(r.work[next].unit.name + T(": nicht umgewandelt, ") + stop_text(sys::kTaskLost));
-    r.inputs[r.work[next].input].ok = false;
+  for (auto& [id, k] : running) end_work(k, sys::kTaskLost);
+  for (; next < r.plan.size(); ++next) {
+    Input& in = r.inputs[r.plan[next].input];
+    error(in.name + T(": nicht umgewandelt, ") + stop_text(sys::kTaskLost));
+    in.ok = false;
   }
   return true;
 }
@@ -617,7 +644,7 @@ bool schedule(const Options& o, Run& r) {
 // end, their files go.
 int stop_run(Run& r) {
   sys::task_stop_all();
-  for (Work& w : r.work)
+  for (auto& [k, w] : r.active)
     for (dos::Replacement& out : w.out) dos::replace_abandon(out);
   error("abgebrochen");
   return kInterrupted;

@@ -4,6 +4,7 @@
 #include "exchange/zev_graph.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/hostpaths.h"
 
 namespace zevconv {
 namespace {
@@ -55,12 +56,20 @@ std::string hex2(int c) {
 
 }  // namespace
 
+int source_open_handle(const Source& s, dos::Handle* h) {
+  if (!s.host_name.empty()) return dos::open_host(s.folder, s.host_name, dos::OpenMode::Read, h);
+  return dos::open(s.dos_path, dos::OpenMode::Read, h);
+}
+
 int source_open(rt::TextFile& f, const Source& s) {
   if (s.bytes) {
     rt::text_reset_bytes(f, *s.bytes, "-");
     return 0;
   }
-  return rt::text_reset(f, s.dos_path);
+  dos::Handle h;
+  if (int e = source_open_handle(s, &h)) return e;
+  rt::text_reset_handle(f, h, s.dos_path);
+  return 0;
 }
 
 std::string not_a_drawing(const Source& s, int* error) {
@@ -70,7 +79,7 @@ std::string not_a_drawing(const Source& s, int* error) {
     scan(sc, s.bytes->data(), s.bytes->size());
   } else {
     dos::Handle h;
-    if (int e = dos::open(s.dos_path, dos::OpenMode::Read, &h)) {
+    if (int e = source_open_handle(s, &h)) {
       *error = e;
       return T("nicht lesbar");
     }

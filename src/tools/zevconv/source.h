@@ -5,16 +5,23 @@
 #include <string>
 
 #include "common/textfile.h"
+#include "platform/dos/dos.h"
 
 namespace zevconv {
 
 struct Source {
   std::string dos_path;                // the drawing's file, or
   const std::string* bytes = nullptr;  // what standard input gave
+  // The same file by its folder (a DOS path) and host name, where known: it
+  // is opened by that name alone, without a look at the whole folder, which
+  // the outputs of other drawings change all the time.
+  std::string folder, host_name;
 };
 
 // Opens the drawing for reading: 0 or the DOS error of the open.
 int source_open(rt::TextFile& f, const Source& s);
+// Opens the drawing's file (not standard input) as a handle.
+int source_open_handle(const Source& s, dos::Handle* h);
 
 // "" when the source is a drawing, else why not (CP437): a drawing is a
 // text (no control characters but tab, line ends and form feed before a
