@@ -402,13 +402,17 @@ std::string process_start(long pid) {
   return "";
 }
 
-// This run's mark: host, boot, process, start.
+// This run's mark: host, boot, process, start (made anew in a copy of the
+// program, a process of its own).
 const std::string& own_mark() {
-  static const std::string mark = [] {
-    const std::string boot = first_line("/proc/sys/kernel/random/boot_id"), start = process_start(::getpid());
-    if (boot.empty() || start.empty()) return std::string();
-    return host_name() + " " + boot + " " + std::to_string(::getpid()) + " " + start;
-  }();
+  static std::string mark;
+  static pid_t of = 0;
+  if (of != ::getpid()) {
+    of = ::getpid();
+    const std::string boot = first_line("/proc/sys/kernel/random/boot_id"), start = process_start(of);
+    mark = boot.empty() || start.empty() ? std::string()
+                                         : host_name() + " " + boot + " " + std::to_string(of) + " " + start;
+  }
   return mark;
 }
 
