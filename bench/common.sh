@@ -6,14 +6,15 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # The folder a benchmark works on: its first argument when that is no
-# option, else DEFAULT. Sets `folder`, and `taken` to the number of
-# arguments to shift (0 or 1).
-#   folder_argument DEFAULT "$@"
+# option, else DEFAULT, into the variable NAME; `taken` is set to the
+# number of arguments to shift (0 or 1).
+#   folder_argument NAME DEFAULT "$@"
 folder_argument() {
-  folder="$1"
+  local name="$1"
+  printf -v "$name" '%s' "$2"
   taken=0
-  if [ $# -gt 1 ] && [ "${2#--}" = "$2" ]; then
-    folder="$2"
+  if [ $# -gt 2 ] && [ "${3#--}" = "$3" ]; then
+    printf -v "$name" '%s' "$3"
     taken=1
   fi
 }

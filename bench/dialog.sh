@@ -16,8 +16,7 @@
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 "$here/scripts/deps.sh" --bench
-folder_argument "$here/build" "$@"
-build="$folder"
+folder_argument build "$here/build" "$@"
 shift "$taken"
 files=2000
 runs=20

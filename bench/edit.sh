@@ -8,8 +8,7 @@
 #   bench/edit.sh [BUILDDIR] [--records N] [--clicks N]
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-folder_argument "$here/build" "$@"
-build="$folder"
+folder_argument build "$here/build" "$@"
 shift "$taken"
 bench="$build/tests/programs/editbench"
 require_built "$bench"

@@ -7,8 +7,7 @@
 #   bench/listing.sh [BUILDDIR] [--files N] [--runs N]
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-folder_argument "$here/build" "$@"
-build="$folder"
+folder_argument build "$here/build" "$@"
 shift "$taken"
 files=2000
 runs=20

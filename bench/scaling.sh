@@ -12,8 +12,7 @@
 # build/zevanort of this tree; build it first with scripts/build.sh).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-folder_argument "$here/build/zevanort" "$@"
-progdir="$folder"
+folder_argument progdir "$here/build/zevanort" "$@"
 shift "$taken"
 require_built "$progdir"/{zevconv,zevbat}
 exec /usr/bin/python3 "$here/bench/scaling.py" "$progdir" "$@"

@@ -8,8 +8,7 @@
 #   bench/vorlage.sh [BUILDDIR] [--figures N] [--steps N]
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-folder_argument "$here/build" "$@"
-build="$folder"
+folder_argument build "$here/build" "$@"
 shift "$taken"
 "$here/scripts/deps.sh" --bench
 bench="$build/tests/programs/vorlagebench"

@@ -11,8 +11,7 @@
 # build/zevanort of this tree; build it first with scripts/build.sh).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
-folder_argument "$here/build/zevanort" "$@"
-progdir="$folder"
+folder_argument progdir "$here/build/zevanort" "$@"
 shift "$taken"
 
 "$here/scripts/deps.sh" --bench
