@@ -8,9 +8,9 @@
 // children are not there, so each start is passed over as when a program
 // is missing.
 #include "filedialog/listing.h"
-#include "launch/launcher.h"
 #include "launch/starten.h"
 #include "platform/dos/dos.h"
+#include "programs/zevanort/launcher.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,5 +1,5 @@
 // ZEVANORT: the program the user starts for a working run.
-#include "launch/launcher.h"
 #include "platform/dos/exitproc.h"
+#include "programs/zevanort/launcher.h"
 
 int main() { dos::halt(launcher::run()); }

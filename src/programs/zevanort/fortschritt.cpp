@@ -1,4 +1,4 @@
-#include "launch/fortschritt.h"
+#include "programs/zevanort/fortschritt.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "launch/launcher.h"
+#include "programs/zevanort/launcher.h"
 
 #include <strings.h>
 
@@ -8,7 +8,6 @@
 #include "common/formats.h"
 #include "common/runtime.h"
 #include "common/textfile.h"
-#include "launch/fortschritt.h"
 #include "platform/dos/console.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/dos.h"
@@ -16,6 +15,7 @@
 #include "platform/sys/tasks.h"
 #include "platform/video/host.h"
 #include "platform/video/video.h"
+#include "programs/zevanort/fortschritt.h"
 #include "programs/zevanort_box.h"
 #include "ui/boxen.h"
 #include "ui/screen.h"

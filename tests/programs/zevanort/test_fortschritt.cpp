@@ -3,9 +3,9 @@
 // and the bar of five fields.
 #include <gtest/gtest.h>
 
-#include "launch/fortschritt.h"
 #include "platform/graph/graph.h"
 #include "platform/video/backends.h"
+#include "programs/zevanort/fortschritt.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(Fortschritt, BoxTextAndBarOverTheLastScreen) {
   EXPECT_EQ(at(10, 10), 1);    // the screen beneath stays
   zevtest::TempDir dir;
   ASSERT_TRUE(video::write_png(dir.file("progress.png")));
-  EXPECT_EQ(uitest::compare_golden(dir.file("progress.png"), "launch", "progress.png"), "");
+  EXPECT_EQ(uitest::compare_golden(dir.file("progress.png"), "programs/zevanort", "progress.png"), "");
 
   graph::clear_recorded();
   fortschritt::zeigen(5, 5, "");
