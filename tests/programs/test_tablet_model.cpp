@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exchange/vorlagedatei.h"
+#include "exchange/zev_graph.h"
 #include "programs/tablet/einpassung.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
@@ -214,6 +215,38 @@ TEST(TabletModel, ADrawingReadPieceByPieceIsTheOneReadWhole) {
   ASSERT_EQ(zeichnung::anzahl(), 1u);
   EXPECT_EQ(zeichnung::figur(0).n[0], 0);  // beyond 255 characters the line is cut
   EXPECT_TRUE(zeichnung::datei_text() == lang);
+}
+
+// A record is kept as its numbers, and written from them, only where they
+// give it byte for byte: every other form of a number keeps its text, and
+// its value is the converters' value to the bit (-0 stays -0).
+TEST(TabletModel, NumbersNearTheProgramsOwnFormKeepTheirValueAndText) {
+  const char* values[] = {"1.00",        "-1.00",        "0.00",         "-0.00",        "-0",
+                          "0",           "00.50",        "1.0",          "1.000",        "+1.00",
+                          " 1.00",       "1.00 ",        "1,00",         "1.00e0",       "21474836.47",
+                          "21474836.48", "-21474836.47", "-21474836.48", "123456789.00", "90",
+                          "90.00",       "-90",          "359.99",       "1e300",        "",
+                          "12.3456789",  "0.10",         ".50"};
+  for (const char* v : values) {
+    for (int at = 0; at < 5; ++at) {
+      // The value as every number of a line, and as each number of an arc.
+      std::string line = lines({"L", "1.00", "2.00", "3.00", "4.00"});
+      std::vector<std::string> arc = {"B", "10.00", "20.00", "30", "40.50", "5.00", "14.33", "17.50", "0", "0"};
+      arc[1 + at] = v;
+      const size_t p = line.find(std::to_string(at % 4 + 1) + ".00");
+      line.replace(p, 4, v);
+      const std::string bytes = line + zevtest::crlf(arc);
+      SCOPED_TRACE(std::string("'") + v + "' as number " + std::to_string(at + 1));
+      zeichnung::laden_text(bytes);
+      ASSERT_EQ(zeichnung::anzahl(), 2u);
+      const double want = zev_graph::drawing_value(v);
+      const zeichnung::Figur l = zeichnung::figur(0), b = zeichnung::figur(1);
+      const double got_l = l.n[at % 4], got_b = at < 4 ? b.n[at] : b.r;
+      EXPECT_EQ(std::memcmp(&got_l, &want, sizeof want), 0) << got_l << " against " << want;
+      EXPECT_EQ(std::memcmp(&got_b, &want, sizeof want), 0) << got_b << " against " << want;
+      EXPECT_TRUE(zeichnung::datei_text() == bytes);
+    }
+  }
 }
 
 TEST(TabletModel, NewRecordsAfterACutShortOneKeepTheirPlaces) {

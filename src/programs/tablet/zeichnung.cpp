@@ -80,10 +80,9 @@ constexpr double kPi = 3.14159265358979323846;
 bool als_hundertstel(double v, int32_t* h) {
   const double x = std::round(v * 100.0);
   if (!(x >= -2147483647.0 && x <= 2147483647.0)) return false;
-  const double back = x / 100.0;
-  if (std::memcmp(&back, &v, sizeof v) != 0) return false;
   *h = static_cast<int32_t>(x);
-  return true;
+  const double back = *h / 100.0;
+  return std::memcmp(&back, &v, sizeof v) == 0;
 }
 
 // The state of a record with the numbers of f, in hundredths where they
