@@ -27,6 +27,8 @@ WIDTH_MM, HEIGHT_MM = 240.0, 160.0
 TABLE_INF = b"640\r\n448\r\n240\r\n160\r\n1\r\n"
 BUDGET_OPEN_S = 1.0
 BUDGET_REDRAW_S = 0.100
+TARGET_BYTES_PER_RECORD = 48
+TARGET_OPEN_S = 0.3
 
 
 def generate(n, seed=1):
@@ -83,6 +85,10 @@ class Dir:
     def run(self, drawing, script):
         """The wall time of the program opening `drawing` (bytes, or None
         for a new one) under `script`."""
+        return self.run_peak(drawing, script)[0]
+
+    def run_peak(self, drawing, script):
+        """The wall time and the peak resident memory in KB."""
         if drawing is None:
             self.write("oef.inf", b"\r\n")
         else:
@@ -92,13 +98,17 @@ class Dir:
         env = dict(os.environ, ZEVANORT_VIDEO="headless", ZEVANORT_GRAPHICS="vga", ZEVANORT_DRIVES="C=/",
                    ZEVANORT_SCRIPT=os.path.join(self.path, "s.txt"))
         env.pop("ZEVANORT_MOUSE", None)
+        # Through /usr/bin/time: a child of this (large) process would count
+        # the memory it had before its exec as its own peak.
+        mem = os.path.join(self.path, ".peak")
         t = time.perf_counter()
-        r = subprocess.run([os.path.join(self.path, "tablet")], cwd=self.path, env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        r = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", mem, os.path.join(self.path, "tablet")], cwd=self.path,
+                           env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         t = time.perf_counter() - t
         if r.returncode != 0:
             raise SystemExit("tablet ended with %d: %s" % (r.returncode, r.stderr.decode()))
-        return t
+        with open(mem) as fh:
+            return t, int(fh.read().split()[-1])
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -110,17 +120,62 @@ def spread(ts):
     return (q[2] - q[0]) / 2
 
 
+def memory(a, pin, plan):
+    """The drawing opened and left, against the empty start, for this build
+    and the one of --before, in the same rounds."""
+    builds = [("this build", a.progdir)] + ([("before", a.before)] if a.before else [])
+    dirs = {label: Dir(progdir) for label, progdir in builds}
+    peaks = {}
+
+    def timed(label, drawing):
+        def fn():
+            t, kb = dirs[label].run_peak(drawing, "key e\n")
+            peaks.setdefault((label, drawing is None), []).append(kb)
+            return t
+        return fn
+
+    entries = []
+    for label, _ in builds:
+        entries += [((label, True), timed(label, None)), ((label, False), timed(label, plan))]
+    try:
+        t = timing.rounds(entries, a.runs)
+    finally:
+        for d in dirs.values():
+            d.remove()
+    print("tablet: a drawing of %d records (%.1f MB) opened, drawn, written back and left, against the empty start;"
+          % (a.records, len(plan) / 1e6))
+    print("best (median) of %d rounds; %s" % (a.runs, pin.describe()))
+    print()
+    print("%-12s %10s %10s %9s %7s %7s  %15s %15s %7s %7s" % (
+        "", "empty KB", "opened KB", "B/record", "target", "ratio", "empty ms", "above ms", "target", "ratio"))
+    for label, _ in builds:
+        empty_kb, opened_kb = min(peaks[(label, True)]), min(peaks[(label, False)])
+        per = (opened_kb - empty_kb) * 1024.0 / a.records
+        te, to = t[(label, True)], t[(label, False)]
+        above = [o - e for o, e in zip(to, te)]
+        print("%-12s %10d %10d %9.1f %7d %7.2f  %15s %15s %7.0f %7.2f" % (
+            label, empty_kb, opened_kb, per, TARGET_BYTES_PER_RECORD, per / TARGET_BYTES_PER_RECORD,
+            timing.fmt_ms(te), timing.fmt_ms(above), TARGET_OPEN_S * 1000, min(above) / TARGET_OPEN_S))
+    print()
+    print("B/record: (peak resident memory opened - empty) / records; above ms: opened - empty, round by round")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("progdir")
     ap.add_argument("--records", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
     ap.add_argument("--repeat", type=int, default=200, help="grid toggles and message boxes per run")
-    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
+    timing.add_cpus_option(ap)
+    ap.add_argument("--memory", action="store_true", help="only memory and time of opening, against targets")
+    ap.add_argument("--before", help="with --memory: the program directory of another build, measured beside")
     a = ap.parse_args()
-    pin = timing.Pin(timing.cpu_list(a.cpus) if a.cpus else timing.default_cpus())
+    pin = timing.pin_from(a.cpus)
 
     plan = generate(a.records)
+    if a.memory:
+        memory(a, pin, plan)
+        return
     big = 20
     small_undos, toggles, boxes = 500, a.repeat, a.repeat
     leave = "key e\n"

@@ -153,6 +153,46 @@ std::string listenmuster(const std::string& name) {
   return "*" + name.substr(dot);
 }
 
+// With the focus in the name field, the longest beginning of the name
+// that names a directory becomes the current one. True when the name asks
+// for a directory that does not exist: the name stays for correction and
+// nothing is chosen elsewhere.
+bool zum_namen_wechseln(const std::string& name) {
+  if (s.focus != kFeld) return false;
+  std::string t = name + "\\";
+  bool changed = false;
+  while (!t.empty() && !changed) {
+    if (wechseln(t) == 0) changed = true;
+    else t.pop_back();
+  }
+  if (changed) {
+    s.accept = false;
+    return false;
+  }
+  if (name.find_first_of("\\:") == std::string::npos) return false;
+  s.accept = false;
+  return true;
+}
+
+// One of the dialog's lists, its entries just written, opened anew.
+void liste_oeffnen(uint8_t L, int x) {
+  fill_list_area(x);
+  listbox::list_current = L;
+  listbox::list_open(1);
+  listbox::list_poll();
+}
+
+// A list file that could not be written shows as an empty list; the box
+// says why, once until a list is written again.
+void listenfehler_melden(int e) {
+  if (e == 0) {
+    s.list_error_shown = false;
+  } else if (!s.list_error_shown) {
+    s.list_error_shown = true;
+    meldung(e == listing::kNameTooLong ? datei_box::kZuLang : datei_box::kListe);
+  }
+}
+
 // Lists the directory that the name leads to (or the one chosen) anew. A
 // key read in this pass waits for the dialog's own steps (opening a list
 // clears the key).
@@ -160,25 +200,7 @@ void auffrischen(std::string& name, std::string& directory) {
   const uint8_t pending = key;
   key = screen::kNoKey;
   screen::maus_hide();
-  bool pfad_fehlt = false;
-  if (s.focus == kFeld) {
-    // The longest beginning of the name that names a directory becomes the
-    // current one.
-    std::string t = name + "\\";
-    bool changed = false;
-    while (!t.empty() && !changed) {
-      if (wechseln(t) == 0) changed = true;
-      else t.pop_back();
-    }
-    if (changed) {
-      s.accept = false;
-    } else if (name.find_first_of("\\:") != std::string::npos) {
-      // The directory the name asks for does not exist: the name stays for
-      // correction and nothing is chosen elsewhere.
-      s.accept = false;
-      pfad_fehlt = true;
-    }
-  }
+  const bool pfad_fehlt = zum_namen_wechseln(name);
   std::string cur = dos::current_dir();
   const bool zu_lang = cur.size() > kMaxPath;
   if (zu_lang) {
@@ -190,10 +212,7 @@ void auffrischen(std::string& name, std::string& directory) {
   screen::text_panel(0, i16(s.dir_x), i16(s.y0 + 4 * s.H), 0, i16(s.H), kZeichen, 0, 7, verzeichnis_text(directory));
 
   const int e_dirs = listing::verzliste();
-  listbox::list_current = kListeVerzeichnisse;
-  fill_list_area(s.list2_x);
-  listbox::list_open(1);
-  listbox::list_poll();
+  liste_oeffnen(kListeVerzeichnisse, s.list2_x);
 
   // The name without its directory part, in capitals as DOS lists it.
   std::string pattern = listing::file_pattern(name, directory);
@@ -201,10 +220,7 @@ void auffrischen(std::string& name, std::string& directory) {
   pattern = listenmuster(pattern);
   const int e_files = listing::dateiliste(pattern, directory);
   s.refresh = false;
-  fill_list_area(s.list1_x);
-  listbox::list_current = kListeDateien;
-  listbox::list_open(1);
-  listbox::list_poll();
+  liste_oeffnen(kListeDateien, s.list1_x);
   screen::maus_show();
   if (s.focus == kVerzeichnisse) listbox::list_current = kListeVerzeichnisse;
   if (s.focus != kFeld) feld_zeigen(name);
@@ -213,15 +229,7 @@ void auffrischen(std::string& name, std::string& directory) {
 
   if (zu_lang) meldung(datei_box::kZuLang);
   if (pfad_fehlt) meldung(datei_box::kPfadFehlt);
-  // A list file that could not be written shows as an empty list; the box
-  // says why, once until a list is written again.
-  const int e = e_dirs != 0 ? e_dirs : e_files;
-  if (e == 0) {
-    s.list_error_shown = false;
-  } else if (!s.list_error_shown) {
-    s.list_error_shown = true;
-    meldung(e == listing::kNameTooLong ? datei_box::kZuLang : datei_box::kListe);
-  }
+  listenfehler_melden(e_dirs != 0 ? e_dirs : e_files);
 }
 
 // Whether the name names a plain file of the current directory, compared

@@ -302,16 +302,9 @@ void closing_text() {
 // F1 in every question and entry field (H outside the fields): the keys.
 void hilfe() { boxen::boxhilfe(zevanort_box::kTastenSetup, zevanort_box::kFile); }
 
-int setup_main() {
+// The welcome box: install, configure only, or cancel.
+void ask_what() {
   State& s = state;
-  read_presets();
-  video::set_title("ZEVANORT - Einrichten");
-  screen::screen_start();
-  title::title_screen(true);
-  clk::delay_ms(2000);
-  screen::maus_show();
-  screen::help_show = hilfe;
-
   switch (
       message_box(zevanort_box::kWillkommen, {"Installieren", "Konfigurieren", "Abbrechen"}, 60, " konfigurieren ")) {
     case 3:
@@ -324,33 +317,54 @@ int setup_main() {
       s.install = false;
       break;
   }
+}
+
+// Digitizer or mouse; the mouse's values follow from the screen.
+void ask_device() {
+  State& s = state;
+  switch (message_box(zevanort_box::kGeraet, {"Digitizer", "Maus", "Abbrechen"}, 50, " Digitizer ")) {
+    case 3:
+      s.cancelled = true;
+      break;
+    case 2:
+      s.mouse = true;
+      s.value_text[1] = rt::int_str(screen::max_x + 1);
+      s.value_text[2] = rt::int_str(screen::max_y - 2 * screen::row_height + 1);
+      s.value_text[3] = "240";
+      s.value_text[4] = "160";
+      break;
+    default:
+      s.mouse = false;
+      break;
+  }
+}
+
+// The digitizer's four values, asked until the user takes them.
+void ask_tablet_values() {
+  State& s = state;
+  if (message_box(zevanort_box::kDigitizer, {"Weiter", "Abbrechen"}, 64, " Abbrechen ") == 2) s.cancelled = true;
+  while (!s.cancelled) {
+    for (int k = 1; k <= 4; ++k) ask_tablet_value(k);
+    int answer = message_box(zevanort_box::kWerte, {"Ja", "Nein", "Abbrechen"}, 45, " Abbrechen ", draw_values);
+    if (answer == 3) s.cancelled = true;
+    else if (answer == 1) break;
+  }
+}
+
+int setup_main() {
+  State& s = state;
+  read_presets();
+  video::set_title("ZEVANORT - Einrichten");
+  screen::screen_start();
+  title::title_screen(true);
+  clk::delay_ms(2000);
+  screen::maus_show();
+  screen::help_show = hilfe;
+
+  ask_what();
   if (!s.cancelled && s.install && ask_install_directory(&s.target)) s.cancelled = true;
-  if (!s.cancelled) {
-    switch (message_box(zevanort_box::kGeraet, {"Digitizer", "Maus", "Abbrechen"}, 50, " Digitizer ")) {
-      case 3:
-        s.cancelled = true;
-        break;
-      case 2:
-        s.mouse = true;
-        s.value_text[1] = rt::int_str(screen::max_x + 1);
-        s.value_text[2] = rt::int_str(screen::max_y - 2 * screen::row_height + 1);
-        s.value_text[3] = "240";
-        s.value_text[4] = "160";
-        break;
-      default:
-        s.mouse = false;
-        break;
-    }
-  }
-  if (!s.cancelled && !s.mouse) {
-    if (message_box(zevanort_box::kDigitizer, {"Weiter", "Abbrechen"}, 64, " Abbrechen ") == 2) s.cancelled = true;
-    while (!s.cancelled) {
-      for (int k = 1; k <= 4; ++k) ask_tablet_value(k);
-      int answer = message_box(zevanort_box::kWerte, {"Ja", "Nein", "Abbrechen"}, 45, " Abbrechen ", draw_values);
-      if (answer == 3) s.cancelled = true;
-      else if (answer == 1) break;
-    }
-  }
+  if (!s.cancelled) ask_device();
+  if (!s.cancelled && !s.mouse) ask_tablet_values();
   if (!s.cancelled) {
     write_table_inf();
     if (s.install) s.cancelled = write_install_batch(s.target);

@@ -82,6 +82,56 @@ void mark_redraw(uint8_t n) {
   if (n >= 1 && n <= 50) button_redraw[n] = true;
 }
 
+// The button itself: raised, or pressed in (its content a pixel down and
+// to the right), with its label and hot key mark or its icon.
+void draw_face(int x, int y, int w, int h, bool on, uint8_t icon, std::string_view label, uint8_t hotkey_pos) {
+  graph::set_fill_style_solid(7);
+  graph::bar(x - 1, y - 1, x + w + 1, y + h + 1);
+  graph::set_color(0);
+  graph::rectangle(x, y, x + w, y + h);
+  if (!on) {
+    graph::set_color(15);
+    graph::line(x + 1, y + 1, x + 1, y + h - 1);
+    graph::line(x + 1, y + 1, x + w - 1, y + 1);
+    graph::set_color(0);
+    graph::line(x + w - 1, y + h - 1, x + w - 1, y + 2);
+    graph::line(x + w - 1, y + h - 1, x + 2, y + h - 1);
+  }
+  const int s = on ? 1 : 0;
+  graph::set_color(on ? 8 : 0);
+  if (label.empty()) {
+    draw_icon(icon, x, y, w, h, s, on);
+    return;
+  }
+  int tx = rnd(x + w / 2.0 - graph::text_width(label) / 2.0);
+  int ty = rnd(y + h / 2.0 - graph::text_height(label) / 2.0);
+  graph::out_text_xy(tx + s, ty + s, label);
+  if (hotkey_pos >= 1) {
+    int hw = graph::text_width("H"), hh = graph::text_height("H");
+    graph::line(tx + s + hw * (hotkey_pos - 1), ty + s + hh, tx + s + hw * hotkey_pos, ty + s + hh);
+  }
+}
+
+// The other buttons of a radio group come up.
+void release_others(uint8_t a, uint8_t first, uint8_t last) {
+  for (int i = first; i <= last && i <= 50; ++i) {
+    if (i != a && i >= 1 && button_on[i]) {
+      button_on[i] = false;
+      button_redraw[i] = true;
+    }
+  }
+}
+
+void hold_while_pressed(uint8_t a, uint8_t latching) {
+  do {
+    screen::maus_read();
+    if (latching == 0 && button_on[a]) {
+      button_on[a] = false;
+      button_redraw[a] = true;
+    }
+  } while (screen::maus_buttons != 0);
+}
+
 }  // namespace
 
 void buttons_reset() {
@@ -118,55 +168,15 @@ void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uin
   screen::maus_hide();
   if (!((radio == 1 && button_on[a]) || pure)) button_on[a] = !button_on[a];
 
-  graph::set_fill_style_solid(7);
-  graph::bar(x - 1, y - 1, x + w + 1, y + h + 1);
-  graph::set_color(0);
-  graph::rectangle(x, y, x + w, y + h);
-  if (!button_on[a]) {
-    graph::set_color(15);
-    graph::line(x + 1, y + 1, x + 1, y + h - 1);
-    graph::line(x + 1, y + 1, x + w - 1, y + 1);
-    graph::set_color(0);
-    graph::line(x + w - 1, y + h - 1, x + w - 1, y + 2);
-    graph::line(x + w - 1, y + h - 1, x + 2, y + h - 1);
-  }
-  int content = button_on[a] ? 8 : 0;
-  int s = button_on[a] ? 1 : 0;
-  graph::set_color(content);
-  if (!label.empty()) {
-    int tx = rnd(x + w / 2.0 - graph::text_width(label) / 2.0);
-    int ty = rnd(y + h / 2.0 - graph::text_height(label) / 2.0);
-    graph::out_text_xy(tx + s, ty + s, label);
-    if (hotkey_pos >= 1) {
-      int hw = graph::text_width("H"), hh = graph::text_height("H");
-      graph::line(tx + s + hw * (hotkey_pos - 1), ty + s + hh, tx + s + hw * hotkey_pos, ty + s + hh);
-    }
-  } else {
-    draw_icon(icon, x, y, w, h, s, button_on[a]);
-  }
+  draw_face(x, y, w, h, button_on[a], icon, label, hotkey_pos);
 
-  if (latching == 1 && radio == 1 && !pure) {
-    for (int i = group_first; i <= group_last && i <= 50; ++i) {
-      if (i != a && i >= 1 && button_on[i]) {
-        button_on[i] = false;
-        button_redraw[i] = true;
-      }
-    }
-  }
+  if (latching == 1 && radio == 1 && !pure) release_others(a, group_first, group_last);
   button_redraw[a] = false;
 
   // A push button stays down while the mouse button is held, and springs
   // back on the next pass. A button only drawn waits for nothing: a press
   // held meanwhile belongs to whatever the pointer is on.
-  if (!pure) {
-    do {
-      screen::maus_read();
-      if (latching == 0 && button_on[a]) {
-        button_on[a] = false;
-        button_redraw[a] = true;
-      }
-    } while (screen::maus_buttons != 0);
-  }
+  if (!pure) hold_while_pressed(a, latching);
 
   if (!pure && (by_hotkey || by_enter)) clk::delay_ms(200);  // let the pressed look be seen
   if (button_focus == a) {

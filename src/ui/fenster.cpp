@@ -69,29 +69,24 @@ void drop_file(dos::Handle h, const std::string& name) {
   dos::release_temp_file(name);
 }
 
-void save_to_file(saved_area& a) {
-  // A fresh name, created at once: a name that exists (also one that cannot
-  // be read) is never used, so no file is ever overwritten.
+// A fresh name, created at once: a name that exists (also one that cannot
+// be read) is never used, so no file is ever overwritten. 0 or the result.
+int16_t create_fresh(saved_area& a, dos::Handle* h) {
   std::string templ = a.file_name.empty() ? std::string("fen*.tmp") : a.file_name;
   int tries = 0;
   do {
     if (++tries > 1000) {  // a directory that holds nearly every name
       a.file_name.clear();
-      area_result = kFileExists;
-      fail_bell();
-      return;
+      return kFileExists;
     }
     a.file_name = temp_name(templ);
   } while (name_taken(a.file_name));
+  if (int e = dos::create(a.file_name, h); e != 0) return static_cast<int16_t>(e);
+  return 0;
+}
 
-  dos::Handle h = -1;
-  if (int e = dos::create(a.file_name, &h); e != 0) {
-    area_result = static_cast<int16_t>(e);
-    fail_bell();
-    return;
-  }
-  // However the program ends while the window is open, the file goes.
-  dos::hold_temp_file(a.file_name);
+// The area's corners and row size, then its rows: 0 or the result.
+int16_t write_area(const saved_area& a, dos::Handle h) {
   uint8_t header[10];
   put_le16(header + 0, a.x1);
   put_le16(header + 2, a.y1);
@@ -100,39 +95,39 @@ void save_to_file(saved_area& a) {
   put_le16(header + 8, a.size);
   uint32_t n = 0;
   int e = dos::write(h, header, sizeof header, &n);
-  if (e != 0 || n != sizeof header) {
-    area_result = static_cast<int16_t>(io_code(e, rt::kWriteError));
-    fail_bell();
-    drop_file(h, a.file_name);
-    return;
-  }
+  if (e != 0 || n != sizeof header) return static_cast<int16_t>(io_code(e, rt::kWriteError));
   void* row = nullptr;
-  if (!heap_alloc(row, a.size)) {  // the room was tested before
-    area_result = kNoMemory;
-    fail_bell();
-    drop_file(h, a.file_name);
-    return;
-  }
-  for (int y = a.y1; y <= a.y2; ++y) {
+  if (!heap_alloc(row, a.size)) return kNoMemory;  // the room was tested before
+  int16_t result = 0;
+  for (int y = a.y1; y <= a.y2 && result == 0; ++y) {
     graph::get_image(a.x1, y, a.x2, y, row);
     if (int r = graph::graph_result(); r != 0) {
-      area_result = static_cast<int16_t>(r);
-      fail_bell();
-      drop_file(h, a.file_name);
-      heap_free(row, a.size);
-      return;
-    }
-    e = dos::write(h, row, a.size, &n);
-    if (e != 0 || n != a.size) {
-      area_result = static_cast<int16_t>(io_code(e, rt::kWriteError));
-      fail_bell();
-      drop_file(h, a.file_name);
-      heap_free(row, a.size);
-      return;
+      result = static_cast<int16_t>(r);
+    } else {
+      e = dos::write(h, row, a.size, &n);
+      if (e != 0 || n != a.size) result = static_cast<int16_t>(io_code(e, rt::kWriteError));
     }
   }
-  dos::close(h);
   heap_free(row, a.size);
+  return result;
+}
+
+void save_to_file(saved_area& a) {
+  dos::Handle h = -1;
+  if (int16_t e = create_fresh(a, &h)) {
+    area_result = e;
+    fail_bell();
+    return;
+  }
+  // However the program ends while the window is open, the file goes.
+  dos::hold_temp_file(a.file_name);
+  if (int16_t e = write_area(a, h)) {
+    area_result = e;
+    fail_bell();
+    drop_file(h, a.file_name);
+    return;
+  }
+  dos::close(h);
   a.buffer = nullptr;
   area_result = 0;
 }

@@ -229,6 +229,68 @@ void click_row(int L, const Geo& g, int count) {
     last_click = LastClick{L, entry, pressed_at};
   }
 }
+// A list opened anew: nothing of what it showed or was chosen stays.
+void forget_shown(int L) {
+  screen::list_keys_list = static_cast<uint8_t>(L);
+  screen::list_reset();
+  list_redraw = true;
+  list_reload[L] = true;
+  key = screen::kNoKey;
+  list_chosen[L].clear();
+  list_double[L] = false;
+  list_clicked[L].clear();
+  if (last_click.list == L) last_click = LastClick{};  // the entries are new
+  list_page_offset[L] = 0;
+  list_repeat[L] = false;
+  list_drawn = kNoneDrawn;
+}
+
+// A list of varying size: its rows and width from all its pages.
+void measure_pages(int L) {
+  list_width[L] = 0;
+  list_rows[L] = 9;
+  list_last_count[L] = 0;
+  if (list_pages[L] < list_first_page[L]) {  // no pages: one empty row
+    read_page(L, 0);
+    list_rows[L] = 1;
+  }
+  for (int p = list_first_page[L]; p <= list_pages[L]; ++p) {
+    read_page(L, p);
+    if (list_pages[L] == list_first_page[L] && box_text.count < 9)
+      list_rows[L] = static_cast<uint8_t>(std::max(box_text.count, 1));
+    for (int i = 1; i <= box_text.count; ++i)
+      list_width[L] =
+          static_cast<uint8_t>(std::max<size_t>(list_width[L], std::min<size_t>(box_text.lines[i].size(), 60)));
+    list_last_count[L] = static_cast<uint8_t>(box_text.count);
+  }
+}
+
+// The box of a list with its scroll column: the arrow cells, and on a list
+// of nine rows the page cells and the thumb's track.
+void draw_frame(const Geo& g) {
+  const int h = g.h, R = g.R;
+  fenster::box3d(static_cast<int16_t>(g.x - 1), static_cast<int16_t>(g.y - 1), static_cast<int16_t>(g.right() + 1),
+                 static_cast<int16_t>(g.bottom() + 1), 1, static_cast<uint16_t>(h), static_cast<uint16_t>(h));
+  graph::set_color(0);
+  graph::line(g.column(), g.y, g.column(), g.bottom());
+  graph::line(g.column(), g.y + h, g.right(), g.y + h);
+  graph::line(g.column(), g.y + (R - 1) * h, g.right(), g.y + (R - 1) * h);
+  if (R == 9) {
+    graph::line(g.column(), g.y + 2 * h, g.right(), g.y + 2 * h);
+    graph::line(g.column(), g.y + (R - 2) * h, g.right(), g.y + (R - 2) * h);
+  }
+  if (R <= 1) return;
+  graph::set_line_thickness(graph::kThickWidth);
+  chevron(g, g.y + trn(2 * h / 3.0), g.y + trn(h / 3.0));
+  chevron(g, g.y + trn(h * (R - 2 / 3.0)), g.y + trn(h * (R - 1 / 3.0)));
+  if (R == 9) {
+    chevron(g, g.y + trn(h * (R - 1.75)), g.y + trn(h * (R - 1.5)));
+    chevron(g, g.y + trn(h * (R - 1.5)), g.y + trn(h * (R - 1.25)));
+    chevron(g, g.y + trn(1.5 * h), g.y + trn(1.25 * h));
+    chevron(g, g.y + trn(1.75 * h), g.y + trn(1.5 * h));
+  }
+  graph::set_line_thickness(graph::kNormWidth);
+}
 }  // namespace
 
 void list_thumb() {
@@ -267,72 +329,21 @@ void list_cursor() {
 void list_open(uint8_t fixed) {
   int L = list_current;
   if (!valid(L)) return;
-  screen::list_keys_list = static_cast<uint8_t>(L);
-  screen::list_reset();
-  list_redraw = true;
-  list_reload[L] = true;
-  key = screen::kNoKey;
-  list_chosen[L].clear();
-  list_double[L] = false;
-  list_clicked[L].clear();
-  if (last_click.list == L) last_click = LastClick{};  // the entries are new
-  list_page_offset[L] = 0;
-  list_repeat[L] = false;
-  list_drawn = kNoneDrawn;
-
+  forget_shown(L);
   if (fixed == 1) {
     read_page(L, list_pages[L]);
     list_last_count[L] = static_cast<uint8_t>(box_text.count);
     list_rows[L] = 9;
     list_width[L] = 12;
   } else {
-    list_width[L] = 0;
-    list_rows[L] = 9;
-    list_last_count[L] = 0;
-    if (list_pages[L] < list_first_page[L]) {  // no pages: one empty row
-      read_page(L, 0);
-      list_rows[L] = 1;
-    }
-    for (int p = list_first_page[L]; p <= list_pages[L]; ++p) {
-      read_page(L, p);
-      if (list_pages[L] == list_first_page[L] && box_text.count < 9)
-        list_rows[L] = static_cast<uint8_t>(std::max(box_text.count, 1));
-      for (int i = 1; i <= box_text.count; ++i)
-        list_width[L] =
-            static_cast<uint8_t>(std::max<size_t>(list_width[L], std::min<size_t>(box_text.lines[i].size(), 60)));
-      list_last_count[L] = static_cast<uint8_t>(box_text.count);
-    }
+    measure_pages(L);
     if (list_save_under[L]) {
       Geo g = geo(L);
       fenster::save_area(list_area[L], 0, static_cast<int16_t>(g.x - 2), static_cast<int16_t>(g.y - 2),
                          static_cast<int16_t>(g.right() + 2), static_cast<int16_t>(g.bottom() + 2));
     }
   }
-
-  Geo g = geo(L);
-  const int h = g.h, R = g.R;
-  fenster::box3d(static_cast<int16_t>(g.x - 1), static_cast<int16_t>(g.y - 1), static_cast<int16_t>(g.right() + 1),
-                 static_cast<int16_t>(g.bottom() + 1), 1, static_cast<uint16_t>(h), static_cast<uint16_t>(h));
-  graph::set_color(0);
-  graph::line(g.column(), g.y, g.column(), g.bottom());
-  graph::line(g.column(), g.y + h, g.right(), g.y + h);
-  graph::line(g.column(), g.y + (R - 1) * h, g.right(), g.y + (R - 1) * h);
-  if (R == 9) {
-    graph::line(g.column(), g.y + 2 * h, g.right(), g.y + 2 * h);
-    graph::line(g.column(), g.y + (R - 2) * h, g.right(), g.y + (R - 2) * h);
-  }
-  if (R > 1) {
-    graph::set_line_thickness(graph::kThickWidth);
-    chevron(g, g.y + trn(2 * h / 3.0), g.y + trn(h / 3.0));
-    chevron(g, g.y + trn(h * (R - 2 / 3.0)), g.y + trn(h * (R - 1 / 3.0)));
-    if (R == 9) {
-      chevron(g, g.y + trn(h * (R - 1.75)), g.y + trn(h * (R - 1.5)));
-      chevron(g, g.y + trn(h * (R - 1.5)), g.y + trn(h * (R - 1.25)));
-      chevron(g, g.y + trn(1.5 * h), g.y + trn(1.25 * h));
-      chevron(g, g.y + trn(1.75 * h), g.y + trn(1.5 * h));
-    }
-    graph::set_line_thickness(graph::kNormWidth);
-  }
+  draw_frame(geo(L));
 }
 
 void list_poll() {

@@ -321,6 +321,73 @@ void field_key(Field& f, uint8_t k) {
   }
 }
 
+// Where an edit_line field stands on the screen, and how it is drawn.
+struct FieldView {
+  int16_t x, y;
+  int text_color, fill_color;
+  int cell, cursor_y, th;
+  uint8_t panel_chars;
+  bool cursor_on = false;
+
+  FieldView(int16_t x_, int16_t y_, int chars, int text, int fill)
+      : x(x_),
+        y(y_),
+        text_color(text),
+        fill_color(fill),
+        cell(graph::text_width("P")),
+        cursor_y(y_ + graph::text_height("P")),
+        th(graph::text_height("P")),
+        panel_chars(static_cast<uint8_t>(std::min(chars, 255))) {}
+
+  static std::string visible(const Field& f) {
+    return static_cast<size_t>(f.o) < f.text.size() ? f.text.substr(f.o, f.chars) : "";
+  }
+
+  void cursor(const Field& f, bool on) {
+    const int cx1 = x + cell * (f.c - 1), cx2 = x + cell * f.c;
+    graph::set_color(on ? text_color : fill_color);
+    graph::line(cx1, cursor_y, cx2, cursor_y);
+    cursor_on = on;
+  }
+
+  // The text as it stands, with the cursor or without.
+  void draw(Field& f, bool with_cursor = true) {
+    const std::string shown = visible(f);
+    maus_hide();
+    text_panel(0, x, y, 0, static_cast<int16_t>(th), panel_chars, text_color, fill_color, f.selected ? "" : shown);
+    if (f.selected)
+      text_panel(0, x, y, 0, static_cast<int16_t>(th), static_cast<uint8_t>(shown.size()), kSelectedText, kSelectedFill,
+                 shown);
+    if (with_cursor) cursor(f, true);
+    maus_show();
+    f.redraw = false;
+  }
+};
+
+// Takes the key that waits; true when it ends the entry (exit_code set).
+bool take_key(Field& f, FieldView& v) {
+  key = kbd::read_key();
+  if (ends_entry(key)) {
+    exit_code = key;
+    return true;
+  }
+  if (v.cursor_on) v.cursor(f, false);
+  if (key == 0) {
+    key = kbd::read_key();
+    if (key == kF1 && help_show) {
+      help_show();
+      f.redraw = true;
+    } else {
+      field_extended(f, key);
+    }
+  } else {
+    field_key(f, key);
+  }
+  key = kNoKey;
+  if (!f.redraw) v.cursor(f, true);
+  return false;
+}
+
 // The hot rectangle a left press lies strictly inside, the last of them
 // (0: none). Each is tested on its own, so a flag left standing from
 // elsewhere is no hit.
@@ -349,17 +416,7 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
   f.selected = selected && !initial.empty();
   result.clear();
   maus_buttons = 0;
-  const int cell = graph::text_width("P"), cursor_y = y + graph::text_height("P");
-  const int th = graph::text_height("P");
-  const uint8_t panel_chars = static_cast<uint8_t>(std::min(f.chars, 255));
-
-  bool cursor_on = false;
-  auto cursor = [&](bool on) {
-    const int cx1 = x + cell * (f.c - 1), cx2 = x + cell * f.c;
-    graph::set_color(on ? text_color : fill_color);
-    graph::line(cx1, cursor_y, cx2, cursor_y);
-    cursor_on = on;
-  };
+  FieldView v(x, y, f.chars, text_color, fill_color);
   uint64_t phase = clk::now_ms();
 
   // Each step draws what changed, then takes a key when one waits, else
@@ -367,40 +424,12 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
   // ends the entry ends it in the step that reads it.
   for (;;) {
     if (f.redraw) {
-      std::string visible = static_cast<size_t>(f.o) < f.text.size() ? f.text.substr(f.o, f.chars) : "";
-      maus_hide();
-      text_panel(0, x, y, 0, static_cast<int16_t>(th), panel_chars, text_color, fill_color, f.selected ? "" : visible);
-      if (f.selected)
-        text_panel(0, x, y, 0, static_cast<int16_t>(th), static_cast<uint8_t>(visible.size()), kSelectedText,
-                   kSelectedFill, visible);
-      cursor(true);
-      maus_show();
-      f.redraw = false;
+      v.draw(f);
       phase = clk::now_ms();
     }
     if (kbd::key_pressed()) {
-      key = kbd::read_key();
-      if (ends_entry(key)) {
-        exit_code = key;
-        break;
-      }
-      if (cursor_on) cursor(false);
-      if (key == 0) {
-        key = kbd::read_key();
-        if (key == kF1 && help_show) {
-          help_show();
-          f.redraw = true;
-        } else {
-          field_extended(f, key);
-        }
-      } else {
-        field_key(f, key);
-      }
-      key = kNoKey;
-      if (!f.redraw) {
-        cursor(true);
-        phase = clk::now_ms();
-      }
+      if (take_key(f, v)) break;
+      if (!f.redraw) phase = clk::now_ms();
       continue;
     }
     maus_read();
@@ -416,17 +445,14 @@ void edit_line(std::string initial, int16_t x, int16_t y, int16_t chars, int fil
     // A held button is polled without a wait.
     if (maus_buttons == 0) clk::delay_ms(kEditStepMs);
     if (clk::now_ms() - phase >= kBlinkMs) {
-      cursor(!cursor_on);
+      v.cursor(f, !v.cursor_on);
       phase = clk::now_ms();
     }
   }
-  if (cursor_on) cursor(false);
+  if (v.cursor_on) v.cursor(f, false);
   if (f.selected) {  // no longer selected once the field is left
     f.selected = false;
-    std::string visible = static_cast<size_t>(f.o) < f.text.size() ? f.text.substr(f.o, f.chars) : "";
-    maus_hide();
-    text_panel(0, x, y, 0, static_cast<int16_t>(th), panel_chars, text_color, fill_color, visible);
-    maus_show();
+    v.draw(f, false);
   }
   key = kNoKey;
   maus_hit_flag = false;

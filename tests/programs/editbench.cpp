@@ -1,21 +1,26 @@
 // The tracing program's editing measured in this process, on the headless
-// screen, with the program's own modules, on a drawing of many records: a
-// click in the select mode (the nearest figure found, the one chosen
+// screen, with the program's own modules, on a drawing of many records: the
+// drawing read from its file, drawn on the first screen and written back
+// (each timed, and the memory the drawing holds), a click in the select mode (the nearest figure found, the one chosen
 // before given back its colour, the new one drawn in the colour of the
 // chosen with its handles), the first such click (which builds the search
 // grid), and one search of the object snap as each pointer move makes it.
 // bench/edit.sh runs it.
 //
 //   editbench [--records N] [--clicks N] [--zoom STEPS]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/graph/graph.h"
 #include "platform/video/video.h"
 #include "programs/tablet/auswahl.h"
@@ -25,6 +30,7 @@
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/suchnetz.h"
 #include "programs/tablet/zeichnung.h"
+#include "support/plan.h"
 #include "ui/screen.h"
 
 namespace {
@@ -33,40 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// n records as a traced plan (as bench/tablet.py makes them): mostly lines,
-// many going on from the line before, the rest rectangles, circles and arcs
-// up to 30 mm.
-std::string plan(int n) {
-  std::mt19937 rnd(1);
-  std::uniform_real_distribution<double> ux(0, 240), uy(0, 160), d(-30, 30), r(1, 30), a(0, 359), s(10, 300), k(0, 1);
-  std::string out;
-  char buf[200];
-  double lx = -1, ly = -1;
-  for (int i = 0; i < n; ++i) {
-    const double kind = k(rnd);
-    if (kind < 0.7) {
-      double x = lx >= 0 && k(rnd) < 0.5 ? lx : ux(rnd), y = lx >= 0 && k(rnd) < 0.5 ? ly : uy(rnd);
-      double x2 = std::clamp(x + d(rnd), 0.0, 240.0), y2 = std::clamp(y + d(rnd), 0.0, 160.0);
-      std::snprintf(buf, sizeof buf, "L\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n", x, y, x2, y2);
-      lx = x2, ly = y2;
-    } else if (kind < 0.8) {
-      double x = ux(rnd), y = uy(rnd);
-      std::snprintf(buf, sizeof buf, "R\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n", x, y, x + d(rnd), y + d(rnd));
-      lx = -1;
-    } else if (kind < 0.9) {
-      std::snprintf(buf, sizeof buf, "K\r\n%.2f\r\n%.2f\r\n%.2f\r\n0\r\n0\r\n", ux(rnd), uy(rnd), r(rnd));
-      lx = -1;
-    } else {
-      const double x = ux(rnd), y = uy(rnd), a1 = a(rnd);
-      std::snprintf(buf, sizeof buf, "B\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n0\r\n0\r\n", x, y,
-                    a1, a1 + s(rnd), r(rnd), x, y);
-      lx = -1;
-    }
-    out += buf;
-  }
-  return out;
-}
-
 struct Stat {
   double median, p95, worst;
 };
@@ -74,6 +46,32 @@ Stat stat(std::vector<double> t) {
   std::sort(t.begin(), t.end());
   return {t[t.size() / 2], t[t.size() * 95 / 100], t.back()};
 }
+
+// The process's resident memory now and at its peak, in KB.
+void resident(long* now, long* peak) {
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  long v;
+  *now = *peak = 0;
+  while (f >> key) {
+    if (key == "VmRSS:" && f >> v) *now = v;
+    if (key == "VmHWM:" && f >> v) *peak = v;
+  }
+}
+// Whether two files hold the same bytes, read a piece at a time.
+bool gleich(const std::string& x, const std::string& y) {
+  std::ifstream a(x, std::ios::binary), b(y, std::ios::binary);
+  std::vector<char> p(65536), q(65536);
+  for (;;) {
+    a.read(p.data(), p.size());
+    b.read(q.data(), q.size());
+    if (a.gcount() != b.gcount() || !std::equal(p.begin(), p.begin() + a.gcount(), q.begin())) return false;
+    if (a.gcount() == 0) return true;
+  }
+}
+
+// The peak starts again from the memory now.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace
 
@@ -89,9 +87,38 @@ int main(int argc, char** argv) {
   unsetenv("ZEVANORT_SCRIPT");
   screen::screen_start();
   flaeche::set_area(screen::max_x + 1, screen::max_y - 2 * screen::row_height + 1, 240, 160);
-  zeichnung::laden_text(plan(records));
-  if (zoom > 0) ansicht::zoomen(flaeche::view, zoom, flaeche::area_w / 2.0, flaeche::area_h / 2.0);
+  // The drawing as a file in a folder of its own, read as the program reads
+  // the drawing it opens.
+  char dir[] = "/tmp/editbench.XXXXXX";
+  if (!mkdtemp(dir)) return 2;
+  const std::string file = std::string(dir) + "/PLAN.ZEV", saved = std::string(dir) + "/ZEV.TMP";
+  size_t bytes = 0;
+  {
+    const std::string text = zevtest::traced_plan(records);
+    bytes = text.size();
+    std::ofstream(file, std::ios::binary) << text;
+  }
   figur::neu_zeichnen(figur::ansicht_kasten());
+  long rss0, peak0, rss1, peak1, rss2, peak2;
+  reset_peak();
+  resident(&rss0, &peak0);
+  auto t0 = Clock::now();
+  if (zeichnung::laden("C:" + file) != 0) return 2;
+  const double load = ms(Clock::now() - t0);
+  resident(&rss1, &peak1);
+  reset_peak();
+  if (zoom > 0) ansicht::zoomen(flaeche::view, zoom, flaeche::area_w / 2.0, flaeche::area_h / 2.0);
+  t0 = Clock::now();
+  figur::neu_zeichnen(figur::ansicht_kasten());
+  const double first_screen = ms(Clock::now() - t0);
+  t0 = Clock::now();
+  zeichnung::schreiben("C:" + saved);
+  const double save = ms(Clock::now() - t0);
+  resident(&rss2, &peak2);
+  const bool same = gleich(file, saved);
+  std::remove(file.c_str());
+  std::remove(saved.c_str());
+  rmdir(dir);
 
   std::mt19937 rnd(2);
   std::uniform_int_distribution<int> px(0, flaeche::area_w - 1), py(12, flaeche::area_h - 12);
@@ -104,7 +131,12 @@ int main(int argc, char** argv) {
   };
 
   suchnetz::reset();  // the first click builds it
+  long rss_vor, peak_vor;
+  resident(&rss_vor, &peak_vor);
+  reset_peak();
   const double first = klick(px(rnd), py(rnd));
+  long rss3, peak3;
+  resident(&rss3, &peak3);
   std::vector<double> times;
   int hits = 0;
   for (int i = 0; i < clicks; ++i) {
@@ -128,6 +160,14 @@ int main(int argc, char** argv) {
 
   std::printf("%d records, zoom %.1fx, %d clicks and %d pointer moves at random pixels\n", records,
               ansicht::zoom(flaeche::view), clicks, clicks);
+  std::printf("read from its file (%.1f MB): %.1f ms; first screen %.1f ms; written back %.1f ms (%s)\n", bytes / 1e6,
+              load, first_screen, save, same ? "the same bytes" : "BYTES DIFFER");
+  std::printf(
+      "memory: %.1f bytes a record held after reading, %.1f at the peak of reading, %.1f at the peak of writing\n",
+      (rss1 - rss0) * 1024.0 / records, (peak1 - rss0) * 1024.0 / records, (peak2 - rss0) * 1024.0 / records);
+  std::printf(
+      "memory with the search grid built: %.1f bytes a record (the grid %.1f), %.1f at the peak of building it\n",
+      (rss3 - rss0) * 1024.0 / records, (rss3 - rss_vor) * 1024.0 / records, (peak3 - rss0) * 1024.0 / records);
   std::printf("first click (builds the search grid): %.2f ms (budget 16 ms)\n", first);
   std::printf(
       "a click that chooses: median %.2f ms, 95%% %.2f ms, worst %.2f ms (budget 16 ms); %d of %d hit a figure\n",
@@ -135,5 +175,5 @@ int main(int argc, char** argv) {
   std::printf("object snap search: median %.3f ms, 95%% %.3f ms, worst %.3f ms (budget 2 ms); %d of %d found a point\n",
               f.median, f.p95, f.worst, found, clicks);
   graph::close_graph();
-  return first < 16 && c.worst < 16 && f.worst < 2 ? 0 : 1;
+  return same && first < 16 && c.worst < 16 && f.worst < 2 ? 0 : 1;
 }

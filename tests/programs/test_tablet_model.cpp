@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "exchange/vorlagedatei.h"
+#include "exchange/zev_graph.h"
 #include "programs/tablet/einpassung.h"
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"
 #include "programs/tablet/zeichnung.h"
+#include "support/progtest.h"
 
 namespace {
 
@@ -153,6 +156,97 @@ TEST(TabletModel, RecordsAsTheConvertersReadThem) {
   EXPECT_EQ(f[4].art, Art::kAndere);  // a small l is no line
   EXPECT_EQ(f[5].art, Art::kRechteck);
   EXPECT_EQ(zeichnung::satz(5).missing, 2);
+}
+
+// The program reads a drawing file a piece of 64 KB at a time: wherever a
+// piece ends (within a letter line, a number, between the CR and the LF of
+// a line end, after a lone CR), the records are those of the whole text
+// read at once, and the file is written back as it was. Records of the
+// program's own form (kept as their numbers) are mixed with others (kept
+// as their text): other line ends, other decimals, a blank, a -0.
+TEST(TabletModel, ADrawingReadPieceByPieceIsTheOneReadWhole) {
+  mouse_area();
+  const std::string own = zeichnung::linie({150, 200}, {300, 400}) +
+                          zeichnung::bogen({5000, 5000}, {6000, 5000}, {5000, 4000}) +
+                          zeichnung::kreis({1000, 1000}, {1250, 1000}) + zeichnung::rechteck({1, 2}, {3, 4});
+  const std::string others = "L\n1.5\n2\n3\n4\nK\r1.25\r2\r3\r0\r0\rR\r\n  12.5\r\n1e2\r\n-0\r\n7.125\r\n" +
+                             lines({"B", "1", "2", "90", "0", "7", "0", "0", "0", "0", "l", "1", "1", "1", "1"});
+  zevtest::TempDir dir;
+  zevtest::InDir in_dir(dir.path());
+  ASSERT_TRUE(in_dir.ok());
+  struct Held {
+    std::vector<zeichnung::Figur> f;
+    std::vector<int> missing;
+  };
+  auto held = [] {
+    Held h;
+    for (size_t i = 0; i < zeichnung::anzahl(); ++i) {
+      h.f.push_back(zeichnung::figur(i));
+      h.missing.push_back(zeichnung::satz(i).missing + 10 * zeichnung::satz(i).open_end);
+    }
+    return h;
+  };
+  const std::string ends[] = {"", "L\r\n1\r\n2", "K\r\n1\r\n2\r\n3\r", "\x1A" + std::string(70000, 'z')};
+  for (int shift = 0; shift < 300; ++shift) {
+    // An ignored record with a long line first, so that the first piece
+    // ends shift + 1 bytes into the records that follow it.
+    std::string bytes = "X\r\n" + std::string(65536 - 1 - shift - 14, 'x') + "\r\n1\r\n2\r\n3\r\n";
+    while (bytes.size() < 65536 + 400) bytes += own + others;
+    bytes += ends[shift % 4];
+    zevtest::write_file(dir.path() + "/PLAN.ZEV", bytes);
+    SCOPED_TRACE(shift);
+    zeichnung::laden_text(bytes);
+    const Held whole = held();
+    ASSERT_EQ(zeichnung::laden("PLAN.ZEV"), 0);
+    const Held pieces = held();
+    ASSERT_EQ(pieces.f.size(), whole.f.size());
+    for (size_t i = 0; i < whole.f.size(); ++i) {
+      const zeichnung::Figur &a = pieces.f[i], &b = whole.f[i];
+      ASSERT_TRUE(a.art == b.art && !std::memcmp(a.n, b.n, sizeof a.n) && !std::memcmp(&a.r, &b.r, sizeof a.r))
+          << "record " << i;
+      ASSERT_EQ(pieces.missing[i], whole.missing[i]) << "record " << i;
+    }
+    ASSERT_TRUE(zeichnung::datei_text() == bytes);
+  }
+  // A line longer than a piece is one line.
+  const std::string lang = "L\r\n" + std::string(70000, ' ') + "5\r\n1\r\n2\r\n3\r\n";
+  zevtest::write_file(dir.path() + "/PLAN.ZEV", lang);
+  ASSERT_EQ(zeichnung::laden("PLAN.ZEV"), 0);
+  ASSERT_EQ(zeichnung::anzahl(), 1u);
+  EXPECT_EQ(zeichnung::figur(0).n[0], 0);  // beyond 255 characters the line is cut
+  EXPECT_TRUE(zeichnung::datei_text() == lang);
+}
+
+// A record is kept as its numbers, and written from them, only where they
+// give it byte for byte: every other form of a number keeps its text, and
+// its value is the converters' value to the bit (-0 stays -0).
+TEST(TabletModel, NumbersNearTheProgramsOwnFormKeepTheirValueAndText) {
+  const char* values[] = {"1.00",        "-1.00",        "0.00",         "-0.00",        "-0",
+                          "0",           "00.50",        "1.0",          "1.000",        "+1.00",
+                          " 1.00",       "1.00 ",        "1,00",         "1.00e0",       "21474836.47",
+                          "21474836.48", "-21474836.47", "-21474836.48", "123456789.00", "90",
+                          "90.00",       "-90",          "359.99",       "1e300",        "",
+                          "12.3456789",  "0.10",         ".50"};
+  for (const char* v : values) {
+    for (int at = 0; at < 5; ++at) {
+      // The value as every number of a line, and as each number of an arc.
+      std::string line = lines({"L", "1.00", "2.00", "3.00", "4.00"});
+      std::vector<std::string> arc = {"B", "10.00", "20.00", "30", "40.50", "5.00", "14.33", "17.50", "0", "0"};
+      arc[1 + at] = v;
+      const size_t p = line.find(std::to_string(at % 4 + 1) + ".00");
+      line.replace(p, 4, v);
+      const std::string bytes = line + zevtest::crlf(arc);
+      SCOPED_TRACE(std::string("'") + v + "' as number " + std::to_string(at + 1));
+      zeichnung::laden_text(bytes);
+      ASSERT_EQ(zeichnung::anzahl(), 2u);
+      const double want = zev_graph::drawing_value(v);
+      const zeichnung::Figur l = zeichnung::figur(0), b = zeichnung::figur(1);
+      const double got_l = l.n[at % 4], got_b = at < 4 ? b.n[at] : b.r;
+      EXPECT_EQ(std::memcmp(&got_l, &want, sizeof want), 0) << got_l << " against " << want;
+      EXPECT_EQ(std::memcmp(&got_b, &want, sizeof want), 0) << got_b << " against " << want;
+      EXPECT_TRUE(zeichnung::datei_text() == bytes);
+    }
+  }
 }
 
 TEST(TabletModel, NewRecordsAfterACutShortOneKeepTheirPlaces) {

@@ -256,4 +256,47 @@ TEST(FullDisk, NothingIsReportedAsDone) {
   for (const Row& row : rows) check(row);
 }
 
+// The tracing program writes zev.tmp beside the old one and puts it in its
+// place only when it is whole: a full disk leaves the last run's drawing
+// and the drawing opened as they were, with the run time's report, and
+// nothing of the new file behind. Saving and leaving without saving alike.
+TEST(FullDisk, TheTracingProgramKeepsTheOldDrawing) {
+  const std::string big = drawing(1500), old = "L\r\n1\r\n2\r\n3\r\n4\r\n";
+  const std::map<std::string, std::string> files = {{"p/start.inf", "1\r\n"},
+                                                    {"p/table.inf", kMouseTable},
+                                                    {"p/oef.inf", "C:\\PLAN.ZEV\r\n"},
+                                                    {"p/zev.tmp", old},
+                                                    {"PLAN.ZEV", big}};
+  const std::map<std::string, std::string> kept = {{"p/speich.inf", "?\r\n"}, {"p/zev.tmp", old}, {"PLAN.ZEV", big}};
+  const std::string small_p = "C=%R;E=%R/p:1457664:2000";
+  const Row rows[] = {
+      {"tablet, saving",
+       "tablet",
+       "p",
+       small_p,
+       files,
+       {},
+       "wait 100\nkey s\nwait 100\nkey Enter\n",
+       101,
+       "Runtime error 101 at zev.tmp",
+       kept,
+       {},
+       ""},
+      // A line traced, then "Ende" and "Ja": the drawing goes to zev.tmp.
+      {"tablet, leaving",
+       "tablet",
+       "p",
+       small_p,
+       files,
+       {},
+       "wait 100\nclick 300 200\nclick 306 200\nkey Esc\nkey e\nwait 100\nkey j\n",
+       101,
+       "Runtime error 101 at zev.tmp",
+       kept,
+       {},
+       ""},
+  };
+  for (const Row& row : rows) check(row);
+}
+
 }  // namespace

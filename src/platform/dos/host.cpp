@@ -291,6 +291,55 @@ std::string getenv(std::string_view name, bool* set) {
 
 void set_env(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
+namespace {
+
+// Ctrl-C while a child runs ends the child, not the program waiting for
+// it, as a break in a DOS child returns to its parent. Kept while this
+// lives; the child puts the old handling back itself.
+class BreaksIgnored {
+ public:
+  BreaksIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int_);
+    ::sigaction(SIGQUIT, &ignore, &old_quit_);
+  }
+  ~BreaksIgnored() { restore(); }
+  BreaksIgnored(const BreaksIgnored&) = delete;
+  BreaksIgnored& operator=(const BreaksIgnored&) = delete;
+
+  void restore() const {
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    ::sigaction(SIGQUIT, &old_quit_, nullptr);
+  }
+
+ private:
+  struct sigaction old_int_ {};
+  struct sigaction old_quit_ {};
+};
+
+// In the child: the file the caller found, in its held folder, never
+// through a link. A failed exec is told through `report`.
+[[noreturn]] void exec_child(const Place& program, char* const* argv, int report) {
+  const int dir = program.dir.fd();
+  const char* name = program.name.c_str();
+  ::execveat(dir, name, argv, environ, AT_SYMLINK_NOFOLLOW);
+  if (errno == ENOENT) {
+    // A script: its interpreter opens it by the folder's descriptor, which
+    // must then outlive the exec.
+    const int open_dir = ::fcntl(dir, F_DUPFD, 3);
+    if (open_dir >= 0) ::execveat(open_dir, name, argv, environ, AT_SYMLINK_NOFOLLOW);
+    else errno = ENOENT;
+  }
+  int e = errno;
+  ssize_t ignored = ::write(report, &e, sizeof e);
+  (void)ignored;
+  ::_exit(kExecFailedExit);
+}
+
+}  // namespace
+
 int spawn_wait(const Place& program, const std::vector<std::string>& args, int* exit_code) {
   // The child tells a failed execve through a pipe that closes on success.
   int fds[2];
@@ -300,40 +349,16 @@ int spawn_wait(const Place& program, const std::vector<std::string>& args, int* 
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // Ctrl-C while a child runs ends the child, not the program waiting for
-  // it, as a break in a DOS child returns to its parent.
-  struct sigaction ignore {
-  }, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  BreaksIgnored breaks;
   pid_t pid = ::fork();
   if (pid < 0) {
-    ::sigaction(SIGINT, &old_int, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
     ::close(fds[0]);
     ::close(fds[1]);
     return kInsufficientMemory;
   }
   if (pid == 0) {
-    ::sigaction(SIGINT, &old_int, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
-    // The file the caller found, in its held folder, never through a link.
-    const int dir = program.dir.fd();
-    const char* name = program.name.c_str();
-    ::execveat(dir, name, argv.data(), environ, AT_SYMLINK_NOFOLLOW);
-    if (errno == ENOENT) {
-      // A script: its interpreter opens it by the folder's descriptor, which
-      // must then outlive the exec.
-      const int open_dir = ::fcntl(dir, F_DUPFD, 3);
-      if (open_dir >= 0) ::execveat(open_dir, name, argv.data(), environ, AT_SYMLINK_NOFOLLOW);
-      else errno = ENOENT;
-    }
-    int e = errno;
-    ssize_t ignored = ::write(fds[1], &e, sizeof e);
-    (void)ignored;
-    ::_exit(kExecFailedExit);
+    breaks.restore();
+    exec_child(program, argv.data(), fds[1]);
   }
   ::close(fds[1]);
   int child_errno = 0;
@@ -345,8 +370,6 @@ int spawn_wait(const Place& program, const std::vector<std::string>& args, int* 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
   if (n == static_cast<ssize_t>(sizeof child_errno)) return errno_to_dos(child_errno);
   if (WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) *exit_code = signal_exit_code(WTERMSIG(status));

@@ -151,6 +151,107 @@ bool read_only(int dir, const char* name, const struct stat& st) {
   return ::faccessat(dir, name, W_OK, 0) != 0 && errno == EACCES;
 }
 
+// The answer of walk_beneath when the walk goes a name at a time instead.
+constexpr int kByName = -1;
+
+// The folder below `from` in one call, where no link is on the way: kOk, a
+// DOS error, or kByName (a link on the way, the tree changed, or no
+// openat2).
+int walk_beneath(const Dir& from, const std::vector<std::string>& names, Dir* out) {
+  int fd = -1;
+  int err = open_beneath(from.fd(), joined(names), &fd);
+  if (err == 0) {
+    Chain real = from.real();
+    for (const std::string& n : names) real = real.plus(n);
+    *out = Dir(fd, std::move(real));
+    return kOk;
+  }
+  if (err == ENOSYS || err == EINVAL || err == E2BIG || err == EPERM) g_no_openat2 = true;
+  else if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG) return kPathNotFound;
+  else if (err == EACCES || err == EMFILE || err == ENFILE || err == ENOMEM) return errno_to_dos(err, kPathNotFound);
+  // ELOOP (a link on the way), EXDEV, EAGAIN (the tree changed): a name
+  // at a time.
+  return kByName;
+}
+
+// The walk a name at a time: the folder reached, held here or not, its real
+// names below the drive's folder, and the names still to go (the next last).
+class Walk {
+ public:
+  Walk(const Root& root, const Dir& from) : root_(root), base_(&from), cur_(from.fd()), real_(from.real()) {}
+  ~Walk() { release(); }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  std::vector<std::string> todo;
+
+  // "..": the folder above, found again from the drive's folder by its real
+  // names, so that a held folder that somebody moved out has no way back in.
+  int up() {
+    if (real_.empty()) return kPathNotFound;  // above the drive's folder
+    const std::vector<std::string> up = real_.up().names();
+    restart();
+    push_reversed(up, &todo);
+    return kOk;
+  }
+
+  // One name: a folder is entered, a link followed (its names go first).
+  int enter(const std::string& c) {
+    int fd = ::openat(cur_, c.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      int e = errno;
+      if (fd >= 0) ::close(fd);
+      return e == EACCES || e == EMFILE || e == ENFILE || e == ENOMEM ? errno_to_dos(e, kPathNotFound) : kPathNotFound;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      release();
+      cur_ = fd;
+      own_ = true;
+      real_ = real_.plus(c);
+      return kOk;
+    }
+    bool from_root = false;
+    std::vector<std::string> target;
+    const bool link =
+        S_ISLNK(st.st_mode) && ++links_ <= kMaxLinks && link_names(root_, cur_, c.c_str(), &target, &from_root);
+    ::close(fd);
+    if (!link) return kPathNotFound;
+    if (from_root) restart();
+    push_reversed(target, &todo);
+    return kOk;
+  }
+
+  // The folder reached, handed over.
+  void reached(Dir* out) {
+    if (own_) {
+      *out = Dir(cur_, std::move(real_));
+      own_ = false;
+    } else {
+      *out = *base_;
+    }
+  }
+
+ private:
+  void release() {
+    if (own_) ::close(cur_);
+    own_ = false;
+  }
+  void restart() {  // from the drive's folder
+    release();
+    base_ = &root_.dir;
+    cur_ = root_.dir.fd();
+    real_ = Chain();
+  }
+
+  const Root& root_;
+  const Dir* base_;  // the folder reached while none is held here
+  int cur_;
+  bool own_ = false;
+  Chain real_;
+  int links_ = 0;
+};
+
 }  // namespace
 
 bool open_root(const std::string& path, Root* root) {
@@ -167,85 +268,18 @@ int walk(const Root& root, const Dir& from, const std::vector<std::string>& name
     return kOk;
   }
   if (!g_no_openat2 && plain_names(names)) {
-    int fd = -1;
-    int err = open_beneath(from.fd(), joined(names), &fd);
-    if (err == 0) {
-      Chain real = from.real();
-      for (const std::string& n : names) real = real.plus(n);
-      *out = Dir(fd, std::move(real));
-      return kOk;
-    }
-    if (err == ENOSYS || err == EINVAL || err == E2BIG || err == EPERM) g_no_openat2 = true;
-    else if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG) return kPathNotFound;
-    else if (err == EACCES || err == EMFILE || err == ENFILE || err == ENOMEM) return errno_to_dos(err, kPathNotFound);
-    // ELOOP (a link on the way), EXDEV, EAGAIN (the tree changed): a name
-    // at a time.
+    int e = walk_beneath(from, names, out);
+    if (e != kByName) return e;
   }
-  std::vector<std::string> todo;
-  Chain real = from.real();
-  push_reversed(names, &todo);
-  const Dir* base = &from;  // the folder reached while none is held here
-  int cur = from.fd();
-  bool own = false;
-  auto release = [&] {
-    if (own) ::close(cur);
-    own = false;
-  };
-  auto restart = [&] {  // from the drive's folder
-    release();
-    base = &root.dir;
-    cur = root.dir.fd();
-    real = Chain();
-  };
-  int links = 0;
-  while (!todo.empty()) {
-    const std::string c = std::move(todo.back());
-    todo.pop_back();
+  Walk w(root, from);
+  push_reversed(names, &w.todo);
+  while (!w.todo.empty()) {
+    const std::string c = std::move(w.todo.back());
+    w.todo.pop_back();
     if (c.empty() || c == ".") continue;
-    if (c == "..") {
-      if (real.empty()) {  // above the drive's folder
-        release();
-        return kPathNotFound;
-      }
-      // The folder above, found again from the drive's folder by its real
-      // names: a held folder that somebody moved out has no way back in.
-      const std::vector<std::string> up = real.up().names();
-      restart();
-      push_reversed(up, &todo);
-      continue;
-    }
-    int fd = ::openat(cur, c.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      int e = errno;
-      if (fd >= 0) ::close(fd);
-      release();
-      return e == EACCES || e == EMFILE || e == ENFILE || e == ENOMEM ? errno_to_dos(e, kPathNotFound) : kPathNotFound;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      release();
-      cur = fd;
-      own = true;
-      real = real.plus(c);
-      continue;
-    }
-    bool from_root = false;
-    std::vector<std::string> target;
-    const bool link =
-        S_ISLNK(st.st_mode) && ++links <= kMaxLinks && link_names(root, cur, c.c_str(), &target, &from_root);
-    ::close(fd);
-    if (!link) {
-      release();
-      return kPathNotFound;
-    }
-    if (from_root) restart();
-    push_reversed(target, &todo);
+    if (int e = c == ".." ? w.up() : w.enter(c); e != kOk) return e;
   }
-  if (own) {
-    *out = Dir(cur, std::move(real));
-  } else {
-    *out = *base;
-  }
+  w.reached(out);
   return kOk;
 }
 

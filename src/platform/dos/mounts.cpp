@@ -376,49 +376,35 @@ void changed(const host::Dir& dir) {
 }
 void forget_listings() { g_folders.clear(); }
 
-int resolve(std::string_view dos_path, Path* out, bool wildcards) {
-  sync();
-  *out = Path{};
-  std::string_view p = dos_path;
-  int d = g.cur;
-  if (p.size() >= 2 && p[1] == ':') {
-    char l = names::upcase(p[0]);
-    if (l < 'A' || l > 'Z' || !g.d[l - 'A'].present) return kInvalidDrive;
-    d = l - 'A';
-    p.remove_prefix(2);
-  }
-  out->drive = d;
-  const host::Root& r = root(d);
-  if (!r.dir.ok()) return kPathNotFound;
+namespace {
+
+// A drive letter in front of a DOS path: taken off, and the drive's
+// number in *d.
+int take_drive(std::string_view* p, int* d) {
+  if (p->size() < 2 || (*p)[1] != ':') return kOk;
+  char l = names::upcase((*p)[0]);
+  if (l < 'A' || l > 'Z' || !g.d[l - 'A'].present) return kInvalidDrive;
+  *d = l - 'A';
+  p->remove_prefix(2);
+  return kOk;
+}
+
+// The way of a resolve down a path: the folder reached, held, and its host
+// and DOS names.
+struct Way {
+  host::Dir here;
   host::Chain comps, comps_dos;
-  host::Dir here = r.dir;
-  if (p.empty() || (p[0] != '\\' && p[0] != '/')) {
-    here = cwd_of(d);
-    comps = g.d[d].cur;
-    comps_dos = g.d[d].cur_dos;
-  }
   bool went_up = false;  // here is a folder below comps: found again from the root
-  const std::vector<std::string_view> parts = text::split(p, "\\/");
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string_view part = parts[i];
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (comps.empty()) return kPathNotFound;  // above a root
-      comps = comps.up();
-      comps_dos = comps_dos.up();
-      went_up = true;
-      continue;
-    }
-    if (went_up) {
-      if (host::walk(r, r.dir, comps.names(), &here) != kOk) return kPathNotFound;
-      went_up = false;
-    }
-    if (i + 1 == parts.size()) {
-      out->has_last = true;
-      out->last_valid = names::shorten(part, &out->last, wildcards);
-      if (!out->last_valid) out->last = std::string(part);
-      break;
-    }
+
+  int catch_up(const host::Root& r) {
+    if (!went_up) return kOk;
+    if (host::walk(r, r.dir, comps.names(), &here) != kOk) return kPathNotFound;
+    went_up = false;
+    return kOk;
+  }
+
+  // Into the folder of a part of the path, as DOS names it.
+  int down(int d, const host::Root& r, std::string_view part) {
     std::string s, dos;
     host::Entry e;
     host::Place at;
@@ -428,20 +414,65 @@ int resolve(std::string_view dos_path, Path* out, bool wildcards) {
     here = next;
     comps = comps.plus(e.name);
     comps_dos = comps_dos.plus(dos);
+    return kOk;
   }
-  if (went_up && host::walk(r, r.dir, comps.names(), &here) != kOk) return kPathNotFound;
-  out->dir = comps;
-  out->dir_dos = comps_dos;
-  out->folder = here;
-  out->at = {here, cp437::to_utf8(out->last)};
-  if (out->has_last && out->last_valid && out->last.find_first_of("*?") == std::string::npos) {
-    out->found = lookup(d, here, out->last, parts.back(), &out->entry, &out->at, &out->entry_dos, &out->blocked);
-    if (!out->found && !out->blocked) {
-      // A link that is not seen still holds its host name.
-      const Names* f = folder(here);
-      out->blocked = f && index_of_host(*f, cp437::to_utf8(out->last)) >= 0;
+};
+
+// The entry the last part of a resolved path names, if any.
+void look_up_last(int d, std::string_view given, Path* out) {
+  out->found = lookup(d, out->folder, out->last, given, &out->entry, &out->at, &out->entry_dos, &out->blocked);
+  if (!out->found && !out->blocked) {
+    // A link that is not seen still holds its host name.
+    const Names* f = folder(out->folder);
+    out->blocked = f && index_of_host(*f, cp437::to_utf8(out->last)) >= 0;
+  }
+}
+
+}  // namespace
+
+int resolve(std::string_view dos_path, Path* out, bool wildcards) {
+  sync();
+  *out = Path{};
+  std::string_view p = dos_path;
+  int d = g.cur;
+  if (int e = take_drive(&p, &d)) return e;
+  out->drive = d;
+  const host::Root& r = root(d);
+  if (!r.dir.ok()) return kPathNotFound;
+  Way w;
+  w.here = r.dir;
+  if (p.empty() || (p[0] != '\\' && p[0] != '/')) {
+    w.here = cwd_of(d);
+    w.comps = g.d[d].cur;
+    w.comps_dos = g.d[d].cur_dos;
+  }
+  const std::vector<std::string_view> parts = text::split(p, "\\/");
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (w.comps.empty()) return kPathNotFound;  // above a root
+      w.comps = w.comps.up();
+      w.comps_dos = w.comps_dos.up();
+      w.went_up = true;
+      continue;
     }
+    if (int e = w.catch_up(r)) return e;
+    if (i + 1 == parts.size()) {
+      out->has_last = true;
+      out->last_valid = names::shorten(part, &out->last, wildcards);
+      if (!out->last_valid) out->last = std::string(part);
+      break;
+    }
+    if (int e = w.down(d, r, part)) return e;
   }
+  if (int e = w.catch_up(r)) return e;
+  out->dir = w.comps;
+  out->dir_dos = w.comps_dos;
+  out->folder = w.here;
+  out->at = {w.here, cp437::to_utf8(out->last)};
+  if (out->has_last && out->last_valid && out->last.find_first_of("*?") == std::string::npos)
+    look_up_last(d, parts.back(), out);
   return kOk;
 }
 

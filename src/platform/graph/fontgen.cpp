@@ -180,18 +180,9 @@ Stroke joined(const Stroke& a, const Stroke& b) {
   return s;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4) fail("usage: fontgen <font.psf.gz> <font.jhf> <out.cpp>");
-  Psf psf = parse_psf(read_gz(argv[1]));
-  if (psf.width != 8 || psf.height != 8) fail("the console font is not 8 x 8");
-  std::vector<Stroke> hershey = parse_jhf(argv[2]);
-
-  std::ostringstream o;
-  o << "// Generated at build time from " << argv[1] << " and " << argv[2] << ".\n"
-    << "#include \"platform/graph/fonts.h\"\n\nnamespace graph::fonts {\n\n"
-    << "const uint8_t kBitmap[256][8] = {\n";
+// The bitmap glyphs per CP437 byte, from the console font.
+void write_bitmaps(std::ostringstream& o, const Psf& psf) {
+  o << "const uint8_t kBitmap[256][8] = {\n";
   std::string missing;
   for (int c = 0; c < 256; ++c) {
     uint32_t u = cp437_picture(static_cast<uint8_t>(c));
@@ -213,8 +204,10 @@ int main(int argc, char** argv) {
   // means a different font and is worth knowing.
   if (!missing.empty() && missing != " 158 169 236 239 240")
     std::fprintf(stderr, "fontgen: the console font lacks CP437 codes%s; they show '?'\n", missing.c_str());
+}
 
-  // The stroked glyphs per CP437 byte; what has no glyph shows a '?'.
+// The stroked glyphs per CP437 byte; what has no glyph shows a '?'.
+std::vector<Stroke> stroke_glyphs(const std::vector<Stroke>& hershey) {
   std::vector<Stroke> glyph(256);
   std::vector<bool> have(256, false);
   for (int c = 32; c < 127; ++c) glyph[c] = hershey[c - 32], have[c] = true;
@@ -229,7 +222,12 @@ int main(int argc, char** argv) {
   have[0xE1] = true;
   for (int c = 0; c < 256; ++c)
     if (!have[c]) glyph[c] = hershey['?' - 32];
+  return glyph;
+}
 
+// Each stroked glyph as its width and its run of points (a path ends in
+// -128, -128), the points of all of them in one table.
+void write_strokes(std::ostringstream& o, const std::vector<Stroke>& glyph) {
   std::ostringstream pts;
   o << "const StrokeGlyph kStroke[256] = {\n";
   int first = 0;
@@ -244,7 +242,23 @@ int main(int argc, char** argv) {
     o << "  {" << glyph[c].right - glyph[c].left << "," << first << "," << n << "},\n";
     first += n;
   }
-  o << "};\n\nconst int8_t kStrokePoints[][2] = {\n" << pts.str() << "{-128,-128}};\n\n}  // namespace graph::fonts\n";
+  o << "};\n\nconst int8_t kStrokePoints[][2] = {\n" << pts.str() << "{-128,-128}};\n\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) fail("usage: fontgen <font.psf.gz> <font.jhf> <out.cpp>");
+  Psf psf = parse_psf(read_gz(argv[1]));
+  if (psf.width != 8 || psf.height != 8) fail("the console font is not 8 x 8");
+  std::vector<Stroke> hershey = parse_jhf(argv[2]);
+
+  std::ostringstream o;
+  o << "// Generated at build time from " << argv[1] << " and " << argv[2] << ".\n"
+    << "#include \"platform/graph/fonts.h\"\n\nnamespace graph::fonts {\n\n";
+  write_bitmaps(o, psf);
+  write_strokes(o, stroke_glyphs(hershey));
+  o << "}  // namespace graph::fonts\n";
 
   std::ofstream out(argv[3]);
   out << o.str();

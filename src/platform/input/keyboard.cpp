@@ -130,6 +130,47 @@ int ctrl_key(int scan) {
   }
 }
 
+// The scan code of a sequence's final letter, for the letters that CSI and
+// SS3 sequences share (cursor keys, Home, End, F1 to F4); -1 for another.
+int letter_scan(int c) {
+  switch (c) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return kF1 + (c - 'P');
+    default:
+      return -1;
+  }
+}
+
+// The scan code of "Esc [ n ~"; -1 for a number we do not know.
+int tilde_scan(int n) {
+  if (n == 1 || n == 7) return kHome;
+  if (n == 2) return kIns;
+  if (n == 3) return kDel;
+  if (n == 4 || n == 8) return kEnd;
+  if (n == 5) return kPgUp;
+  if (n == 6) return kPgDn;
+  if (n >= 11 && n <= 15) return kF1 + (n - 11);
+  if (n >= 17 && n <= 21) return kF1 + 5 + (n - 17);
+  if (n == 23) return kF11;
+  if (n == 24) return kF12;
+  return -1;
+}
+
 // After "Esc [": parameters, intermediate bytes and the final byte.
 int csi_key() {
   int c = read_byte(kSequenceMs);
@@ -151,49 +192,8 @@ int csi_key() {
   for (size_t i = 0; i < params.size() && i < semi; ++i)
     if (params[i] >= '0' && params[i] <= '9') n = n * 10 + (params[i] - '0');
   if (semi != std::string::npos) mod = std::atoi(params.c_str() + semi + 1);
-  int scan = -1;
-  switch (c) {
-    case 'A':
-      scan = kUp;
-      break;
-    case 'B':
-      scan = kDown;
-      break;
-    case 'C':
-      scan = kRight;
-      break;
-    case 'D':
-      scan = kLeft;
-      break;
-    case 'H':
-      scan = kHome;
-      break;
-    case 'F':
-      scan = kEnd;
-      break;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      scan = kF1 + (c - 'P');
-      break;
-    case 'Z':
-      return mod == 1 ? kExt + 15 : -1;  // Shift-Tab
-    case '~':
-      if (n == 1 || n == 7) scan = kHome;
-      else if (n == 2) scan = kIns;
-      else if (n == 3) scan = kDel;
-      else if (n == 4 || n == 8) scan = kEnd;
-      else if (n == 5) scan = kPgUp;
-      else if (n == 6) scan = kPgDn;
-      else if (n >= 11 && n <= 15) scan = kF1 + (n - 11);
-      else if (n >= 17 && n <= 21) scan = kF1 + 5 + (n - 17);
-      else if (n == 23) scan = kF11;
-      else if (n == 24) scan = kF12;
-      break;
-    default:
-      break;
-  }
+  if (c == 'Z') return mod == 1 ? kExt + kShiftTab : -1;
+  const int scan = c == '~' ? tilde_scan(n) : letter_scan(c);
   if (scan < 0) return -1;
   if (mod == 1 || mod == 2) return kExt + scan;  // plain, or with Shift
   if (mod == 5 && ctrl_key(scan) > 0) return kExt + ctrl_key(scan);
@@ -204,31 +204,10 @@ int csi_key() {
 // the terminal's application mode; alone it is Alt-O.
 int ss3_key() {
   int c = read_byte(kSequenceMs);
-  switch (c) {
-    case -1:
-      return alt_key('o');
-    case 'A':
-      return kExt + kUp;
-    case 'B':
-      return kExt + kDown;
-    case 'C':
-      return kExt + kRight;
-    case 'D':
-      return kExt + kLeft;
-    case 'H':
-      return kExt + kHome;
-    case 'F':
-      return kExt + kEnd;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return kExt + kF1 + (c - 'P');
-    case 'M':
-      return 13;
-    default:
-      return -1;
-  }
+  if (c == -1) return alt_key('o');
+  if (c == 'M') return 13;
+  const int scan = letter_scan(c);
+  return scan < 0 ? -1 : kExt + scan;
 }
 
 // A character of UTF-8 from its first byte, in CP437.

@@ -248,19 +248,11 @@ std::string sheet_check(const Layout& l) {
   return "";
 }
 
-int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::string* why, dos::Handle file) {
-  sheet_discard(s);
-  s = Sheet{};
-  s.layout = l;
-  if (file >= 0) {
-    s.handle = file;
-    s.owned = false;
-  } else if (int e = dos::create(dos_path, &s.handle)) {
-    s.handle = -1;
-    return e;
-  }
-  s.open = true;
-  const Real u = units_per_mm(l);
+namespace {
+
+// The surface of a page of the layout's kind, writing through the sheet's
+// file (a PNG is drawn in memory and written at the end).
+void create_surface(Sheet& s, const Layout& l, Real u) {
   // A page in points to a thousandth, so that a whole number of them (US
   // Letter's 612) stays whole rather than a hair above it.
   const Real pw = std::round(l.width_mm * u * 1000) / 1000, ph = std::round(l.height_mm * u * 1000) / 1000;
@@ -292,6 +284,38 @@ int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::strin
       break;
     }
   }
+}
+
+// Black round strokes of the layout's width, and the box round the page
+// that figures are kept inside.
+void set_pen(Sheet& s, const Layout& l, Real u) {
+  cairo_set_source_rgb(s.cr, 0, 0, 0);
+  cairo_set_line_width(s.cr, l.line_mm * u);
+  cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(s.cr, CAIRO_LINE_JOIN_ROUND);
+  const Real w = l.width_mm * u, h = l.height_mm * u, m = l.line_mm * u;
+  s.box[0] = -w - m;
+  s.box[1] = -h - m;
+  s.box[2] = 2 * w + m;
+  s.box[3] = 2 * h + m;
+}
+
+}  // namespace
+
+int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::string* why, dos::Handle file) {
+  sheet_discard(s);
+  s = Sheet{};
+  s.layout = l;
+  if (file >= 0) {
+    s.handle = file;
+    s.owned = false;
+  } else if (int e = dos::create(dos_path, &s.handle)) {
+    s.handle = -1;
+    return e;
+  }
+  s.open = true;
+  const Real u = units_per_mm(l);
+  create_surface(s, l, u);
   s.cr = cairo_create(s.surface);
   if (cairo_status_t st = cairo_status(s.cr)) {
     *why = cairo_status_to_string(st);
@@ -307,15 +331,7 @@ int sheet_begin(Sheet& s, const Layout& l, std::string_view dos_path, std::strin
     cairo_set_source_rgb(s.cr, 1, 1, 1);
     cairo_paint(s.cr);
   }
-  cairo_set_source_rgb(s.cr, 0, 0, 0);
-  cairo_set_line_width(s.cr, l.line_mm * u);
-  cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(s.cr, CAIRO_LINE_JOIN_ROUND);
-  const Real w = l.width_mm * u, h = l.height_mm * u, m = l.line_mm * u;
-  s.box[0] = -w - m;
-  s.box[1] = -h - m;
-  s.box[2] = 2 * w + m;
-  s.box[3] = 2 * h + m;
+  set_pen(s, l, u);
   s.max_radius = kDeviceReach;
   return 0;
 }
@@ -372,12 +388,7 @@ void sheet_arc(Sheet& s, Real cx, Real cy, Real r, Real a1, Real a2) {
   page_point(s, cx, cy, &cx, &cy);
   r *= s.layout.scale * s.unit;
   if (!finite({cx, cy, r, a1, a2})) return;
-  if (r < 0) {
-    r = -r;
-    a1 += 180;
-    a2 += 180;
-  }
-  if (a2 < a1) std::swap(a1, a2);
+  sheet_arc_normal(&r, &a1, &a2);
   const Real sweep = a2 - a1;
   if (sweep == 0 || !circle_fits(s, cx, cy, r)) return;
   page_arc(s, cx, cy, r, std::fmod(a1, 360), sweep >= 360 ? 360 : sweep);

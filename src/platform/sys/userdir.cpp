@@ -332,6 +332,97 @@ bool our_link(const std::string& target, const std::string& name, const Record& 
   return target[0] == '/' && slash != std::string::npos && target.substr(slash + 1) == name && !exists(target);
 }
 
+// One upkeep of the user's folder.
+struct Upkeep {
+  int own = -1;                 // the user's folder
+  std::string shown;            // its path, as messages name it
+  std::string installed;        // the installation's folder
+  Record old, now;              // the record found, and the one written
+  std::set<std::string> names;  // the plain files of the installation
+};
+
+// The plain files of the installation; "" or the reason.
+std::string installation_names(const std::string& installed, std::set<std::string>* names) {
+  DIR* d = ::opendir(installed.c_str());
+  if (!d) return "Die Installation " + installed + " lässt sich nicht lesen: " + errno_text(errno) + ".";
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n.empty() || n[0] == '.') continue;
+    struct stat st;
+    if (::stat((installed + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->insert(n);
+  }
+  ::closedir(d);
+  return "";
+}
+
+// A file the user gets a copy of: a missing copy is made; one the user has
+// not changed follows the installation.
+std::string renew_copy(Upkeep& u, const std::string& n, bool present, const struct stat& st) {
+  std::string fresh;
+  if (!read_small(AT_FDCWD, u.installed + "/" + n, &fresh))
+    return "Die Installation " + u.installed + " ist unvollständig: " + n + " ist nicht lesbar.";
+  const std::string fresh_hash = hex(fnv1a(fresh));
+  std::string mine;
+  if (!present) {
+    if (std::string e = put_file(u.own, u.shown, n, fresh); !e.empty()) return e;
+    u.now.copies[n] = fresh_hash;
+  } else if (S_ISREG(st.st_mode) && read_small(u.own, n, &mine)) {
+    const std::string mine_hash = hex(fnv1a(mine));
+    // table.inf is the user's calibration: always kept. A box file the
+    // user has not changed follows the installation.
+    auto rec = u.old.copies.find(n);
+    const bool unchanged = rec != u.old.copies.end() && rec->second == mine_hash;
+    if (n != "table.inf" && unchanged && mine_hash != fresh_hash) {
+      if (std::string e = put_file(u.own, u.shown, n, fresh); !e.empty()) return e;
+      u.now.copies[n] = fresh_hash;
+    } else if (unchanged || mine_hash == fresh_hash) {
+      u.now.copies[n] = mine_hash;
+    }
+  }
+  return "";
+}
+
+// One file of the installation in the user's folder: a copy, or a link to it.
+std::string renew(Upkeep& u, const std::string& n) {
+  const std::string target = u.installed + "/" + n;
+  struct stat st;
+  const bool present = ::fstatat(u.own, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!present && errno != ENOENT) return u.shown + "/" + n + ": " + errno_text(errno) + ".";
+  if (user_copy(n)) return renew_copy(u, n, present, st);
+  if (!present) return put_link(u.own, u.shown, n, target);
+  if (S_ISLNK(st.st_mode)) {
+    const std::string t = link_target(u.own, n);
+    if (t != target && our_link(t, n, u.old)) return put_link(u.own, u.shown, n, target);
+  }
+  // Anything else in the place of a link is the user's own: it stays.
+  return "";
+}
+
+// Links to files the installation no longer has go; so do temporary files
+// of an upkeep that was cut short.
+void sweep(const Upkeep& u) {
+  int dup = ::dup(u.own);
+  DIR* d = dup >= 0 ? ::fdopendir(dup) : nullptr;
+  if (!d && dup >= 0) ::close(dup);
+  std::vector<std::string> gone;
+  while (d) {
+    const dirent* e = ::readdir(d);
+    if (!e) break;
+    const std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    if (::fstatat(u.own, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if ((S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)) && stale_temp(n)) {
+      gone.push_back(n);
+    } else if (S_ISLNK(st.st_mode) && !u.names.count(n)) {
+      const std::string t = link_target(u.own, n);
+      if (t == u.installed + "/" + n || our_link(t, n, u.old)) gone.push_back(n);
+    }
+  }
+  if (d) ::closedir(d);
+  for (const std::string& n : gone) (void)::unlinkat(u.own, n.c_str(), 0);
+}
+
 }  // namespace
 
 std::string location() {
@@ -361,90 +452,19 @@ std::string prepare(const std::string& installed, const std::string& version, st
   Fd own(open_own(base_fd.fd, shown, &why));
   if (own.fd < 0) return why;
 
-  Record old, now;
-  (void)read_record(own.fd, &old);
-  now.installed = installed;
-  now.version = version;
+  Upkeep u;
+  u.own = own.fd;
+  u.shown = shown;
+  u.installed = installed;
+  (void)read_record(own.fd, &u.old);
+  u.now.installed = installed;
+  u.now.version = version;
+  if (std::string e = installation_names(installed, &u.names); !e.empty()) return e;
+  for (const std::string& n : u.names)
+    if (std::string e = renew(u, n); !e.empty()) return e;
+  sweep(u);
 
-  // The installation's files.
-  std::set<std::string> installed_names;
-  {
-    DIR* d = ::opendir(installed.c_str());
-    if (!d) return "Die Installation " + installed + " lässt sich nicht lesen: " + errno_text(errno) + ".";
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n.empty() || n[0] == '.') continue;
-      struct stat st;
-      if (::stat((installed + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) installed_names.insert(n);
-    }
-    ::closedir(d);
-  }
-
-  for (const std::string& n : installed_names) {
-    const std::string target = installed + "/" + n;
-    struct stat st;
-    const bool present = ::fstatat(own.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!present && errno != ENOENT) return shown + "/" + n + ": " + errno_text(errno) + ".";
-    if (user_copy(n)) {
-      std::string fresh;
-      if (!read_small(AT_FDCWD, target, &fresh))
-        return "Die Installation " + installed + " ist unvollständig: " + n + " ist nicht lesbar.";
-      const std::string fresh_hash = hex(fnv1a(fresh));
-      auto rec = old.copies.find(n);
-      std::string mine;
-      if (!present) {
-        if (std::string e = put_file(own.fd, shown, n, fresh); !e.empty()) return e;
-        now.copies[n] = fresh_hash;
-      } else if (S_ISREG(st.st_mode) && read_small(own.fd, n, &mine)) {
-        const std::string mine_hash = hex(fnv1a(mine));
-        // table.inf is the user's calibration: always kept. A box file the
-        // user has not changed follows the installation.
-        const bool unchanged = rec != old.copies.end() && rec->second == mine_hash;
-        if (n != "table.inf" && unchanged && mine_hash != fresh_hash) {
-          if (std::string e = put_file(own.fd, shown, n, fresh); !e.empty()) return e;
-          now.copies[n] = fresh_hash;
-        } else if (unchanged || mine_hash == fresh_hash) {
-          now.copies[n] = mine_hash;
-        }
-      }
-      continue;
-    }
-    if (!present) {
-      if (std::string e = put_link(own.fd, shown, n, target); !e.empty()) return e;
-    } else if (S_ISLNK(st.st_mode)) {
-      const std::string t = link_target(own.fd, n);
-      if (t != target && our_link(t, n, old))
-        if (std::string e = put_link(own.fd, shown, n, target); !e.empty()) return e;
-    }
-    // Anything else in the place of a link is the user's own: it stays.
-  }
-
-  // Links to files the installation no longer has go; so do temporary
-  // files of an upkeep that was cut short.
-  {
-    int dup = ::dup(own.fd);
-    DIR* d = dup >= 0 ? ::fdopendir(dup) : nullptr;
-    if (!d && dup >= 0) ::close(dup);
-    std::vector<std::string> gone;
-    while (d) {
-      const dirent* e = ::readdir(d);
-      if (!e) break;
-      const std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
-      struct stat st;
-      if (::fstatat(own.fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if ((S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)) && stale_temp(n)) {
-        gone.push_back(n);
-      } else if (S_ISLNK(st.st_mode) && !installed_names.count(n)) {
-        const std::string t = link_target(own.fd, n);
-        if (t == installed + "/" + n || our_link(t, n, old)) gone.push_back(n);
-      }
-    }
-    if (d) ::closedir(d);
-    for (const std::string& n : gone) (void)::unlinkat(own.fd, n.c_str(), 0);
-  }
-
-  if (std::string e = put_file(own.fd, shown, kRecord, record_text(now)); !e.empty()) return e;
+  if (std::string e = put_file(own.fd, shown, kRecord, record_text(u.now)); !e.empty()) return e;
   *dir = shown;
   return "";
 }

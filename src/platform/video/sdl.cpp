@@ -307,109 +307,77 @@ void toggle_fullscreen() {
   s.expose = true;
 }
 
+// A key and the scan code of the extended key it gives.
+struct KeyScan {
+  SDL_Keycode sym;
+  uint8_t scan;
+};
+
+constexpr KeyScan kExtendedKeys[] = {
+    {SDLK_UP, kbd::kUp},       {SDLK_DOWN, kbd::kDown},     {SDLK_LEFT, kbd::kLeft}, {SDLK_RIGHT, kbd::kRight},
+    {SDLK_PAGEUP, kbd::kPgUp}, {SDLK_PAGEDOWN, kbd::kPgDn}, {SDLK_HOME, kbd::kHome}, {SDLK_END, kbd::kEnd},
+    {SDLK_DELETE, kbd::kDel},  {SDLK_INSERT, kbd::kIns},    {SDLK_F12, kbd::kF12},
+};
+
+// The keypad without Num Lock moves the cursor.
+constexpr KeyScan kKeypadKeys[] = {
+    {SDLK_KP_8, kbd::kUp},    {SDLK_KP_2, kbd::kDown}, {SDLK_KP_4, kbd::kLeft},
+    {SDLK_KP_6, kbd::kRight}, {SDLK_KP_9, kbd::kPgUp}, {SDLK_KP_3, kbd::kPgDn},
+    {SDLK_KP_7, kbd::kHome},  {SDLK_KP_1, kbd::kEnd},  {SDLK_KP_PERIOD, kbd::kDel},
+};
+
+// The scan code of a key in a table, or 0.
+template <size_t N>
+uint8_t scan_of(const KeyScan (&table)[N], SDL_Keycode sym) {
+  for (const KeyScan& k : table)
+    if (k.sym == sym) return k.scan;
+  return 0;
+}
+
+// The control characters of keys that give no text.
+uint8_t control_char(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_BACKSPACE:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 // The keys that give no text: control characters and the extended keys.
 void key_down(const SDL_KeyboardEvent& k) {
   const SDL_Keycode sym = k.keysym.sym;
   const uint16_t mod = k.keysym.mod;
-  const bool ctrl = mod & KMOD_CTRL, num = mod & KMOD_NUM;
   // F11 and Alt+Enter are the window's: full screen on and off.
   if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
     if (!k.repeat) toggle_fullscreen();
     return;
   }
-  if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
+  if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) {
     push_key(static_cast<uint8_t>(sym - SDLK_a + 1));  // Ctrl-C gives 3
     return;
   }
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      push_key(13);
-      return;
-    case SDLK_ESCAPE:
-      push_key(27);
-      return;
-    case SDLK_BACKSPACE:
-      push_key(8);
-      return;
-    case SDLK_TAB:
-      if (mod & KMOD_SHIFT) push_ext(15);
-      else push_key(9);
-      return;
-    case SDLK_UP:
-      push_ext(kbd::kUp);
-      return;
-    case SDLK_DOWN:
-      push_ext(kbd::kDown);
-      return;
-    case SDLK_LEFT:
-      push_ext(kbd::kLeft);
-      return;
-    case SDLK_RIGHT:
-      push_ext(kbd::kRight);
-      return;
-    case SDLK_PAGEUP:
-      push_ext(kbd::kPgUp);
-      return;
-    case SDLK_PAGEDOWN:
-      push_ext(kbd::kPgDn);
-      return;
-    case SDLK_HOME:
-      push_ext(kbd::kHome);
-      return;
-    case SDLK_END:
-      push_ext(kbd::kEnd);
-      return;
-    case SDLK_DELETE:
-      push_ext(kbd::kDel);
-      return;
-    case SDLK_INSERT:
-      push_ext(kbd::kIns);
-      return;
-    default:
-      break;
+  if (sym == SDLK_TAB) {
+    if (mod & KMOD_SHIFT) push_ext(kbd::kShiftTab);
+    else push_key(9);
+    return;
+  }
+  if (uint8_t c = control_char(sym)) {
+    push_key(c);
+    return;
   }
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {
     push_ext(static_cast<uint8_t>(kbd::kF1 + (sym - SDLK_F1)));
     return;
   }
-  if (sym == SDLK_F12) {
-    push_ext(kbd::kF12);
-    return;
-  }
-  if (!num) {  // the keypad without Num Lock moves the cursor
-    switch (sym) {
-      case SDLK_KP_8:
-        push_ext(kbd::kUp);
-        return;
-      case SDLK_KP_2:
-        push_ext(kbd::kDown);
-        return;
-      case SDLK_KP_4:
-        push_ext(kbd::kLeft);
-        return;
-      case SDLK_KP_6:
-        push_ext(kbd::kRight);
-        return;
-      case SDLK_KP_9:
-        push_ext(kbd::kPgUp);
-        return;
-      case SDLK_KP_3:
-        push_ext(kbd::kPgDn);
-        return;
-      case SDLK_KP_7:
-        push_ext(kbd::kHome);
-        return;
-      case SDLK_KP_1:
-        push_ext(kbd::kEnd);
-        return;
-      case SDLK_KP_PERIOD:
-        push_ext(kbd::kDel);
-        return;
-      default:
-        break;
-    }
-  }
+  uint8_t scan = scan_of(kExtendedKeys, sym);
+  if (scan == 0 && !(mod & KMOD_NUM)) scan = scan_of(kKeypadKeys, sym);
+  if (scan != 0) push_ext(scan);
 }
 
 // Letters, umlauts and ß as CP437; what CP437 lacks is dropped.
@@ -433,6 +401,54 @@ uint8_t shift_bits(uint16_t mod) {
                               (mod & KMOD_CTRL ? kbd::kCtrl : 0) | (mod & KMOD_ALT ? kbd::kAlt : 0));
 }
 
+void window_event(const SDL_WindowEvent& w, const window::Forward* fw) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      if (fw) {
+        fw->close();
+      } else {
+        kbd::close_arrived();
+        inq::wake();
+      }
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      lay_out();
+      s.expose = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      s.expose = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void mouse_motion(const SDL_MouseMotionEvent& m, const window::Forward* fw) {
+  // A pointer put by the program and not there yet wins over an old move.
+  if (s.move_pending.load()) return;
+  to_screen(m.x, m.y, &s.mx, &s.my);
+  inq::pointer_at(s.mx, s.my);
+  if (fw) {
+    int x, y, b;
+    inq::pointer_now(&x, &y, &b);
+    fw->pointer(x, y, b, false);
+  }
+}
+
+void mouse_button(const SDL_MouseButtonEvent& m, const window::Forward* fw) {
+  int bit = m.button == SDL_BUTTON_LEFT ? 1 : m.button == SDL_BUTTON_RIGHT ? 2 : m.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+  if (bit == 0) return;
+  to_screen(m.x, m.y, &s.mx, &s.my);
+  int x, y, b;
+  inq::pointer_now(&x, &y, &b);
+  b = m.type == SDL_MOUSEBUTTONDOWN ? b | bit : b & ~bit;
+  inq::button_change(s.mx, s.my, b);
+  if (fw) fw->pointer(s.mx, s.my, b, true);
+}
+
 void handle(const SDL_Event& e) {
   if (e.type == s.wake_event) return;
   if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
@@ -444,28 +460,7 @@ void handle(const SDL_Event& e) {
     case SDL_QUIT:  // follows the close of the last window: that was the request
       return;
     case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          if (fw) {
-            fw->close();
-          } else {
-            kbd::close_arrived();
-            inq::wake();
-          }
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          lay_out();
-          s.expose = true;
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          s.expose = true;
-          break;
-        default:
-          break;
-      }
+      window_event(e.window, fw);
       return;
     case SDL_KEYDOWN:
       key_down(e.key);
@@ -475,18 +470,9 @@ void handle(const SDL_Event& e) {
       text_input(e.text.text);
       if (fw) fw->keys();
       return;
-    case SDL_MOUSEMOTION: {
-      // A pointer put by the program and not there yet wins over an old move.
-      if (s.move_pending.load()) return;
-      to_screen(e.motion.x, e.motion.y, &s.mx, &s.my);
-      inq::pointer_at(s.mx, s.my);
-      if (fw) {
-        int x, y, b;
-        inq::pointer_now(&x, &y, &b);
-        fw->pointer(x, y, b, false);
-      }
+    case SDL_MOUSEMOTION:
+      mouse_motion(e.motion, fw);
       return;
-    }
     case SDL_MOUSEWHEEL: {
       int n = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
       if (n == 0) return;
@@ -495,20 +481,9 @@ void handle(const SDL_Event& e) {
       return;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
-                : e.button.button == SDL_BUTTON_RIGHT  ? 2
-                : e.button.button == SDL_BUTTON_MIDDLE ? 4
-                                                       : 0;
-      if (bit == 0) return;
-      to_screen(e.button.x, e.button.y, &s.mx, &s.my);
-      int x, y, b;
-      inq::pointer_now(&x, &y, &b);
-      b = e.type == SDL_MOUSEBUTTONDOWN ? b | bit : b & ~bit;
-      inq::button_change(s.mx, s.my, b);
-      if (fw) fw->pointer(s.mx, s.my, b, true);
+    case SDL_MOUSEBUTTONUP:
+      mouse_button(e.button, fw);
       return;
-    }
     default:
       return;
   }

@@ -202,8 +202,8 @@ const verlauf::Schritt* nach_schritt(const verlauf::Schritt* s, bool waehlen) {
   f.auswahl();
   auswahl::leeren();
   for (const verlauf::Aenderung& a : s->aenderungen) {
-    f.dazu(a.vorher.f);
-    f.dazu(a.nachher.f);
+    f.dazu(zeichnung::figur(a.vorher));
+    f.dazu(zeichnung::figur(a.nachher));
     if (waehlen && zeichnung::da(a.nr)) auswahl::setzen(a.nr, true);
   }
   return s;

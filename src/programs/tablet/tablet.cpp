@@ -725,8 +725,8 @@ void punkt_setzen() {
 bool eine_linie(const verlauf::Schritt* s, zeichnung::Figur* f) {
   if (!s || s->aenderungen.size() != 1) return false;
   const verlauf::Aenderung& a = s->aenderungen[0];
-  if (a.vorher.da || !a.nachher.da || a.nachher.f.art != zeichnung::Art::kLinie) return false;
-  *f = a.nachher.f;
+  if (a.vorher.da || !a.nachher.da || a.nachher.art != zeichnung::Art::kLinie) return false;
+  *f = zeichnung::figur(a.nachher);
   return true;
 }
 

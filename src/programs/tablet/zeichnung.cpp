@@ -2,21 +2,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
+#include "common/numtext.h"
 #include "common/runtime.h"
-#include "common/textfile.h"
 #include "exchange/zev_graph.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/replace.h"
 
 namespace zeichnung {
 
 namespace {
 
-// The records, the kept text their texts lie in, and what followed a
-// Ctrl-Z in the loaded file (the Ctrl-Z included): no reader sees it, and
-// it is written back after the records.
-std::vector<Satz> g_saetze;
+// The records in blocks of a fixed size, so that a growing drawing never
+// moves them (a vector would hold its old and its new copy at once).
+class Saetze {
+ public:
+  static constexpr size_t kBits = 12, kBlock = size_t{1} << kBits;
+  size_t size() const { return n_; }
+  Satz& operator[](size_t i) { return bloecke_[i >> kBits][i & (kBlock - 1)]; }
+  void push_back(const Satz& s) {
+    if (n_ == bloecke_.size() * kBlock) bloecke_.emplace_back(new Satz[kBlock]);
+    (*this)[n_++] = s;
+  }
+  // Forgets the records from n on.
+  void kuerzen(size_t n) {
+    if (n >= n_) return;
+    n_ = n;
+    bloecke_.resize((n + kBlock - 1) / kBlock);
+  }
+  void clear() {
+    n_ = 0;
+    bloecke_.clear();
+    bloecke_.shrink_to_fit();
+  }
+
+ private:
+  std::vector<std::unique_ptr<Satz[]>> bloecke_;
+  size_t n_ = 0;
+};
+
+// Numbers of a record that are not whole hundredths within 32 bits.
+struct Zahlen {
+  double n[4];
+  double r;
+};
+
+// The records, the kept text the texts of some lie in, the numbers kept
+// apart, and what followed a Ctrl-Z in the loaded file (the Ctrl-Z
+// included): no reader sees it, and it is written back after the records.
+Saetze g_saetze;
 std::string texte;
+std::vector<Zahlen> g_zahlen;
 std::string rest;
 size_t g_da = 0;
 
@@ -37,71 +75,227 @@ void notieren(size_t i) {
 constexpr size_t kLineLimit = 255;
 constexpr double kPi = 3.14159265358979323846;
 
+// A number as whole hundredths, when it is one within 32 bits: the value
+// the hundredths give back is the very double (-0 is not).
+bool als_hundertstel(double v, int32_t* h) {
+  const double x = std::round(v * 100.0);
+  if (!(x >= -2147483647.0 && x <= 2147483647.0)) return false;
+  *h = static_cast<int32_t>(x);
+  const double back = *h / 100.0;
+  return std::memcmp(&back, &v, sizeof v) == 0;
+}
+
+// The state of a record with the numbers of f, in hundredths where they
+// are whole hundredths, else apart.
+void zahlen_setzen(Satz& s, const Figur& f) {
+  s.art = f.art;
+  const double v[5] = {f.n[0], f.n[1], f.n[2], f.n[3], f.r};
+  int32_t h[5];
+  bool ganz = true;
+  for (int i = 0; i < 5 && ganz; ++i) ganz = als_hundertstel(v[i], &h[i]);
+  s.zahlen_extra = !ganz;
+  if (ganz) {
+    std::memcpy(s.h, h, sizeof h);
+    return;
+  }
+  s.h[0] = static_cast<int32_t>(g_zahlen.size());
+  g_zahlen.push_back({{f.n[0], f.n[1], f.n[2], f.n[3]}, f.r});
+}
+
+// Hundredths as the drawing file's text, two decimals and a point, or none
+// (a whole angle), as flaeche::mm_text and angle_text write them; answers
+// the end.
+char* centi(char* p, int64_t h, bool decimals) {
+  if (h < 0) *p++ = '-';
+  const uint64_t u = static_cast<uint64_t>(h < 0 ? -h : h);
+  p = rt::put_uint(p, static_cast<uint32_t>(u / 100));
+  if (decimals) {
+    *p++ = '.';
+    std::memcpy(p, rt::detail::kDigitPairs + 2 * (u % 100), 2);
+    p += 2;
+  }
+  return p;
+}
+char* zeile(char* p) {
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
+}
+char* mm(char* p, int64_t h) { return zeile(centi(p, h, true)); }
+char* winkel(char* p, int64_t h) { return zeile(centi(p, h, h % 100 != 0)); }
+
+// The longest text kanonisch writes.
+constexpr size_t kKanonischHoechstens = 2 + 9 * 16;
+
+// The text a record of whole hundredths is written as, the same as text()
+// gives for its figure, at p; answers its length (0 for a kind that has
+// none).
+size_t kanonisch(Art art, const int32_t* h, char* p) {
+  char* const b = p;
+  switch (art) {
+    case Art::kLinie:
+    case Art::kRechteck:
+      *p++ = art == Art::kLinie ? 'L' : 'R';
+      p = zeile(p);
+      for (int i = 0; i < 4; ++i) p = mm(p, h[i]);
+      break;
+    case Art::kKreis:
+      *p++ = 'K';
+      p = zeile(p);
+      for (int i = 0; i < 3; ++i) p = mm(p, h[i]);
+      std::memcpy(p, "0\r\n0\r\n", 6);
+      p += 6;
+      break;
+    case Art::kBogen: {
+      // The start point as the readers compute it: the circle's point at a1.
+      const double cx = h[0], cy = h[1], a1 = h[2], r = h[4];
+      const double rad = a1 / 100.0 * kPi / 180.0;
+      const double xs = std::round(cx + r * std::cos(rad)), ys = std::round(cy - r * std::sin(rad));
+      *p++ = 'B';
+      p = zeile(p);
+      p = mm(p, h[0]);
+      p = mm(p, h[1]);
+      p = winkel(p, h[2]);
+      p = winkel(p, h[3]);
+      p = mm(p, h[4]);
+      p = mm(p, static_cast<int64_t>(xs));
+      p = mm(p, static_cast<int64_t>(ys));
+      std::memcpy(p, "0\r\n0\r\n", 6);
+      p += 6;
+      break;
+    }
+    case Art::kAndere:
+      break;
+  }
+  return static_cast<size_t>(p - b);
+}
+
 // Cuts one line off a text: its content, and whether a line end followed
-// (CR LF, a lone CR or a lone LF, as the run time reads them).
+// (CR LF, a lone CR or a lone LF, as the run time reads them). Before the
+// end of the file, a line is whole only when its line end is whole.
 struct Zeilen {
   const char* p;
   const char* end;
+  bool dateiende;  // end is the file's end
   bool at_end() const { return p >= end; }
-  std::string_view next(bool* ended) {
+  // False when the text ends within the line (before the file's end).
+  bool next(std::string_view* line, bool* ended) {
     const char* b = p;
-    while (p < end && *p != '\r' && *p != '\n') ++p;
-    size_t n = static_cast<size_t>(p - b);
-    std::string_view line(b, n < kLineLimit ? n : kLineLimit);
-    *ended = p < end;
+    const char* q = p;
+    while (q < end && *q != '\r' && *q != '\n') ++q;
+    if (!dateiende && (q == end || (*q == '\r' && q + 1 == end))) return false;
+    const size_t n = static_cast<size_t>(q - b);
+    *line = std::string_view(b, n < kLineLimit ? n : kLineLimit);
+    *ended = q < end;
+    p = q;
     if (p < end && *p == '\r') {
       ++p;
       if (p < end && *p == '\n') ++p;
     } else if (p < end) {
       ++p;
     }
-    return line;
+    return true;
   }
 };
 
-// Reads records from texte[from..to) and appends them.
-void parse(size_t from, size_t to) {
-  Zeilen z{texte.data() + from, texte.data() + to};
-  while (!z.at_end()) {
-    Satz s;
-    Figur& f = s.f;
-    s.text_pos = static_cast<size_t>(z.p - texte.data());
-    bool ended = false;
-    std::string_view letter = z.next(&ended);
-    f.art = letter == "L"   ? Art::kLinie
-            : letter == "R" ? Art::kRechteck
-            : letter == "K" ? Art::kKreis
-            : letter == "B" ? Art::kBogen
-                            : Art::kAndere;
-    int values = f.art == Art::kKreis ? 5 : f.art == Art::kBogen ? 9 : 4;
-    double v[9] = {0};
-    for (int i = 0; i < values; ++i) {
-      if (z.at_end()) {
-        s.missing = static_cast<uint8_t>(values - i);
-        break;
-      }
-      v[i] = zev_graph::drawing_value(z.next(&ended));
+// Reads one record at the start of z and appends it, its text kept where
+// its numbers do not give it. False (nothing read) when the text ends
+// within the record before the file's end.
+bool ein_satz(Zeilen& z, bool journal) {
+  const char* const b = z.p;
+  Satz s;
+  Figur f;
+  bool ended = false;
+  std::string_view letter;
+  if (!z.next(&letter, &ended)) return false;
+  f.art = letter == "L"   ? Art::kLinie
+          : letter == "R" ? Art::kRechteck
+          : letter == "K" ? Art::kKreis
+          : letter == "B" ? Art::kBogen
+                          : Art::kAndere;
+  const int values = f.art == Art::kKreis ? 5 : f.art == Art::kBogen ? 9 : 4;
+  // The numbers the program holds: x1 y1 x2 y2, cx cy r, cx cy a1 a2 r.
+  const int genutzt = f.art == Art::kKreis ? 3 : f.art == Art::kBogen ? 5 : 4;
+  double v[5] = {0, 0, 0, 0, 0};
+  for (int i = 0; i < values; ++i) {
+    if (z.at_end()) {
+      if (!z.dateiende) return false;
+      s.missing = static_cast<uint8_t>(values - i);
+      break;
     }
-    for (int i = 0; i < 4; ++i) f.n[i] = v[i];
-    if (f.art == Art::kKreis) f.n[3] = 0;
-    if (f.art == Art::kBogen) f.r = v[4];
-    s.open_end = !ended;
-    s.text_len = static_cast<uint32_t>(static_cast<size_t>(z.p - texte.data()) - s.text_pos);
-    notieren(g_saetze.size());
-    g_saetze.push_back(s);
-    ++g_da;
+    std::string_view line;
+    if (!z.next(&line, &ended)) return false;
+    if (i < genutzt) v[i] = zev_graph::drawing_value(line);
   }
+  f.n[0] = v[0];
+  f.n[1] = v[1];
+  f.n[2] = v[2];
+  if (f.art == Art::kBogen) {
+    f.n[3] = v[3];
+    f.r = v[4];
+  } else if (f.art != Art::kKreis) {
+    f.n[3] = v[3];
+  }
+  s.open_end = !ended;
+  zahlen_setzen(s, f);
+  const size_t len = static_cast<size_t>(z.p - b);
+  // A text that its numbers give is not kept: it is written from them.
+  char k[kKanonischHoechstens];
+  const bool gegeben =
+      !s.zahlen_extra && len <= sizeof k && kanonisch(s.art, s.h, k) == len && std::memcmp(k, b, len) == 0;
+  if (!gegeben) {
+    s.text_pos = static_cast<uint32_t>(texte.size());
+    s.text_len = static_cast<uint32_t>(len);
+    texte.append(b, len);
+  }
+  if (journal) notieren(g_saetze.size());
+  g_saetze.push_back(s);
+  ++g_da;
+  return true;
 }
 
+// Reads the records of a text; answers how much of it they took (all of it
+// at the end of the file).
+size_t parse(const char* p, size_t n, bool dateiende, bool journal) {
+  Zeilen z{p, p + n, dateiende};
+  while (!z.at_end()) {
+    const char* b = z.p;
+    if (!ein_satz(z, journal)) return static_cast<size_t>(b - p);
+  }
+  return n;
+}
+
+// The kept text and the records may not pass what a position of 32 bits
+// reaches (a DOS file holds no more).
+constexpr uint64_t kHoechstens = UINT32_MAX;
+
 }  // namespace
+
+Figur figur(const Satz& s) {
+  Figur f;
+  f.art = s.art;
+  if (s.zahlen_extra) {
+    const Zahlen& z = g_zahlen[static_cast<uint32_t>(s.h[0])];
+    for (int i = 0; i < 4; ++i) f.n[i] = z.n[i];
+    f.r = z.r;
+    return f;
+  }
+  for (int i = 0; i < 4; ++i) f.n[i] = s.h[i] / 100.0;
+  f.r = s.h[4] / 100.0;
+  return f;
+}
 
 void neu() {
   g_saetze.clear();
   texte.clear();
+  texte.shrink_to_fit();
+  g_zahlen.clear();
+  g_zahlen.shrink_to_fit();
   rest.clear();
   g_da = 0;
   ++g_ladung;
   g_journal.clear();
+  g_journal.shrink_to_fit();
   g_journal_voll = false;
 }
 
@@ -112,10 +306,8 @@ void laden_text(std::string bytes) {
     rest = bytes.substr(z);
     bytes.resize(z);
   }
-  texte = std::move(bytes);
-  parse(0, texte.size());
-  g_journal.clear();  // a new drawing: the search grid starts afresh
-  g_journal_voll = false;
+  parse(bytes.data(), bytes.size(), true, false);
+  texte.shrink_to_fit();
 }
 
 int laden(std::string_view name) {
@@ -123,32 +315,63 @@ int laden(std::string_view name) {
   dos::Handle h;
   int e = dos::open(name, dos::OpenMode::Read, &h);
   if (e != dos::kOk) return e;
-  std::string bytes;
-  for (;;) {
-    constexpr uint32_t kChunk = 65536;
-    size_t at = bytes.size();
-    bytes.resize(at + kChunk);
+  // A piece at a time, the records taken from it as they are whole; the
+  // rest of a record cut by a piece's end goes before the next piece.
+  constexpr uint32_t kStueck = 65536;
+  std::string buf;
+  size_t offen = 0;  // bytes at the start of buf not read into records yet
+  uint64_t gelesen = 0;
+  bool ende = false;
+  while (!ende) {
+    buf.resize(offen + kStueck);
     uint32_t got = 0;
-    e = dos::read(h, bytes.data() + at, kChunk, &got);
-    bytes.resize(at + (e == dos::kOk ? got : 0));
+    e = dos::read(h, buf.data() + offen, kStueck, &got);
+    if (e != dos::kOk) break;
+    gelesen += got;
+    if (gelesen > kHoechstens) {
+      e = dos::kInsufficientMemory;
+      break;
+    }
+    ende = got == 0;
+    const char* neu_gelesen = buf.data() + offen;
+    const void* z = std::memchr(neu_gelesen, '\x1A', got);
+    size_t n = offen + got;
+    if (z) {
+      // What follows a Ctrl-Z is kept as it is, to its end.
+      const size_t at = static_cast<size_t>(static_cast<const char*>(z) - buf.data());
+      rest.assign(buf, at, n - at);
+      n = at;
+      ende = true;
+    }
+    const size_t genommen = parse(buf.data(), n, ende, false);
+    buf.erase(0, genommen);
+    offen = n - genommen;
+  }
+  while (e == dos::kOk && !rest.empty()) {
+    char piece[kStueck];
+    uint32_t got = 0;
+    e = dos::read(h, piece, kStueck, &got);
     if (e != dos::kOk || got == 0) break;
+    if ((gelesen += got) > kHoechstens) e = dos::kInsufficientMemory;
+    rest.append(piece, got);
   }
   dos::close(h);
-  if (e != dos::kOk) return e;
-  laden_text(std::move(bytes));
+  if (e != dos::kOk) {
+    neu();
+    return e;
+  }
+  texte.shrink_to_fit();
   return 0;
 }
 
 size_t anzahl() { return g_saetze.size(); }
 bool da(size_t i) { return i < g_saetze.size() && g_saetze[i].da; }
-Figur figur(size_t i) { return g_saetze[i].f; }
+Figur figur(size_t i) { return figur(g_saetze[i]); }
 size_t vorhanden() { return g_da; }
 
 bool anfuegen(const std::string& text) {
   if (text.empty()) return false;
-  size_t from = texte.size();
-  texte += text;
-  parse(from, texte.size());
+  parse(text.data(), text.size(), true, true);
   return true;
 }
 
@@ -172,14 +395,17 @@ void kuerzen(size_t n) {
   if (n >= g_saetze.size()) return;
   size_t end = g_saetze.size(), text_end = texte.size();
   for (size_t i = n; i < end; ++i) {
-    if (g_saetze[i].da) --g_da;
-    if (!g_saetze[i].aus_zahlen) text_end = std::min(text_end, g_saetze[i].text_pos);
+    const Satz& s = g_saetze[i];
+    if (s.da) --g_da;
+    if (s.text_len > 0) text_end = std::min<size_t>(text_end, s.text_pos);
   }
-  g_saetze.resize(n);
+  g_saetze.kuerzen(n);
   // The texts of the records forgotten lie after every other record's.
   bool later = false;
-  for (const Satz& s : g_saetze)
-    if (!s.aus_zahlen && s.text_pos + s.text_len > text_end) later = true;
+  for (size_t i = 0; i < n && !later; ++i) {
+    const Satz& s = g_saetze[i];
+    later = s.text_len > 0 && s.text_pos + size_t{s.text_len} > text_end;
+  }
   if (!later) texte.resize(text_end);
   ++g_ladung;  // numbers were taken back: the search grid starts afresh
   g_journal.clear();
@@ -196,12 +422,13 @@ double hundertstel(double v) {
 }  // namespace
 
 Satz geaendert(const Figur& f) {
+  Figur g;
+  g.art = f.art;
+  for (int i = 0; i < 4; ++i) g.n[i] = hundertstel(f.n[i]);
+  g.r = hundertstel(f.r);
+  if (f.art == Art::kKreis) g.n[3] = 0;
   Satz s;
-  s.f.art = f.art;
-  for (int i = 0; i < 4; ++i) s.f.n[i] = hundertstel(f.n[i]);
-  s.f.r = hundertstel(f.r);
-  if (f.art == Art::kKreis) s.f.n[3] = 0;
-  s.aus_zahlen = true;
+  zahlen_setzen(s, g);
   return s;
 }
 
@@ -213,44 +440,88 @@ void journal_leeren() {
   g_journal_voll = false;
 }
 
-std::string datei_text() {
-  std::string out;
-  out.reserve(texte.size() + rest.size() + 64);
+namespace {
+
+// The file's bytes, record after record, into a buffer that is handed on
+// whenever it is full (a piece larger than the buffer goes on by itself):
+// no copy of the whole text is made. leeren answers false when what it was
+// handed could not be written; the writing then stops.
+template <class Leeren>
+bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
+  auto platz = [&](size_t n) {
+    if (buf.size() + n > voll && !buf.empty()) {
+      if (!leeren(std::string_view(buf))) return false;
+      buf.clear();
+    }
+    return true;
+  };
+  auto dazu = [&](const char* p, size_t n) {
+    if (!platz(n)) return false;
+    if (n > voll) return leeren(std::string_view(p, n));
+    buf.append(p, n);
+    return true;
+  };
   size_t last = g_saetze.size();
   while (last > 0 && !g_saetze[last - 1].da) --last;
   for (size_t i = 0; i < last; ++i) {
     const Satz& s = g_saetze[i];
     if (!s.da) continue;
-    if (s.aus_zahlen) {
-      out += text(s.f);
+    if (s.text_len == 0) {
+      if (s.zahlen_extra) {
+        const std::string t = text(figur(s));
+        if (!dazu(t.data(), t.size())) return false;
+        continue;
+      }
+      if (!platz(kKanonischHoechstens)) return false;
+      const size_t at = buf.size();
+      buf.resize(at + kKanonischHoechstens);
+      buf.resize(at + kanonisch(s.art, s.h, buf.data() + at));
       continue;
     }
-    out.append(texte, s.text_pos, s.text_len);
+    if (!dazu(texte.data() + s.text_pos, s.text_len)) return false;
     // A record cut short by the end of its file is completed as the readers
     // complete it, so that the records after it keep their places.
     if (i + 1 < last) {
-      if (s.open_end) out += "\r\n";
-      for (int k = 0; k < s.missing; ++k) out += "0\r\n";
+      if (s.open_end && !dazu("\r\n", 2)) return false;
+      for (int k = 0; k < s.missing; ++k)
+        if (!dazu("0\r\n", 3)) return false;
     }
   }
-  out += rest;
+  if (!dazu(rest.data(), rest.size())) return false;
+  return buf.empty() || leeren(std::string_view(buf));
+}
+
+}  // namespace
+
+std::string datei_text() {
+  std::string out;
+  ausgeben(out, SIZE_MAX / 2, [](std::string_view) { return true; });
   return out;
 }
 
 void schreiben(std::string_view name, bool fatal) {
-  if (!fatal) {
-    dos::Handle h;
-    if (dos::create(name, &h) != dos::kOk) return;
-    const std::string bytes = datei_text();
-    uint32_t written = 0;
-    dos::write(h, bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
-    dos::close(h);
+  dos::Replacement r;
+  if (int e = dos::replace_begin(name, &r); e != 0) {
+    if (fatal) rt::run_error(e, "Rewrite(" + std::string(name) + ")");
     return;
   }
-  rt::TextFile f;
-  if (int e = rt::text_rewrite(f, name); e != 0) rt::run_error(e, "Rewrite(" + std::string(name) + ")");
-  rt::text_write(f, datei_text());
-  rt::text_close(f);
+  constexpr size_t kPuffer = 65536;
+  std::string buf;
+  buf.reserve(kPuffer + kKanonischHoechstens);
+  const bool ok = ausgeben(buf, kPuffer, [&](std::string_view b) {
+    uint32_t written = 0;
+    const int e = dos::write(r.handle, b.data(), static_cast<uint32_t>(b.size()), &written);
+    return e == dos::kOk && written == b.size();
+  });
+  if (!ok) {
+    dos::replace_abandon(r);
+    if (fatal) rt::run_error(rt::kWriteError, name);
+    return;
+  }
+  if (int e = dos::replace_commit(r); e != 0) {
+    dos::replace_abandon(r);
+    if (fatal) rt::run_error(e, "Rename(" + std::string(name) + ")");
+  }
 }
 
 namespace {
@@ -296,6 +567,20 @@ Figur figur_aus(Art art, double a, double b, double c, double d, double r = 0) {
 }  // namespace
 
 std::string text(const Figur& f) {
+  // Whole hundredths within 32 bits, the usual case, as a loaded record's
+  // text is compared with and a changed one is saved.
+  const double v[5] = {f.n[0], f.n[1], f.n[2], f.n[3], f.r};
+  int32_t hs[5];
+  bool klein = true;
+  for (int i = 0; i < 5 && klein; ++i) {
+    const double x = h(v[i]);
+    klein = x >= -2147483647.0 && x <= 2147483647.0;
+    if (klein) hs[i] = static_cast<int32_t>(x);
+  }
+  if (klein) {
+    char k[kKanonischHoechstens];
+    return std::string(k, kanonisch(f.art, hs, k));
+  }
   switch (f.art) {
     case Art::kLinie:
     case Art::kRechteck:

@@ -33,26 +33,36 @@ struct Figur {
   double r = 0;
 };
 
-// A record as the drawing keeps it: its figure, whether it is there, and
-// either its text in the kept text (a loaded or traced record) or none (a
-// record written from its numbers). Only this module and the history look
+// A record as the drawing keeps it, in 32 bytes: its kind, whether it is
+// there, its numbers in whole hundredths, and either its text in the kept
+// text (a loaded record whose text its numbers do not give) or none (a
+// record written from its numbers: traced, changed, or loaded with just the
+// text they give). Numbers that are not whole hundredths within 32 bits are
+// kept in a table of their own. Only this module and the history look
 // inside; for the history it is a value to keep and put back.
 struct Satz {
-  Figur f;
-  size_t text_pos = 0;
-  uint32_t text_len = 0;
+  // x1 y1 x2 y2 r as in Figur; with zahlen_extra, h[0] is the numbers'
+  // place in their table.
+  int32_t h[5] = {0, 0, 0, 0, 0};
+  uint32_t text_pos = 0;
+  uint32_t text_len = 0;  // 0: written from its numbers
+  Art art = Art::kAndere;
   // Value lines the end of the file cut off, and whether the text lacks the
   // line end of its last line: both matter only when records follow.
   uint8_t missing = 0;
-  bool open_end = false;
-  bool aus_zahlen = false;  // written from its numbers
-  bool da = true;
+  bool open_end : 1 = false;
+  bool da : 1 = true;
+  bool zahlen_extra : 1 = false;
 };
+static_assert(sizeof(Satz) <= 32);
+
+// The figure of a record's state.
+Figur figur(const Satz& s);
 
 // An empty drawing.
 void neu();
-// Reads a drawing file; answers 0 or the DOS error code of the open or the
-// read that failed (the drawing is then empty).
+// Reads a drawing file, a piece at a time; answers 0 or the DOS error code
+// of the open or the read that failed (the drawing is then empty).
 int laden(std::string_view name);
 // The records of a file's bytes, as the converters read them.
 void laden_text(std::string bytes);
@@ -87,8 +97,10 @@ const std::vector<uint32_t>& journal();
 bool journal_voll();
 void journal_leeren();
 
-// The file's bytes, and writing them. A failed write ends the program with
-// the run time's report, or, when not fatal (on the way out), is passed over.
+// The file's bytes, and writing them. The file is written anew beside the
+// old one and takes its place only when complete, so that a failed write
+// leaves the old file as it was; the failure then ends the program with the
+// run time's report, or, when not fatal (on the way out), is passed over.
 std::string datei_text();
 void schreiben(std::string_view name, bool fatal = true);
 

@@ -123,42 +123,40 @@ std::string in_folder(const std::string& dir, const std::string& name) {
   return dir + (dir.back() == '\\' ? "" : "\\") + name;
 }
 
-// The calibration of every output: read and checked for the chosen formats.
-bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
-  std::string path, shown;
+// Where the calibration is read: the DOS path, and how messages name it.
+bool table_path(const Options& o, std::string* path, std::string* shown) {
   // Without -t: the table.inf of the user's own program directory of this
   // installation (the one setup wrote), else the one beside zevconv.
   const std::string mine = o.table.empty() ? sys::userdir::of_installation(sys::userdir::own_folder()) : "";
   const std::string mine_table = mine + "/" + files::kTableInf;
   if (!mine.empty() && dos::host::kind(mine_table) == dos::host::Kind::File) {
-    if (int e = dos::host_to_dos_path(mine_table, &path)) {
+    if (int e = dos::host_to_dos_path(mine_table, path)) {
       error(T("Kalibrierung ") + cp(mine_table) + T(" nicht lesbar, ") + dos_error_text(e));
       return false;
     }
-    shown = std::string(files::kTableInf) + " (" + path + ")";
+    *shown = std::string(files::kTableInf) + " (" + *path + ")";
   } else if (o.table.empty()) {
     std::string folder;
     if (int e = dos::program_folder(&folder)) {
       error(T("Programmordner nicht gefunden, ") + dos_error_text(e));
       return false;
     }
-    path = folder + (folder.back() == '\\' ? "" : "\\") + dos::names::upcase(files::kTableInf);
-    shown = std::string(files::kTableInf) + " (" + path + ")";
+    *path = folder + (folder.back() == '\\' ? "" : "\\") + dos::names::upcase(files::kTableInf);
+    *shown = std::string(files::kTableInf) + " (" + *path + ")";
   } else {
-    shown = cp(o.table);
-    if (int e = dos::host_to_dos_path(o.table, &path)) {
-      error(T("Kalibrierung ") + shown + T(" nicht lesbar, ") + dos_error_text(e));
+    *shown = cp(o.table);
+    if (int e = dos::host_to_dos_path(o.table, path)) {
+      error(T("Kalibrierung ") + *shown + T(" nicht lesbar, ") + dos_error_text(e));
       return false;
     }
   }
-  std::vector<zev_graph::BadLine> bad;
-  if (int e = zev_graph::read_calibration_file(path, c, &bad)) {
-    error(T("Kalibrierung ") + shown + T(" nicht lesbar, ") + dos_error_text(e));
-    return false;
-  }
-  // The converters report a line that is no number and go on with 0; the
-  // step counts (lines 1 and 2) are used by none of them, the size of the
-  // tracing area (lines 3 and 4) by every one.
+  return true;
+}
+
+// The converters report a line that is no number and go on with 0; the
+// step counts (lines 1 and 2) are used by none of them, the size of the
+// tracing area (lines 3 and 4) by every one.
+bool numbers_usable(const std::vector<zev_graph::BadLine>& bad, const std::string& shown) {
   for (const zev_graph::BadLine& b : bad) {
     const std::string what =
         T("Kalibrierung ") + shown + ": Zeile " + rt::int_str(b.number) + T(" (\"") + b.text + T("\") ist keine Zahl");
@@ -169,33 +167,99 @@ bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
     error(what);
     return false;
   }
-  // The pages of the kernel's formats must be possible.
+  return true;
+}
+
+// The pages of the chosen formats must be possible on the tracing area.
+bool pages_possible(const Options& o, const zev_graph::TabletCalibration& c, const std::string& shown) {
+  // Those of the kernel's formats first.
   for (bool raster : {false, true}) {
     unsigned mine = raster ? (1u << kTiff | 1u << kPcx) : (1u << kDxf | 1u << kPs);
     if (!(o.formats & mine)) continue;
     convert::Page page;
-    std::string refusal = convert::page_size(raster, c->width_mm, c->height_mm, &page);
+    std::string refusal = convert::page_size(raster, c.width_mm, c.height_mm, &page);
     if (refusal.empty()) continue;
     if (refusal.rfind("Fehler: ", 0) == 0) refusal.erase(0, 8);
     error(T("Kalibrierung ") + shown + ": " + refusal +
           (raster ? T(" (für TIFF und PCX)") : T(" (für DXF und PostScript)")));
     return false;
   }
-  // So must those of the page formats on the tracing area (a page round
-  // the figures depends on the drawing; the paper fits or not by drawing).
-  if (!o.page.fit_drawing) {
-    PageOptions area = o.page;
-    area.paper.clear();
-    for (Format f : {kSvg, kPdf, kEps, kPng}) {
-      if (!(o.formats & (1u << f))) continue;
-      sheet::Layout l;
-      std::string note;
-      std::string refusal = page_layout(page_kind(f), area, *c, nullptr, &l, &note);
-      if (refusal.empty()) continue;
-      error(T("Kalibrierung ") + shown + ": " + refusal + T(" (für ") + kFormats[f].label + ")");
+  // Then those of the page formats (a page round the figures depends on
+  // the drawing; the paper fits or not by drawing).
+  if (o.page.fit_drawing) return true;
+  PageOptions area = o.page;
+  area.paper.clear();
+  for (Format f : {kSvg, kPdf, kEps, kPng}) {
+    if (!(o.formats & (1u << f))) continue;
+    sheet::Layout l;
+    std::string note;
+    std::string refusal = page_layout(page_kind(f), area, c, nullptr, &l, &note);
+    if (refusal.empty()) continue;
+    error(T("Kalibrierung ") + shown + ": " + refusal + T(" (für ") + kFormats[f].label + ")");
+    return false;
+  }
+  return true;
+}
+
+// The calibration of every output: read and checked for the chosen formats.
+bool read_table(const Options& o, zev_graph::TabletCalibration* c) {
+  std::string path, shown;
+  if (!table_path(o, &path, &shown)) return false;
+  std::vector<zev_graph::BadLine> bad;
+  if (int e = zev_graph::read_calibration_file(path, c, &bad)) {
+    error(T("Kalibrierung ") + shown + T(" nicht lesbar, ") + dos_error_text(e));
+    return false;
+  }
+  return numbers_usable(bad, shown) && pages_possible(o, *c, shown);
+}
+
+// The DOS path of a drawing named on the command line; false (with the
+// message given) when there is none, or a folder.
+bool find_drawing(Input& in) {
+  dos::HostEntry entry = dos::HostEntry::File;
+  if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
+    error(in.name + (e == dos::kInvalidDrive ? T(": liegt auf keinem Laufwerk (ZEVANORT_DRIVES)")
+                                             : T(": nicht gefunden, ") + dos_error_text(e)));
+    return false;
+  }
+  if (entry == dos::HostEntry::Folder) {
+    error(in.name + T(": ist ein Ordner, keine Zeichnung"));
+    return false;
+  }
+  if (entry == dos::HostEntry::None) {
+    error(in.name + T(": nicht gefunden, ") + dos_error_text(dos::kFileNotFound));
+    return false;
+  }
+  return true;
+}
+
+// The outputs of a drawing may be written: no name too long, none the
+// drawing itself (own_key) or an output of another drawing. Claims them.
+bool outputs_free(const Options& o, const Input& in, const std::string& own_key,
+                  std::map<std::string, std::string>& claimed) {
+  const std::string& name = in.name;
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(o.formats & (1u << f)) || in.out_name[f].size() <= kMaxHostName) continue;
+    error(name + ": " + T("der Name der Ausgabe ") + kFormats[f].label + T(" wäre ") +
+          rt::int_str(static_cast<int64_t>(in.out_name[f].size())) + T(" Bytes lang (höchstens ") +
+          rt::int_str(static_cast<int64_t>(kMaxHostName)) + T("); nichts geschrieben"));
+    return false;
+  }
+  for (int f = 0; f < kFormatCount; ++f) {
+    if (!(o.formats & (1u << f))) continue;
+    const std::string& out = in.out_name[f];
+    std::string key = entry_key(in.out_dir, out);
+    if (key == own_key) {
+      error(name + ": " + cp(out) + T(" wäre die Zeichnung selbst; nichts geschrieben"));
+      return false;
+    }
+    if (auto it = claimed.find(key); it != claimed.end()) {
+      error(name + ": " + cp(out) + T(" ist schon die Ausgabe von ") + it->second + T("; nichts geschrieben"));
       return false;
     }
   }
+  for (int f = 0; f < kFormatCount; ++f)
+    if (o.formats & (1u << f)) claimed.emplace(entry_key(in.out_dir, in.out_name[f]), name);
   return true;
 }
 
@@ -207,25 +271,10 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
                  std::map<std::string, std::string>& folders, const std::string* standard_input) {
   const bool from_stdin = in.arg == "-";
   in.name = from_stdin ? T("(Standardeingabe)") : cp(in.arg);
-  const std::string& name = in.name;
-  dos::HostEntry entry = dos::HostEntry::File;
-  if (from_stdin) {
-    // Named after kStdinName in the working folder, or in the folder of -o.
-  } else if (int e = dos::host_to_dos_path(in.arg, &in.dos, &entry)) {
-    error(name + (e == dos::kInvalidDrive ? T(": liegt auf keinem Laufwerk (ZEVANORT_DRIVES)")
-                                          : T(": nicht gefunden, ") + dos_error_text(e)));
-    return false;
-  }
-  if (entry == dos::HostEntry::Folder) {
-    error(name + T(": ist ein Ordner, keine Zeichnung"));
-    return false;
-  }
-  if (entry == dos::HostEntry::None) {
-    error(name + T(": nicht gefunden, ") + dos_error_text(dos::kFileNotFound));
-    return false;
-  }
+  if (!from_stdin && !find_drawing(in)) return false;
   std::string dir, base, in_dir;
   if (from_stdin) {
+    // Named after kStdinName in the working folder, or in the folder of -o.
     dir = ".";
     base = kStdinName;
   } else {
@@ -234,7 +283,7 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
   if (auto it = folders.find(dir); it != folders.end()) {
     in_dir = it->second;
   } else if (int e = dos::host_to_dos_path(dir, &in_dir)) {
-    error(name + T(": Ordner nicht gefunden, ") + dos_error_text(e));
+    error(in.name + T(": Ordner nicht gefunden, ") + dos_error_text(e));
     return false;
   } else {
     folders[dir] = in_dir;
@@ -253,34 +302,11 @@ bool check_input(const Options& o, const std::string& out_dir, Input& in, std::m
   int read_error = 0;
   std::string refusal = not_a_drawing(src, &read_error);
   if (!refusal.empty()) {
-    error(name + ": " + refusal + (read_error ? ", " + dos_error_text(read_error) : std::string()));
+    error(in.name + ": " + refusal + (read_error ? ", " + dos_error_text(read_error) : std::string()));
     return false;
   }
   if (o.to_stdout) return true;
-  for (int f = 0; f < kFormatCount; ++f) {
-    if (!(o.formats & (1u << f)) || in.out_name[f].size() <= kMaxHostName) continue;
-    error(name + ": " + T("der Name der Ausgabe ") + kFormats[f].label + T(" wäre ") +
-          rt::int_str(static_cast<int64_t>(in.out_name[f].size())) + T(" Bytes lang (höchstens ") +
-          rt::int_str(static_cast<int64_t>(kMaxHostName)) + T("); nichts geschrieben"));
-    return false;
-  }
-  const std::string own_key = entry_key(in_dir, base);
-  for (int f = 0; f < kFormatCount; ++f) {
-    if (!(o.formats & (1u << f))) continue;
-    const std::string& out = in.out_name[f];
-    std::string key = entry_key(in.out_dir, out);
-    if (key == own_key) {
-      error(name + ": " + cp(out) + T(" wäre die Zeichnung selbst; nichts geschrieben"));
-      return false;
-    }
-    if (auto it = claimed.find(key); it != claimed.end()) {
-      error(name + ": " + cp(out) + T(" ist schon die Ausgabe von ") + it->second + T("; nichts geschrieben"));
-      return false;
-    }
-  }
-  for (int f = 0; f < kFormatCount; ++f)
-    if (o.formats & (1u << f)) claimed.emplace(entry_key(in.out_dir, in.out_name[f]), name);
-  return true;
+  return outputs_free(o, in, entry_key(in_dir, base), claimed);
 }
 
 // Drawings with an output that exists already are refused, unless

@@ -29,12 +29,7 @@ std::string parse_formats(const std::string& list, unsigned* formats) {
 
 std::string parse_jobs(const std::string& text, int* jobs) {
   int n = 0;
-  bool ok = !text.empty() && text.size() <= 4;
-  for (char c : text) {
-    if (c < '0' || c > '9') ok = false;
-    else if (ok) n = n * 10 + (c - '0');  // at most four figures: no overflow
-  }
-  if (!ok || n < 1) return T("-j braucht eine Zahl von 1 bis 9999, nicht ") + quoted(text);
+  if (!small_number(text, 4, &n) || n < 1) return T("-j braucht eine Zahl von 1 bis 9999, nicht ") + quoted(text);
   *jobs = n;
   return "";
 }
@@ -62,6 +57,62 @@ std::string check_combination(const Options& o, bool line_width, bool dpi) {
   return "";
 }
 
+// The options without a value: what each of them sets.
+bool* flag_of(const std::string& a, Options* o) {
+  if (a == "-h" || a == "--help") return &o->help;
+  if (a == "--version") return &o->version;
+  if (a == "--force") return &o->force;
+  if (a == "-q") return &o->quiet;
+  if (a == "-v") return &o->verbose;
+  if (a == "--fit-drawing") return &o->page.fit_drawing;
+  if (a == "--fit") return &o->page.fit;
+  return nullptr;
+}
+
+// A long option with a value: "--dpi 600" or "--dpi=600". *i moves on past
+// a value in the next argument.
+std::string long_with_value(const std::vector<std::string>& args, size_t* i, const std::string& name, Options* o) {
+  const std::string& a = args[*i];
+  std::string value;
+  if (name.size() < a.size()) value = a.substr(name.size() + 1);
+  else if (*i + 1 < args.size()) value = args[++*i];
+  else return T("zu ") + name + T(" fehlt der Wert");
+  return name == "--paper" ? parse_paper(value, &o->page)
+         : name == "--dpi" ? parse_dpi(value, &o->page)
+                           : parse_line_width(value, &o->page);
+}
+
+// -f, -t, -o and -j: the value follows in the same argument or in the next.
+std::string short_with_value(const std::vector<std::string>& args, size_t* i, Options* o) {
+  const std::string& a = args[*i];
+  std::string value;
+  if (a.size() > 2) value = a.substr(2);
+  else if (*i + 1 < args.size()) value = args[++*i];
+  else return T("zu ") + a + T(" fehlt der Wert");
+  std::string e;
+  switch (a[1]) {
+    case 'f':
+      e = parse_formats(value, &o->formats);
+      break;
+    case 't':
+      o->table = value;
+      break;
+    case 'o':
+      o->out_dir = value;
+      break;
+    case 'j':
+      e = parse_jobs(value, &o->jobs);
+      break;
+  }
+  if (!e.empty()) return e;
+  if ((a[1] == 't' || a[1] == 'o') && value.empty()) return T("zu ") + a.substr(0, 2) + T(" fehlt der Wert");
+  if (a[1] == 'o') {
+    o->to_stdout = value == "-";
+    if (o->to_stdout) o->out_dir.clear();
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string parse_args(const std::vector<std::string>& args, Options* o) {
@@ -73,75 +124,22 @@ std::string parse_args(const std::vector<std::string>& args, Options* o) {
       o->files.push_back(a);
       continue;
     }
-    // The long options with a value: "--dpi 600" or "--dpi=600".
     const std::string name = a.substr(0, a.find('='));
+    std::string e;
     if (name == "--line-width" || name == "--dpi" || name == "--paper") {
-      std::string value;
-      if (name.size() < a.size()) {
-        value = a.substr(name.size() + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return T("zu ") + name + T(" fehlt der Wert");
-      }
-      std::string e = name == "--paper" ? parse_paper(value, &o->page)
-                      : name == "--dpi" ? parse_dpi(value, &o->page)
-                                        : parse_line_width(value, &o->page);
-      if (!e.empty()) return e;
+      e = long_with_value(args, &i, name, o);
       if (name == "--dpi") dpi = true;
       if (name == "--line-width") line_width = true;
-      continue;
-    }
-    if (a == "--") {
+    } else if (a == "--") {
       options_end = true;
-    } else if (a == "-h" || a == "--help") {
-      o->help = true;
-    } else if (a == "--version") {
-      o->version = true;
-    } else if (a == "--force") {
-      o->force = true;
-    } else if (a == "-q") {
-      o->quiet = true;
-    } else if (a == "-v") {
-      o->verbose = true;
-    } else if (a == "--fit-drawing") {
-      o->page.fit_drawing = true;
-    } else if (a == "--fit") {
-      o->page.fit = true;
+    } else if (bool* flag = flag_of(a, o)) {
+      *flag = true;
     } else if (a[1] == 'f' || a[1] == 't' || a[1] == 'o' || a[1] == 'j') {
-      // The value follows in the same argument or in the next.
-      std::string value;
-      if (a.size() > 2) {
-        value = a.substr(2);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return T("zu ") + a + T(" fehlt der Wert");
-      }
-      std::string e;
-      switch (a[1]) {
-        case 'f':
-          e = parse_formats(value, &o->formats);
-          break;
-        case 't':
-          o->table = value;
-          break;
-        case 'o':
-          o->out_dir = value;
-          break;
-        case 'j':
-          e = parse_jobs(value, &o->jobs);
-          break;
-      }
-      if (!e.empty()) return e;
-      if ((a[1] == 't' || a[1] == 'o') && value.empty()) return T("zu ") + a.substr(0, 2) + T(" fehlt der Wert");
-      if (a[1] == 'o') {
-        o->to_stdout = value == "-";
-        if (o->to_stdout) o->out_dir.clear();
-      }
+      e = short_with_value(args, &i, o);
     } else {
-      return T("unbekannte Option ") + quoted(a);
+      e = T("unbekannte Option ") + quoted(a);
     }
+    if (!e.empty()) return e;
   }
   if (o->help || o->version) return "";
   if (o->files.empty()) return T("keine Zeichnung angegeben");

@@ -232,6 +232,34 @@ void close_sheets(Job& job, SheetSinks& s) {
   }
 }
 
+// HPGL straight from the records, in blocks through its own file.
+struct HpglSink {
+  drv::BlockFile file;
+  hpgl::Plotter plot;
+  std::string text;
+  bool active = false;
+
+  void begin(Unit& u) {
+    drv::bf_adopt(file, u.out[kHpgl], u.out_path[kHpgl], 1024);
+    active = true;
+    hpgl::plot_begin(plot, u.calibration.height_mm, text);
+  }
+  void record(const zev_graph::DrawingRecord& plotted) {
+    if (!active) return;
+    hpgl::plot_record(plot, plotted, text);
+    if (text.size() >= 16384) {
+      drv::bf_put(file, text);
+      text.clear();
+    }
+  }
+  void end(Job& job) {
+    if (!active) return;
+    hpgl::plot_end(plot, text);
+    drv::bf_put(file, text);
+    if (int e = drv::bf_finish(file)) job.fail(kHpgl, write_error_text(e));
+  }
+};
+
 }  // namespace
 
 unsigned convert_unit(Unit& u) {
@@ -244,16 +272,8 @@ unsigned convert_unit(Unit& u) {
     return job.failed;
   }
 
-  // HPGL straight from the records, in blocks through its own file.
-  drv::BlockFile hp;
-  hpgl::Plotter plot;
-  std::string text;
-  bool plotting = false;
-  if (job.wants(kHpgl)) {
-    drv::bf_adopt(hp, u.out[kHpgl], u.out_path[kHpgl], 1024);
-    plotting = true;
-    hpgl::plot_begin(plot, u.calibration.height_mm, text);
-  }
+  HpglSink hp;
+  if (job.wants(kHpgl)) hp.begin(u);
   auto vector = std::make_unique<PageSink>();
   auto raster = std::make_unique<PageSink>();
   auto sheets = std::make_unique<SheetSinks>();
@@ -265,23 +285,13 @@ unsigned convert_unit(Unit& u) {
   zev_graph::DrawingRecord full, plotted;
   do {
     zev_graph::read_drawing_record_pair(in, &full, &plotted);
-    if (plotting) {
-      hpgl::plot_record(plot, plotted, text);
-      if (text.size() >= 16384) {
-        drv::bf_put(hp, text);
-        text.clear();
-      }
-    }
+    hp.record(plotted);
     if (vector->active) convert::draw_record(vector->dev, vector->page, full);
     if (raster->active) convert::draw_record(raster->dev, raster->page, full);
     for (int i = 0; i < sheets->count; ++i) draw_on_sheet(sheets->sheet[i], full);
   } while (!rt::text_eof(in));
 
-  if (plotting) {
-    hpgl::plot_end(plot, text);
-    drv::bf_put(hp, text);
-    if (int e = drv::bf_finish(hp)) job.fail(kHpgl, write_error_text(e));
-  }
+  hp.end(job);
   close_sheets(job, *sheets);
   end_pass(job, *vector);
   // A raster page in bands takes a further pass for each band.

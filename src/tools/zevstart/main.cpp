@@ -81,16 +81,15 @@ void usage() {
 
 std::string dos_to_utf8(const std::string& cp437_text) { return cp437::to_utf8(cp437_text); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The name the program is called by, and what its arguments ask for: an
+// exit code, or -1 to go on and start.
+int answer_arguments(int argc, char** argv) {
   if (argc > 0 && argv[0]) {
     std::string_view a0 = argv[0];
     size_t slash = a0.rfind('/');
     if (slash != std::string_view::npos) a0.remove_prefix(slash + 1);
     if (a0 == "zevanort-setup") g_name = "zevanort-setup";
   }
-  const bool setup = g_name == "zevanort-setup";
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     con::write_line(g_name + " (ZEVANORT) " ZEV_VERSION);
     return 0;
@@ -104,6 +103,46 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
+  return -1;
+}
+
+// The launcher must not take the installation for its program directory,
+// and must find the programs on the drive of the user's program directory.
+void check_launcher_reach(const std::string& installed, const std::string& dos_dir) {
+  // Started in the installation itself, the launcher would take it for
+  // its program directory by the marker there, and it is read-only.
+  if (dos::host::realpath(dos::host::getcwd()) == dos::host::realpath(installed))
+    stop({"Sie sind im Installationsverzeichnis " + installed + "; dort lässt sich nichts speichern.",
+          "Bitte starten Sie zevanort aus dem Ordner, in dem Sie arbeiten."});
+  dos::FindData f;
+  const std::string marker = dos_dir + (dos_dir.back() == '\\' ? "" : "\\") + "VERKNUPF.RZB";
+  if (dos::find_first(marker, 0, &f) != dos::kOk)
+    stop({"Die Programme in " + installed + " liegen außerhalb des Laufwerks " + dos_dir.substr(0, 2) +
+              " Ihres Programmverzeichnisses.",
+          "Dessen Ordner in ZEVANORT_DRIVES muss beide enthalten (ohne die Einstellung: C=/)."});
+}
+
+// The launcher looks for its program directory in the start directory,
+// then along the DOS PATH: ZEVANORT_PATH when set, else the host's PATH.
+// The user's program directory goes first on it.
+std::vector<std::pair<std::string, std::string>> launcher_env(const std::string& dir, const std::string& dos_dir) {
+  std::vector<std::pair<std::string, std::string>> env;
+  bool set = false;
+  const std::string dos_path = dos::host::getenv("ZEVANORT_PATH", &set);
+  if (set) {
+    env.emplace_back("ZEVANORT_PATH", dos_to_utf8(dos_dir) + (dos_path.empty() ? "" : ";" + dos_path));
+  } else {
+    const std::string path = dos::host::getenv("PATH");
+    env.emplace_back("PATH", dir + (path.empty() ? "" : ":" + path));
+  }
+  return env;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (int code = answer_arguments(argc, argv); code >= 0) return code;
+  const bool setup = g_name == "zevanort-setup";
 
   const std::string installed = sys::userdir::own_folder();
   if (installed.empty() || dos::host::kind(installed + "/VERKNUPF.RZB") != dos::host::Kind::File)
@@ -119,36 +158,12 @@ int main(int argc, char** argv) {
   if (dos::host_to_dos_path(dir, &dos_dir, &entry) != dos::kOk || entry != dos::HostEntry::Folder)
     stop({"Ihr Programmverzeichnis " + dir + " liegt auf keinem Laufwerk.",
           "Nehmen Sie seinen Ordner in ZEVANORT_DRIVES auf (ohne die Einstellung: C=/)."});
-  if (!setup) {
-    // Started in the installation itself, the launcher would take it for
-    // its program directory by the marker there, and it is read-only.
-    if (dos::host::realpath(dos::host::getcwd()) == dos::host::realpath(installed))
-      stop({"Sie sind im Installationsverzeichnis " + installed + "; dort lässt sich nichts speichern.",
-            "Bitte starten Sie zevanort aus dem Ordner, in dem Sie arbeiten."});
-    dos::FindData f;
-    const std::string marker = dos_dir + (dos_dir.back() == '\\' ? "" : "\\") + "VERKNUPF.RZB";
-    if (dos::find_first(marker, 0, &f) != dos::kOk)
-      stop({"Die Programme in " + installed + " liegen außerhalb des Laufwerks " + dos_dir.substr(0, 2) +
-                " Ihres Programmverzeichnisses.",
-            "Dessen Ordner in ZEVANORT_DRIVES muss beide enthalten (ohne die Einstellung: C=/)."});
-  }
-
   if (setup) {
     if (!sys::userdir::enter(dir)) stop({"Ihr Programmverzeichnis " + dir + " lässt sich nicht betreten."});
     stop({sys::userdir::exec(installed + "/setup", {"setup"})});
   }
-  // The launcher looks for its program directory in the start directory,
-  // then along the DOS PATH: ZEVANORT_PATH when set, else the host's PATH.
-  std::vector<std::pair<std::string, std::string>> env;
-  bool set = false;
-  const std::string dos_path = dos::host::getenv("ZEVANORT_PATH", &set);
-  if (set) {
-    env.emplace_back("ZEVANORT_PATH", dos_to_utf8(dos_dir) + (dos_path.empty() ? "" : ";" + dos_path));
-  } else {
-    const std::string path = dos::host::getenv("PATH");
-    env.emplace_back("PATH", dir + (path.empty() ? "" : ":" + path));
-  }
-  stop({sys::userdir::exec(installed + "/zevanort", {"zevanort"}, env)});
+  check_launcher_reach(installed, dos_dir);
+  stop({sys::userdir::exec(installed + "/zevanort", {"zevanort"}, launcher_env(dir, dos_dir))});
 }
 
 }  // namespace zevstart
