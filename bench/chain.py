@@ -50,9 +50,9 @@ def main():
     ap.add_argument("progdir")
     ap.add_argument("--records", type=int, default=100_000)
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
-    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
+    timing.add_cpus_option(ap)
     args = ap.parse_args()
-    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
+    pin = timing.pin_from(args.cpus)
 
     work = tempfile.mkdtemp(prefix="zevbench.")
     try:

@@ -367,7 +367,7 @@ def main():
     ap.add_argument("--kinds", default="plan,round")
     ap.add_argument("--only", help="these converters only (brelvo,tamor,...)")
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
-    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
+    timing.add_cpus_option(ap)
     ap.add_argument("--instructions", action="store_true", help="count instructions under callgrind")
     ap.add_argument("--no-floor", action="store_true")
     ap.add_argument("--no-peer", action="store_true")
@@ -380,7 +380,7 @@ def main():
     if args.only:
         keep = set(args.only.split(","))
         PAIRS[:] = [p for p in PAIRS if p[0] in keep]
-    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
+    pin = timing.pin_from(args.cpus)
     work = args.keep or tempfile.mkdtemp(prefix="zevbench.")
     os.makedirs(work, exist_ok=True)
     missed = []
@@ -407,8 +407,7 @@ def main():
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
     print()
-    print("All targets met." if not missed else "Missed: " + ", ".join(missed))
-    return 1 if missed else 0
+    return timing.verdict(missed)
 
 
 if __name__ == "__main__":

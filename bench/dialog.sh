@@ -14,13 +14,10 @@
 #
 #   bench/dialog.sh [BUILDDIR] [--files N] [--runs N] [--idle SECONDS]
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname "$0")/common.sh"
 "$here/scripts/deps.sh" --bench
-build="$here/build"
-if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  build="$1"
-  shift
-fi
+folder_argument build "$here/build" "$@"
+shift "$taken"
 files=2000
 runs=20
 idle=10
@@ -34,12 +31,7 @@ while [ $# -gt 0 ]; do
 done
 bench="$build/tests/filedialog/dialogbench"
 drive="$build/tests/filedialog/dialogdrive"
-for p in "$bench" "$drive"; do
-  if [ ! -x "$p" ]; then
-    echo "$p is missing: build the suite first (scripts/build.sh)." >&2
-    exit 1
-  fi
-done
+require_built "$bench" "$drive"
 
 work="$(mktemp -d)"
 xpid=""
@@ -51,14 +43,7 @@ trap cleanup EXIT
 mkdir -p "$work/prog" "$work/zeich"
 cp "$build/zevanort/datei.box" "$work/prog/"
 for d in PLAENE ALT 2024; do mkdir "$work/zeich/$d"; done
-/usr/bin/python3 - "$work/zeich" "$files" <<'PY'
-import os, random, sys
-folder, n = sys.argv[1], int(sys.argv[2])
-names = ["Z%05d.HGL" % i for i in range(n)]
-random.Random(1).shuffle(names)
-for name in names:
-    open(os.path.join(folder, name), "w").close()
-PY
+empty_drawings "$work/zeich" "$files"
 
 # 1. Listing and first page, headless.
 for _ in $(seq "$runs"); do echo "key Esc"; done > "$work/esc.txt"

@@ -20,24 +20,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import timing  # noqa: E402
+
 TARGET_MS = 100.0
-
-
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        c = os.read(r, 1)
-        if not c:
-            break
-        number += c
-    os.close(r)
-    if not number.strip():
-        sys.exit("Xvfb did not start")
-    return xvfb, ":" + number.decode().strip()
 
 
 def wait_line(p, word, limit_s):
@@ -85,7 +71,7 @@ def main():
     ap.add_argument("boxfile")
     ap.add_argument("--runs", type=int, default=12)
     args = ap.parse_args()
-    xvfb, display = start_xvfb()
+    xvfb, display = timing.start_xvfb()
     work = tempfile.mkdtemp(prefix="zevesc.")
     try:
         os.makedirs(os.path.join(work, "prog"))

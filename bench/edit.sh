@@ -7,17 +7,11 @@
 #
 #   bench/edit.sh [BUILDDIR] [--records N] [--clicks N]
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$here/build"
-if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  build="$1"
-  shift
-fi
+. "$(dirname "$0")/common.sh"
+folder_argument build "$here/build" "$@"
+shift "$taken"
 bench="$build/tests/programs/editbench"
-if [ ! -x "$bench" ]; then
-  echo "$bench is missing: build the suite first (scripts/build.sh)." >&2
-  exit 1
-fi
+require_built "$bench"
 status=0
 for zoom in 0 6; do
   "$bench" --zoom "$zoom" "$@" || { echo "(a budget missed)"; status=1; }

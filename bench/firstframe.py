@@ -41,23 +41,6 @@ PROGRAMS = [
 BOX_FILES = ["ZEVANORT.box", "datei.box"]
 
 
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        c = os.read(r, 1)
-        if not c:
-            break
-        number += c
-    os.close(r)
-    if not number.strip():
-        sys.exit("Xvfb did not start")
-    return xvfb, ":" + number.decode().strip()
-
-
 def first_frame_ms(folder, program, env):
     """One start: the milliseconds to the first presented frame."""
     t0 = time.time()
@@ -89,12 +72,12 @@ def main():
     ap.add_argument("progdir")
     ap.add_argument("floor", help="the bare SDL program (bench/sdlfloor.c built)")
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
-    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
+    timing.add_cpus_option(ap)
     args = ap.parse_args()
 
     # The X server first, free to run on any core; the programs after it pinned.
-    xvfb, display = start_xvfb()
-    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
+    xvfb, display = timing.start_xvfb()
+    pin = timing.pin_from(args.cpus)
     work = tempfile.mkdtemp(prefix="zevbench.")
     missed = []
     try:

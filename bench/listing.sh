@@ -6,12 +6,9 @@
 #
 #   bench/listing.sh [BUILDDIR] [--files N] [--runs N]
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$here/build"
-if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  build="$1"
-  shift
-fi
+. "$(dirname "$0")/common.sh"
+folder_argument build "$here/build" "$@"
+shift "$taken"
 files=2000
 runs=20
 while [ $# -gt 0 ]; do
@@ -22,24 +19,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 bench="$build/tests/filedialog/listbench"
-if [ ! -x "$bench" ]; then
-  echo "$bench is missing: build the suite first (scripts/build.sh)." >&2
-  exit 1
-fi
+require_built "$bench"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/prog" "$work/zeich"
 for d in PLAENE ALT 2024; do mkdir "$work/zeich/$d"; done
-# Names in shuffled order, as a folder filled over time holds them.
-/usr/bin/python3 - "$work/zeich" "$files" <<'PY'
-import os, random, sys
-folder, n = sys.argv[1], int(sys.argv[2])
-names = ["Z%05d.HGL" % i for i in range(n)]
-random.Random(1).shuffle(names)
-for name in names:
-    open(os.path.join(folder, name), "w").close()
-PY
+empty_drawings "$work/zeich" "$files"
 
 out="$(cd "$work/prog" && ZEVANORT_VIDEO=headless ZEVANORT_DRIVES="C=$work" "$bench" 'C:\ZEICH' "$runs")"
 echo "$out"

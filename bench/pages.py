@@ -38,10 +38,10 @@ def main():
     ap.add_argument("progdir")
     ap.add_argument("--records", type=int, default=100_000)
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
-    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
+    timing.add_cpus_option(ap)
     ap.add_argument("--keep", help="work in this folder and leave it")
     args = ap.parse_args()
-    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus())
+    pin = timing.pin_from(args.cpus)
 
     work = args.keep or tempfile.mkdtemp(prefix="pagesbench.")
     os.makedirs(work, exist_ok=True)
@@ -87,8 +87,7 @@ def main():
     if not args.keep:
         shutil.rmtree(work)
     print()
-    print("All targets met." if not missed else "Missed: " + ", ".join(missed))
-    return 1 if missed else 0
+    return timing.verdict(missed)
 
 
 if __name__ == "__main__":

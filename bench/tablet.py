@@ -166,11 +166,11 @@ def main():
     ap.add_argument("--records", type=int, default=100000)
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
     ap.add_argument("--repeat", type=int, default=200, help="grid toggles and message boxes per run")
-    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last one this process may use)")
+    timing.add_cpus_option(ap)
     ap.add_argument("--memory", action="store_true", help="only memory and time of opening, against targets")
     ap.add_argument("--before", help="with --memory: the program directory of another build, measured beside")
     a = ap.parse_args()
-    pin = timing.Pin(timing.cpu_list(a.cpus) if a.cpus else timing.default_cpus())
+    pin = timing.pin_from(a.cpus)
 
     plan = generate(a.records)
     if a.memory:

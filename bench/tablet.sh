@@ -9,14 +9,8 @@
 # PROGDIR is the program directory with the built tablet (default:
 # build/zevanort of this tree; build it first with scripts/build.sh).
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-progdir="$here/build/zevanort"
-if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  progdir="$1"
-  shift
-fi
-if [ ! -x "$progdir/tablet" ]; then
-  echo "$progdir/tablet is missing: build the suite first (scripts/build.sh)." >&2
-  exit 1
-fi
+. "$(dirname "$0")/common.sh"
+folder_argument progdir "$here/build/zevanort" "$@"
+shift "$taken"
+require_built "$progdir/tablet"
 exec /usr/bin/python3 "$here/bench/tablet.py" "$progdir" "$@"

@@ -53,6 +53,23 @@ class Pin:
         return "pinned to core%s %s" % ("s" if len(self.cpus) > 1 else "", ",".join(map(str, self.cpus)))
 
 
+def add_cpus_option(ap, count=1):
+    """The --cpus option of a benchmark that pins its runs (pin_from)."""
+    which = {1: "the last one", 2: "the last two"}.get(count, "the last %d" % count)
+    ap.add_argument("--cpus", help="cores to pin the runs to (default: %s this process may use)" % which)
+
+
+def pin_from(cpus, count=1):
+    """The pin of --cpus, or of the last `count` cores without it."""
+    return Pin(cpu_list(cpus) if cpus else default_cpus(count))
+
+
+def verdict(missed):
+    """The last line of a benchmark with targets, and its exit code."""
+    print("All targets met." if not missed else "Missed: " + ", ".join(missed))
+    return 1 if missed else 0
+
+
 def run(argv, cwd, env=None, stdin=None, stdout=None):
     """Runs a command and gives its wall time in seconds; a failure ends the
     benchmark."""
@@ -136,3 +153,22 @@ def instructions(argv, cwd, env=None):
     finally:
         os.remove(out.name)
     sys.exit("no instruction count from callgrind for " + " ".join(argv))
+
+
+def start_xvfb():
+    """A virtual X display of 1024 x 768 for the window benchmarks: the
+    server and the display's name; no server ends the benchmark."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        c = os.read(r, 1)
+        if not c:
+            break
+        number += c
+    os.close(r)
+    if not number.strip():
+        sys.exit("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()

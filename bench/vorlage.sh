@@ -7,18 +7,12 @@
 #
 #   bench/vorlage.sh [BUILDDIR] [--figures N] [--steps N]
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-build="$here/build"
-if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  build="$1"
-  shift
-fi
+. "$(dirname "$0")/common.sh"
+folder_argument build "$here/build" "$@"
+shift "$taken"
 "$here/scripts/deps.sh" --bench
 bench="$build/tests/programs/vorlagebench"
-if [ ! -x "$bench" ]; then
-  echo "$bench is missing: build the suite first (scripts/build.sh)." >&2
-  exit 1
-fi
+require_built "$bench"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 - "$work" <<'PY'

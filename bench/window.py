@@ -20,27 +20,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import timing  # noqa: E402
+
 GAP_TARGET_MS = 50.0
 IDLE_TARGET = 0.7
 FILES = ["zevanort", "nuvrak", "oeffnen", "tablet", "brelvo", "tamor", "kelin", "sordan", "pivel", "speicher",
          "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf"]
-
-
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        c = os.read(r, 1)
-        if not c:
-            break
-        number += c
-    os.close(r)
-    if not number.strip():
-        sys.exit("Xvfb did not start")
-    return xvfb, ":" + number.decode().strip()
 
 
 def xdo(display, *args):
@@ -143,7 +129,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--idle", type=float, default=5.0, help="seconds measured in the waiting tracing program")
     a = parser.parse_args()
-    xvfb, display = start_xvfb()
+    xvfb, display = timing.start_xvfb()
     try:
         by_step, idles = {}, []
         for _ in range(a.runs):

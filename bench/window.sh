@@ -10,20 +10,12 @@
 # PROGDIR is the program directory with the built programs (default:
 # build/zevanort of this tree; build it first with scripts/build.sh).
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-progdir="$here/build/zevanort"
-if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  progdir="$1"
-  shift
-fi
+. "$(dirname "$0")/common.sh"
+folder_argument progdir "$here/build/zevanort" "$@"
+shift "$taken"
 
 "$here/scripts/deps.sh" --bench
 
-for p in zevanort nuvrak oeffnen tablet brelvo tamor kelin sordan pivel speicher; do
-  if [ ! -x "$progdir/$p" ]; then
-    echo "$progdir/$p is missing: build the suite first (scripts/build.sh)." >&2
-    exit 1
-  fi
-done
+require_built "$progdir"/{zevanort,nuvrak,oeffnen,tablet,brelvo,tamor,kelin,sordan,pivel,speicher}
 
 exec /usr/bin/python3 "$here/bench/window.py" "$progdir" "$@"

@@ -165,11 +165,11 @@ def main():
     ap.add_argument("--batch-records", type=int, default=10_000)
     ap.add_argument("--big", type=int, default=1_000_000, help="records of the large memory run (0: none)")
     ap.add_argument("--runs", type=int, default=timing.MIN_ROUNDS)
-    ap.add_argument("--cpus", help="cores to pin the runs to (default: the last two this process may use)")
+    timing.add_cpus_option(ap, 2)
     ap.add_argument("--keep", help="work in this folder and leave it")
     args = ap.parse_args()
 
-    pin = timing.Pin(timing.cpu_list(args.cpus) if args.cpus else timing.default_cpus(2))
+    pin = timing.pin_from(args.cpus, 2)
     n = len(pin.cpus)
     work = args.keep or tempfile.mkdtemp(prefix="zevconvbench.")
     os.makedirs(work, exist_ok=True)
@@ -242,8 +242,7 @@ def main():
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
     print()
-    print("All targets met." if not missed else "Missed: " + ", ".join(missed))
-    return 1 if missed else 0
+    return timing.verdict(missed)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input/keyboard.h"
+
 namespace screen {
 
 // Largest pixel coordinates of the graphics mode and the layout unit
@@ -25,17 +27,17 @@ extern uint8_t key;
 extern uint8_t exit_code;
 constexpr uint8_t kExitHot = 100;
 
-// Scan codes and control characters the toolkit acts on.
+// Scan codes (the keyboard's) and control characters the toolkit acts on.
 enum : uint8_t {
-  kUp = 72,
-  kDown = 80,
-  kLeft = 75,
-  kRight = 77,
-  kPgUp = 73,
-  kPgDn = 81,
-  kHome = 71,
-  kEnd = 79,
-  kDel = 83,
+  kUp = kbd::kUp,
+  kDown = kbd::kDown,
+  kLeft = kbd::kLeft,
+  kRight = kbd::kRight,
+  kPgUp = kbd::kPgUp,
+  kPgDn = kbd::kPgDn,
+  kHome = kbd::kHome,
+  kEnd = kbd::kEnd,
+  kDel = kbd::kDel,
   kBackspace = 8,
   kTab = 9,
   kEnter = 13,
@@ -95,8 +97,8 @@ void poll_key();
 void take_scan_code();
 
 // Scan codes of F1 and of Shift+Tab.
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kShiftTab = 15;
+constexpr uint8_t kF1 = kbd::kF1;
+constexpr uint8_t kShiftTab = kbd::kShiftTab;
 // Whether key asks for the keys of the screen: F1 (key 0 with its scan code
 // waiting), or H where no entry field has the focus (in_field false). Takes
 // the key then; any other extended key keeps its scan code waiting.

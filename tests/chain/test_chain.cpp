@@ -17,6 +17,7 @@
 
 #include "platform/dos/disk.h"
 #include "support/progtest.h"
+#include "support/runfiles.h"
 #include "support/tablet.h"
 #include "ui/uitest.h"
 
@@ -24,7 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using zevtest::Converter;
 using zevtest::crlf;
+using zevtest::kConverters;
+using zevtest::kRunFiles;
 using zevtest::TempDir;
 using namespace zevtest::script;
 using namespace zevtest::tablet;
@@ -33,24 +37,6 @@ using namespace zevtest::tablet;
 const std::vector<std::string> kInstalled = {"zevanort",     "nuvrak",    "oeffnen",      "tablet",   "brelvo",
                                              "tamor",        "kelin",     "sordan",       "pivel",    "speicher",
                                              "ZEVANORT.box", "datei.box", "VERKNUPF.RZB", "table.inf"};
-// The files the launcher deletes after a run that went past the disk-space
-// check, as the programs name them on the host.
-const char* const kRunFiles[] = {"verz.lst", "dat.lst", "TIFF.TMP", "pcx.tmp",    "HPGL.TMP", "DXF.TMP",
-                                 "PS1.TMP",  "sp.inf",  "oef.inf",  "speich.inf", "verz.inf"};
-
-// The five converters: the program, its work file, the extension the save
-// program gives it.
-struct Converter {
-  const char* program;
-  const char* work;
-  const char* ext;
-};
-const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"},
-                                 {"tamor", "DXF.TMP", ".DXF"},
-                                 {"kelin", "PS1.TMP", ".PS"},
-                                 {"sordan", "TIFF.TMP", ".TIF"},
-                                 {"pivel", "pcx.tmp", ".PCX"}};
-
 const std::string kNeu = then_type("n");
 // "Öffnen", then HAUS typed over the "*.zev" of the name field (which
 // shows it selected: the first key replaces it).

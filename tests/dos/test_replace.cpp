@@ -40,6 +40,20 @@ class Replace : public DosTree {
     }
     return e;
   }
+  // A copy of the program (a child process) that begins a replacement of
+  // C:\ZIEL\HAUS.HGL and halts before its commit; true when it ran so.
+  static bool halted_copy() {
+    pid_t stopped = ::fork();
+    if (stopped == 0) {
+      dos::Replacement r;
+      if (dos::replace_begin("C:\\ZIEL\\HAUS.HGL", &r) != 0) ::_exit(1);
+      dos::run_exit_chain();  // as a halt runs it
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(stopped, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
 };
 
 TEST_F(Replace, TheTargetHoldsTheOldBytesOrAllTheNew) {
@@ -199,16 +213,7 @@ TEST_F(Replace, NamedTemporaryFilesAreErasedOnlyWhileTheyAreTheirOwn) {
   EXPECT_EQ(zevtest::read_file(ziel(theirs)), "ihre Datei");
   EXPECT_EQ(dos::replace_commit(a), 0);
   EXPECT_EQ(zevtest::read_file(ziel("HAUS.HGL")), "a");
-  pid_t stopped = ::fork();
-  if (stopped == 0) {
-    dos::Replacement r;
-    if (dos::replace_begin("C:\\ZIEL\\HAUS.HGL", &r) != 0) ::_exit(1);
-    dos::run_exit_chain();  // as a halt runs it
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(stopped, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(halted_copy());
   EXPECT_EQ(names(), (std::set<std::string>{"HAUS.HGL", theirs}));
   dos::host::use_unnamed_files(true);
 }
@@ -218,16 +223,7 @@ TEST_F(Replace, NamedTemporaryFilesAreErasedOnlyWhileTheyAreTheirOwn) {
 // erasing what its parent holds.
 TEST_F(Replace, HeldOnTheExitChainOfItsOwnProcess) {
   touch("c/ziel/HAUS.HGL", "alt");
-  pid_t stopped = ::fork();
-  if (stopped == 0) {
-    dos::Replacement r;
-    if (dos::replace_begin("C:\\ZIEL\\HAUS.HGL", &r) != 0) ::_exit(1);
-    dos::run_exit_chain();  // as a halt runs it
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(stopped, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(halted_copy());
   EXPECT_EQ(temps(), 0u);
   EXPECT_EQ(zevtest::read_file(ziel("HAUS.HGL")), "alt");
 
@@ -240,6 +236,7 @@ TEST_F(Replace, HeldOnTheExitChainOfItsOwnProcess) {
     dos::run_exit_chain();
     ::_exit(e == 0 && n == 8 ? 0 : 1);
   }
+  int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(names(), (std::set<std::string>{"HAUS.HGL"}));

@@ -18,12 +18,16 @@
 #include <vector>
 
 #include "support/progtest.h"
+#include "support/runfiles.h"
 #include "support/tablet.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using zevtest::Converter;
+using zevtest::kConverters;
+using zevtest::kRunFiles;
 using zevtest::TempDir;
 using namespace zevtest::script;
 using zevtest::tablet::kEveryFigure;
@@ -35,21 +39,6 @@ const std::vector<std::string> kLinked = {
     "zevanort", "nuvrak", "oeffnen", "tablet", "brelvo",   "tamor",        "kelin",        "sordan",      "pivel",
     "speicher", "setup",  "zevconv", "zevbat", "zevstart", "VERKNUPF.RZB", "handbuch.txt", "ZEVANORT.txt"};
 const std::vector<std::string> kCopied = {"table.inf", "ZEVANORT.box", "datei.box"};
-// The run's files that the launcher deletes at its end, as the programs
-// name them on the host.
-const std::vector<std::string> kRunFiles = {"verz.lst", "dat.lst", "TIFF.TMP", "pcx.tmp",    "HPGL.TMP", "DXF.TMP",
-                                            "PS1.TMP",  "sp.inf",  "oef.inf",  "speich.inf", "verz.inf"};
-
-struct Converter {
-  const char* program;
-  const char* work;
-  const char* ext;
-};
-const Converter kConverters[] = {{"brelvo", "HPGL.TMP", ".HGL"},
-                                 {"tamor", "DXF.TMP", ".DXF"},
-                                 {"kelin", "PS1.TMP", ".PS"},
-                                 {"sordan", "TIFF.TMP", ".TIF"},
-                                 {"pivel", "pcx.tmp", ".PCX"}};
 
 // A digitizer configured through setup: "Konfigurieren", "Digitizer",
 // "Weiter", the four values typed over the presets, "Ja", and "Ok" to the
@@ -299,7 +288,7 @@ TEST_F(Installed, ChainSavesSixFormatsInTheUsersFolderAndWorksInTheirProgramDire
   EXPECT_EQ(names_in(p), expected) << "the run's files are gone, start.inf and zev.tmp stay";
   EXPECT_EQ(zevtest::read_file(p + "/start.inf"), "0\r\n");
   EXPECT_EQ(zevtest::read_file(p + "/zev.tmp"), kEveryFigureRecords);
-  for (const std::string& f : kRunFiles) EXPECT_FALSE(fs::exists(p + "/" + f)) << f;
+  for (const char* f : kRunFiles) EXPECT_FALSE(fs::exists(p + "/" + f)) << f;
 
   EXPECT_EQ(snapshot(dest), before) << "the installed tree changed";
 }

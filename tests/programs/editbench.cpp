@@ -30,6 +30,7 @@
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/suchnetz.h"
 #include "programs/tablet/zeichnung.h"
+#include "support/plan.h"
 #include "ui/screen.h"
 
 namespace {
@@ -37,40 +38,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// n records as a traced plan (as bench/tablet.py makes them): mostly lines,
-// many going on from the line before, the rest rectangles, circles and arcs
-// up to 30 mm.
-std::string plan(int n) {
-  std::mt19937 rnd(1);
-  std::uniform_real_distribution<double> ux(0, 240), uy(0, 160), d(-30, 30), r(1, 30), a(0, 359), s(10, 300), k(0, 1);
-  std::string out;
-  char buf[200];
-  double lx = -1, ly = -1;
-  for (int i = 0; i < n; ++i) {
-    const double kind = k(rnd);
-    if (kind < 0.7) {
-      double x = lx >= 0 && k(rnd) < 0.5 ? lx : ux(rnd), y = lx >= 0 && k(rnd) < 0.5 ? ly : uy(rnd);
-      double x2 = std::clamp(x + d(rnd), 0.0, 240.0), y2 = std::clamp(y + d(rnd), 0.0, 160.0);
-      std::snprintf(buf, sizeof buf, "L\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n", x, y, x2, y2);
-      lx = x2, ly = y2;
-    } else if (kind < 0.8) {
-      double x = ux(rnd), y = uy(rnd);
-      std::snprintf(buf, sizeof buf, "R\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n", x, y, x + d(rnd), y + d(rnd));
-      lx = -1;
-    } else if (kind < 0.9) {
-      std::snprintf(buf, sizeof buf, "K\r\n%.2f\r\n%.2f\r\n%.2f\r\n0\r\n0\r\n", ux(rnd), uy(rnd), r(rnd));
-      lx = -1;
-    } else {
-      const double x = ux(rnd), y = uy(rnd), a1 = a(rnd);
-      std::snprintf(buf, sizeof buf, "B\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n%.2f\r\n0\r\n0\r\n", x, y,
-                    a1, a1 + s(rnd), r(rnd), x, y);
-      lx = -1;
-    }
-    out += buf;
-  }
-  return out;
-}
 
 struct Stat {
   double median, p95, worst;
@@ -127,7 +94,7 @@ int main(int argc, char** argv) {
   const std::string file = std::string(dir) + "/PLAN.ZEV", saved = std::string(dir) + "/ZEV.TMP";
   size_t bytes = 0;
   {
-    const std::string text = plan(records);
+    const std::string text = zevtest::traced_plan(records);
     bytes = text.size();
     std::ofstream(file, std::ios::binary) << text;
   }

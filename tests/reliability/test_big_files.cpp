@@ -72,12 +72,6 @@ Cost measure(F f) {
   return c;
 }
 
-std::vector<std::string> box_lines() {
-  std::vector<std::string> v;
-  for (int i = 1; i <= boxen::box_text.count; ++i) v.push_back(boxen::box_text.lines[i]);
-  return v;
-}
-
 struct BigFiles : ::testing::Test {
   zevtest::TempDir dir;
   zevtest::InDir in_dir{dir.path()};
@@ -128,7 +122,7 @@ TEST_F(BigFiles, BoxAndListFilesOfAGigabyte) {
     EXPECT_EQ(boxen::box_result, 0);
     // Before the long lines: the run of NUL bytes after "erste Zeile" ends
     // beyond the limit, and the last line looked at is no text.
-    EXPECT_EQ(box_lines(), c.lines);
+    EXPECT_EQ(uitest::box_lines(), c.lines);
     EXPECT_LE(cost.bytes, static_cast<int64_t>(boxen::kMaxFileBytes) + 65536);
     EXPECT_LT(cost.seconds, 2.0);
     EXPECT_LT(cost.grown_kb, 4096);

@@ -15,12 +15,6 @@ const std::string M = "\xDC\r\n";
 
 using zevtest::crlf;
 
-std::vector<std::string> text_of_box() {
-  std::vector<std::string> v;
-  for (int i = 1; i <= boxen::box_text.count; ++i) v.push_back(boxen::box_text.lines[i]);
-  return v;
-}
-
 struct Boxles : ::testing::Test {
   zevtest::TempDir dir;
   zevtest::InDir in_dir{dir.path()};
@@ -72,7 +66,7 @@ TEST_F(Boxles, FindsTheBoxAndReadsItsLines) {
     dir.write("T.BOX", c.file);
     boxen::boxles("9", "T.BOX");  // fill the text with something else first
     boxen::boxles(c.number, "t.box");
-    EXPECT_EQ(text_of_box(), c.lines);
+    EXPECT_EQ(uitest::box_lines(), c.lines);
     EXPECT_EQ(boxen::box_text.lines[boxen::box_text.count + 1], "");
   }
 }
@@ -83,10 +77,11 @@ TEST_F(Boxles, MissingFileGivesTheFileErrorText) {
   boxen::boxles("1", long_name);
   con::flush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Datei konnte nicht geöffnet werden\n");
-  EXPECT_EQ(text_of_box(), (std::vector<std::string>{
-                               "", "Fehler !", "", ("Ich kann die Datei " + long_name + " nicht finden").substr(0, 60),
-                               "oder mit ihr stimmt etwas nicht !", "", "Bitte kopieren sie die Datei aus ihren ",
-                               "Originaldisketten neu in ihr Arbeitsverzeichnis"}));
+  EXPECT_EQ(
+      uitest::box_lines(),
+      (std::vector<std::string>{"", "Fehler !", "", ("Ich kann die Datei " + long_name + " nicht finden").substr(0, 60),
+                                "oder mit ihr stimmt etwas nicht !", "", "Bitte kopieren sie die Datei aus ihren ",
+                                "Originaldisketten neu in ihr Arbeitsverzeichnis"}));
   EXPECT_EQ(boxen::box_text.lines[4].size(), 60u);
 }
 

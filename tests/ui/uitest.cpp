@@ -48,6 +48,12 @@ void feed_keys(const std::vector<uint8_t>& keys) {
   kbd::set_key_source(&kFed);
 }
 
+std::vector<std::string> box_lines() {
+  std::vector<std::string> v;
+  for (int i = 1; i <= boxen::box_text.count; ++i) v.push_back(boxen::box_text.lines[i]);
+  return v;
+}
+
 std::vector<graph::Op> ops(const std::string& name) {
   std::vector<graph::Op> out;
   for (const graph::Op& op : graph::recorded())

@@ -21,6 +21,9 @@ void start_headless(const char* mode = "vga");
 // are queued. Replaces the backend's keys until the next start_headless.
 void feed_keys(const std::vector<uint8_t>& keys);
 
+// The lines of the box text read last (boxen::box_text), from the first.
+std::vector<std::string> box_lines();
+
 // The recorded operations of one name.
 std::vector<graph::Op> ops(const std::string& name);
 

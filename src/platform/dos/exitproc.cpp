@@ -56,6 +56,18 @@ std::atomic<int> g_end_code{0}, g_end_signal{0};
 bool g_ending = false;  // the chain runs: checks no longer end anything
 bool g_handlers = false;
 
+// Ends the process by the signal itself, as it would have ended without
+// the handler, so that the parent sees the signal; returns only where the
+// signal does not end it. Async-signal-safe.
+void die_of(int sig) {
+  ::signal(sig, SIG_DFL);
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, sig);
+  pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
+  ::raise(sig);
+}
+
 // The end where the program stands: only async-signal-safe calls.
 [[noreturn]] void last_resort() {
   for (auto& p : g_last_resort)
@@ -63,14 +75,7 @@ bool g_handlers = false;
   for (auto& h : g_held)
     if (h.used.load()) erase_one(h);
   trace::end_now(g_end_code.load(), g_end_signal.load());
-  if (int sig = g_end_signal.load()) {
-    ::signal(sig, SIG_DFL);
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, sig);
-    pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
-    ::raise(sig);
-  }
+  if (int sig = g_end_signal.load()) die_of(sig);
   ::_exit(g_end_code.load());
 }
 
@@ -233,12 +238,7 @@ void check_end() {
   std::fflush(stdout);
   std::fflush(stderr);
   trace::end_now(signal_exit_code(sig), sig);
-  ::signal(sig, SIG_DFL);
-  sigset_t s;
-  sigemptyset(&s);
-  sigaddset(&s, sig);
-  pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
-  ::raise(sig);
+  die_of(sig);
   ::_exit(signal_exit_code(sig));
 }
 

@@ -192,7 +192,7 @@ int csi_key() {
   for (size_t i = 0; i < params.size() && i < semi; ++i)
     if (params[i] >= '0' && params[i] <= '9') n = n * 10 + (params[i] - '0');
   if (semi != std::string::npos) mod = std::atoi(params.c_str() + semi + 1);
-  if (c == 'Z') return mod == 1 ? kExt + 15 : -1;  // Shift-Tab
+  if (c == 'Z') return mod == 1 ? kExt + kShiftTab : -1;
   const int scan = c == '~' ? tilde_scan(n) : letter_scan(c);
   if (scan < 0) return -1;
   if (mod == 1 || mod == 2) return kExt + scan;  // plain, or with Shift

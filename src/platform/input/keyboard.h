@@ -30,6 +30,7 @@ enum : uint8_t {
   kF1 = 59,
   kF11 = 133,
   kF12 = 134,
+  kShiftTab = 15,
 };
 
 bool key_pressed();

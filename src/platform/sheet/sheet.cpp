@@ -388,12 +388,7 @@ void sheet_arc(Sheet& s, Real cx, Real cy, Real r, Real a1, Real a2) {
   page_point(s, cx, cy, &cx, &cy);
   r *= s.layout.scale * s.unit;
   if (!finite({cx, cy, r, a1, a2})) return;
-  if (r < 0) {
-    r = -r;
-    a1 += 180;
-    a2 += 180;
-  }
-  if (a2 < a1) std::swap(a1, a2);
+  sheet_arc_normal(&r, &a1, &a2);
   const Real sweep = a2 - a1;
   if (sweep == 0 || !circle_fits(s, cx, cy, r)) return;
   page_arc(s, cx, cy, r, std::fmod(a1, 360), sweep >= 360 ? 360 : sweep);

@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dos/dos.h"
 
@@ -90,6 +91,16 @@ void sheet_circle(Sheet& s, Real cx, Real cy, Real r);
 // sweep of 360 degrees or more is the whole circle. A negative radius
 // reaches the opposite points, as the raster converters draw it.
 void sheet_arc(Sheet& s, Real cx, Real cy, Real r, Real a1, Real a2);
+// An arc as sheet_arc takes it: a negative radius turned into the opposite
+// points (both angles 180 degrees on), then the smaller angle first.
+inline void sheet_arc_normal(Real* r, Real* a1, Real* a2) {
+  if (*r < 0) {
+    *r = -*r;
+    *a1 += 180;
+    *a2 += 180;
+  }
+  if (*a2 < *a1) std::swap(*a1, *a2);
+}
 
 // Finishes the page, writes the rest and closes the file (unless the caller
 // gave it). Answers 0, the

@@ -363,7 +363,7 @@ void key_down(const SDL_KeyboardEvent& k) {
     return;
   }
   if (sym == SDLK_TAB) {
-    if (mod & KMOD_SHIFT) push_ext(15);
+    if (mod & KMOD_SHIFT) push_ext(kbd::kShiftTab);
     else push_key(9);
     return;
   }

@@ -29,12 +29,7 @@ std::string parse_formats(const std::string& list, unsigned* formats) {
 
 std::string parse_jobs(const std::string& text, int* jobs) {
   int n = 0;
-  bool ok = !text.empty() && text.size() <= 4;
-  for (char c : text) {
-    if (c < '0' || c > '9') ok = false;
-    else if (ok) n = n * 10 + (c - '0');  // at most four figures: no overflow
-  }
-  if (!ok || n < 1) return T("-j braucht eine Zahl von 1 bis 9999, nicht ") + quoted(text);
+  if (!small_number(text, 4, &n) || n < 1) return T("-j braucht eine Zahl von 1 bis 9999, nicht ") + quoted(text);
   *jobs = n;
   return "";
 }

@@ -114,14 +114,20 @@ std::string parse_line_width(const std::string& text, PageOptions* o) {
   return "";
 }
 
+bool small_number(const std::string& text, size_t max_figures, int* n) {
+  *n = 0;
+  if (text.empty() || text.size() > max_figures) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    *n = *n * 10 + (c - '0');  // at most a few figures: no overflow
+  }
+  return true;
+}
+
 std::string parse_dpi(const std::string& text, PageOptions* o) {
   int n = 0;
-  bool ok = !text.empty() && text.size() <= 5;
-  for (char c : text) {
-    if (c < '0' || c > '9') ok = false;
-    else if (ok) n = n * 10 + (c - '0');
-  }
-  if (!ok || n < 1 || n > 9600) return T("--dpi braucht eine Zahl von 1 bis 9600, nicht ") + quoted(text);
+  if (!small_number(text, 5, &n) || n < 1 || n > 9600)
+    return T("--dpi braucht eine Zahl von 1 bis 9600, nicht ") + quoted(text);
   o->dpi = n;
   return "";
 }
@@ -145,14 +151,7 @@ void extent_add(Extent& e, const zev_graph::DrawingRecord& rec) {
     case 'B': {
       Real cx = n[0], cy = n[1], a1 = n[2], a2 = n[3], r = rec.r;
       if (!finite({cx, cy, a1, a2, r})) return;
-      // As the sheet draws it: a negative radius reaches the opposite
-      // points, the smaller angle first.
-      if (r < 0) {
-        r = -r;
-        a1 += 180;
-        a2 += 180;
-      }
-      if (a2 < a1) std::swap(a1, a2);
+      sheet::sheet_arc_normal(&r, &a1, &a2);  // as the sheet draws it
       const Real sweep = a2 - a1;
       if (sweep == 0) return;
       if (sweep >= 360) {

@@ -37,6 +37,8 @@ constexpr Real kFitMargin = 2;
 std::string parse_paper(const std::string& text, PageOptions* o);
 std::string parse_line_width(const std::string& text, PageOptions* o);
 std::string parse_dpi(const std::string& text, PageOptions* o);
+// A whole number of one to max_figures figures (at most 9), nothing else.
+bool small_number(const std::string& text, size_t max_figures, int* n);
 
 // The box around the figures of a drawing, in drawing millimetres: the
 // lines' ends, the rectangles' corners, and the circles and arcs as far as

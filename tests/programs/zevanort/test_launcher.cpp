@@ -14,6 +14,7 @@
 #include "launch/starten.h"
 #include "platform/dos/dos.h"
 #include "support/progtest.h"
+#include "support/runfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +24,7 @@ const char* const kChildren[] = {"nuvrak", "oeffnen", "tablet", "brelvo",  "tamo
                                  "kelin",  "sordan",  "pivel",  "speicher"};
 const std::vector<std::string> kAll(std::begin(kChildren), std::end(kChildren));
 const std::vector<std::string> kUntilTablet = {"nuvrak", "oeffnen", "tablet"};
-const char* const kRunFiles[] = {"verz.lst", "dat.lst", "TIFF.TMP", "pcx.tmp",    "HPGL.TMP", "DXF.TMP",
-                                 "PS1.TMP",  "sp.inf",  "oef.inf",  "speich.inf", "verz.inf"};
+using zevtest::kRunFiles;
 
 // Each child leaves what the real one would: nuvrak sp.inf, oeffnen oef.inf
 // and the list files, tablet zev.tmp and speich.inf, each converter its work
