@@ -106,7 +106,7 @@ int text_rewrite(TextFile& f, std::string_view name) {
   return 0;
 }
 
-bool text_eof(TextFile& f) { return peek(f) < 0; }
+bool text_eof_at_edge(TextFile& f) { return peek(f) < 0; }
 
 namespace {
 

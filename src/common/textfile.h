@@ -44,7 +44,9 @@ void text_reset_bytes(TextFile& f, std::string bytes, std::string_view name);
 void text_reset_handle(TextFile& f, dos::Handle h, std::string_view name);
 
 // True at the end of the file or at a Ctrl-Z.
-bool text_eof(TextFile& f);
+inline bool text_eof(TextFile& f);
+// text_eof where the next byte is not in the read buffer, or ends the file.
+bool text_eof_at_edge(TextFile& f);
 // Reads one line and skips its line end. At most limit characters are kept;
 // the rest of a longer line is skipped. Past the end: an empty line.
 std::string text_readln(TextFile& f, size_t limit = 255);
@@ -71,6 +73,12 @@ void text_close(TextFile& f);
 // Tests: files are read n bytes at a time instead of 64 KB (0: 64 KB again),
 // so that lines across the end of the read buffer come with small files.
 void text_set_read_size(size_t n);
+
+// The usual case inline: a byte in the read buffer that is no Ctrl-Z.
+inline bool text_eof(TextFile& f) {
+  if (f.pos < f.buf.size() && !f.ctrl_z && !f.output && f.buf[f.pos] != kCtrlZ) return false;
+  return text_eof_at_edge(f);
+}
 
 // The usual case inline: the line and its line end lie in the buffer
 // (where the file has not been opened, or is written, the buffer holds no

@@ -16,13 +16,9 @@ bool present(const CallModule& c) {
 
 }  // namespace
 
-// Raises the interrupt only while a driver was found at start. Bound drivers
-// each get their own copy of the registers; the last one's answer is kept.
-void adi_raise(CallModule& c, uint8_t number) {
-  if (c.bound == 0) {
-    if (c.handler) dos::intr(number, c.regs);
-    return;
-  }
+// Bound drivers each get their own copy of the registers; the last one's
+// answer is kept.
+void adi_raise_bound(CallModule& c) {
   const dos::Regs in = c.regs;
   for (int i = 0; i < c.bound; ++i) {
     if (c.refused[i]) continue;

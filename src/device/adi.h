@@ -55,8 +55,16 @@ bool adi_refused(const CallModule& c, int i);
 int16_t adi_vector_start(CallModule& c);
 int16_t adi_raster_start(CallModule& c, int16_t width, int16_t height);
 // Raises the interrupt with the registers of c.regs, if a driver was found
-// at start (or to every bound driver), and reads them back.
-void adi_raise(CallModule& c, uint8_t number);
+// at start (or to every bound driver), and reads them back. Inline for the
+// driver behind the interrupt: every line of the drawing is a call.
+void adi_raise_bound(CallModule& c);
+inline void adi_raise(CallModule& c, uint8_t number) {
+  if (c.bound == 0) {
+    if (c.handler) dos::intr(number, c.regs);
+    return;
+  }
+  adi_raise_bound(c);
+}
 // Vector coordinates: x below 0 goes as 0, y is clamped to 0 .. h and turned
 // upwards (CX = h - y). Inline: every line of the drawing is one of them.
 inline void adi_vector_point(CallModule& c, uint16_t function, int16_t x, int16_t y, int16_t h) {

@@ -372,21 +372,9 @@ void raster_call(Driver& d, dos::Regs& r) {
 
 }  // namespace
 
-void handle(Driver& d, dos::Regs& r) {
-  const Format& f = *d.format;
-  if (f.raster) {
-    raster_call(d, r);
-    return;
-  }
-  // The calls of every line first: a draw or a move goes straight to the
-  // format.
-  const uint8_t fn = r.ax & 0xFF;
-  if (fn == adi::kVDraw || fn == adi::kVMove) {
-    auto op = fn == adi::kVDraw ? f.draw : f.move;
-    if (op) op(d, static_cast<int16_t>(r.bx), static_cast<int16_t>(r.cx));
-    return;
-  }
-  vector_call(d, r);
+void handle_other(Driver& d, dos::Regs& r) {
+  if (d.format->raster) raster_call(d, r);
+  else vector_call(d, r);
 }
 
 void entry(void* driver, dos::Regs& r) { handle(*static_cast<Driver*>(driver), r); }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/adi_contract.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/exitproc.h"
 #include "platform/dos/vectors.h"
@@ -162,8 +163,20 @@ void install(Driver& d, const Format& f, void* state, dos::IntHandler entry, dos
 // forgets the installation.
 void reset(Driver& d);
 // The handler: answers one call of the kernel, the function in AX and the
-// arguments in BX, CX and DX, and puts the results back into them.
-void handle(Driver& d, dos::Regs& r);
+// arguments in BX, CX and DX, and puts the results back into them. A draw
+// or a move of a vector driver, the calls of every line, goes straight to
+// the format inline; the others to handle_other.
+void handle_other(Driver& d, dos::Regs& r);
+inline void handle(Driver& d, dos::Regs& r) {
+  const Format& f = *d.format;
+  const uint8_t fn = r.ax & 0xFF;
+  if (!f.raster && (fn == adi::kVDraw || fn == adi::kVMove)) {
+    auto op = fn == adi::kVDraw ? f.draw : f.move;
+    if (op) op(d, static_cast<int16_t>(r.bx), static_cast<int16_t>(r.cx));
+    return;
+  }
+  handle_other(d, r);
+}
 // handle for a driver bound directly to a call module (adi::adi_bind).
 void entry(void* driver, dos::Regs& r);
 

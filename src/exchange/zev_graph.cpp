@@ -86,7 +86,9 @@ Real value_line(rt::TextFile& f, size_t limit) {
 
 // The letter line of a record; the numbers start at zero.
 void begin_record(std::string_view letter, DrawingRecord* rec) {
-  rec->letter.assign(letter.data(), letter.size());
+  // Records of one kind follow each other: the letter is mostly the same.
+  if (!(letter.size() == 1 && rec->letter.size() == 1 && rec->letter[0] == letter[0]))
+    rec->letter.assign(letter.data(), letter.size());
   rec->figure = figure_of(letter);
   rec->n[3] = rec->r = rec->xs = rec->ys = 0;
 }

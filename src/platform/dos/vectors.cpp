@@ -4,9 +4,12 @@
 #include <vector>
 
 namespace dos {
+
+IntHandler detail::g_vectors[256] = {};
+
 namespace {
 
-IntHandler g_vectors[256] = {};
+using detail::g_vectors;
 
 struct FarRegion {
   uint8_t* base = nullptr;
@@ -20,13 +23,6 @@ std::vector<FarRegion> g_regions;
 IntHandler get_vector(uint8_t number) { return g_vectors[number]; }
 
 void set_vector(uint8_t number, IntHandler handler) { g_vectors[number] = handler; }
-
-bool intr(uint8_t number, Regs& regs) {
-  IntHandler h = g_vectors[number];
-  if (!h) return false;
-  h(regs);
-  return true;
-}
 
 uint16_t far_register(void* base, uint32_t size) {
   for (size_t i = 0; i < g_regions.size(); ++i) {

@@ -17,12 +17,23 @@ struct Regs {
 
 using IntHandler = void (*)(Regs&);
 
+namespace detail {
+// The vector table; set through set_vector.
+extern IntHandler g_vectors[256];
+}  // namespace detail
+
 // INT 21h 35h / 25h.
 IntHandler get_vector(uint8_t number);
 void set_vector(uint8_t number, IntHandler handler);
 // Raises a software interrupt: calls the handler in the vector, if any.
-// Answers false (registers unchanged) when the vector is null.
-bool intr(uint8_t number, Regs& regs);
+// Answers false (registers unchanged) when the vector is null. Inline: a
+// driver gets one for every line drawn.
+inline bool intr(uint8_t number, Regs& regs) {
+  IntHandler h = detail::g_vectors[number];
+  if (!h) return false;
+  h(regs);
+  return true;
+}
 
 // Far memory: a region gets a segment number of its own; offsets count bytes
 // from its start. far_resolve answers null for an unknown segment or an
