@@ -15,6 +15,7 @@
 #include "programs/tablet/figur.h"
 #include "programs/tablet/flaeche.h"
 #include "programs/tablet/namen.h"
+#include "programs/tablet/verlauf.h"
 #include "programs/tablet/zeichnung.h"
 #include "support/progtest.h"
 
@@ -247,6 +248,25 @@ TEST(TabletModel, NumbersNearTheProgramsOwnFormKeepTheirValueAndText) {
       EXPECT_TRUE(zeichnung::datei_text() == bytes);
     }
   }
+}
+
+// A record whose last line ends in a lone CR, and one after the next whose
+// letter line is empty: with the record between them deleted, the file
+// written must not join the CR and the LF into one line end.
+TEST(TabletModel, ADeletedRecordLeavesItsNeighboursApart) {
+  const std::string a = "R\r\n1\r\n2\r\n3\r\n4\r", b = lines({"L", "1", "2", "3", "4"}), c = "\n5\n6\n7\n8\n";
+  zeichnung::laden_text(a + b + c + lines({"K", "1", "2", "3", "0", "0"}));
+  ASSERT_EQ(zeichnung::anzahl(), 4u);
+  verlauf::leeren();
+  verlauf::beginnen();
+  verlauf::loeschen(1);
+  verlauf::abschliessen();
+  EXPECT_EQ(zeichnung::datei_text(), a + "\n" + c + lines({"K", "1", "2", "3", "0", "0"}));
+  zeichnung::laden_text(zeichnung::datei_text());
+  ASSERT_EQ(zeichnung::anzahl(), 3u);
+  EXPECT_EQ(zeichnung::figur(0).art, zeichnung::Art::kRechteck);
+  EXPECT_EQ(zeichnung::figur(1).art, zeichnung::Art::kAndere);
+  EXPECT_EQ(zeichnung::figur(2).art, zeichnung::Art::kKreis);
 }
 
 TEST(TabletModel, NewRecordsAfterACutShortOneKeepTheirPlaces) {

@@ -76,11 +76,43 @@ void layer_fit() {
 // Pixel output of the rasterizers (only pixels on the area reach them):
 // into the layer, into the layer and onto the screen, or into a list for
 // the rubber band.
+// ToLayer holds the layer's place and width itself and takes its values
+// into locals before a loop: a store of a byte may change any memory as
+// far as the compiler knows, so a value read through a global or a
+// reference would be read anew after every pixel.
 struct ToLayer {
   uint8_t color;
-  void pixel(int x, int y) const { g_layer.at(x, y) = color; }
+  uint8_t* px = g_layer.px.data();
+  ptrdiff_t w = g_layer.w;
+  explicit ToLayer(uint8_t c) : color(c) {}
+  void pixel(int x, int y) const { px[y * w + x] = color; }
+  // The pixels of bresenham, a step of the place at a time.
   void line(int x1, int y1, int x2, int y2) const {
-    bresenham(x1, y1, x2, y2, [this](int x, int y) { pixel(x, y); });
+    const uint8_t c = color;
+    const ptrdiff_t stride = w;
+    uint8_t* p = px + y1 * stride + x1;
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x2 >= x1 ? 1 : -1;
+    const ptrdiff_t sy = y2 >= y1 ? stride : -stride;
+    int err = dx - dy;
+    // The long axis steps every time (bresenham takes max(dx, dy) steps),
+    // the other as bresenham decides.
+    if (dx >= dy) {
+      for (int n = dx; n > 0; --n) {
+        *p = c;
+        const int e2 = 2 * err;
+        err -= dy, p += sx;
+        if (e2 < dx) err += dx, p += sy;
+      }
+    } else {
+      for (int n = dy; n > 0; --n) {
+        *p = c;
+        const int e2 = 2 * err;
+        err += dx, p += sy;
+        if (e2 > -dy) err -= dy, p += sx;
+      }
+    }
+    *p = c;
   }
 };
 
@@ -196,9 +228,13 @@ void gespiegelt(int z, int lo, int hi, int last, const F& f) {
 // An ellipse of ordinary size around a whole pixel, a quarter computed and
 // mirrored into the other three; cut, only the columns and rows of the cut.
 template <bool kClip, bool kArc, class Out>
-void quarters(const Out& out, int X, int Y, double rx, double ry, double col_k, double row_k, const ArcTest& test) {
+void quarters(const Out& to, int X, int Y, double rx, double ry, double col_k, double row_k, const ArcTest& arc) {
+  // Copies, which the pixels' stores cannot change (see ToLayer).
+  const Out out = to;
+  const ArcTest test = arc;
+  const ansicht::Bereich c = g_rund;
   auto put = [&](int px, int py) __attribute__((always_inline)) {
-    if (kClip && !on_area(px, py)) return;
+    if (kClip && !(px >= c.x1 && py >= c.y1 && px <= c.x2 && py <= c.y2)) return;
     if (kArc && !test.on(px - X, py - Y)) return;
     out.pixel(px, py);
   };
@@ -214,14 +250,14 @@ void quarters(const Out& out, int X, int Y, double rx, double ry, double col_k, 
   }
   if (rx > 0) {
     const int last = static_cast<int>(std::min(rx, std::floor(col_k) + 1));
-    gespiegelt<kClip>(X, g_rund.x1, g_rund.x2, last, [&](int i) {
+    gespiegelt<kClip>(X, c.x1, c.x2, last, [&](int i) {
       double u = i / rx;
       quad(i, rnd(ry * std::sqrt(std::max(0.0, 1 - u * u))));
     });
   }
   if (ry > 0) {
     const int last = static_cast<int>(std::min(ry, std::floor(row_k) + 1));
-    gespiegelt<kClip>(Y, g_rund.y1, g_rund.y2, last, [&](int j) {
+    gespiegelt<kClip>(Y, c.y1, c.y2, last, [&](int j) {
       double v = j / ry;
       quad(rnd(rx * std::sqrt(std::max(0.0, 1 - v * v))), j);
     });
@@ -450,7 +486,7 @@ void griff_pixel(const Figur& f, std::vector<Pixel>& out) {
 // The chosen records over the others, and their handles while few are
 // chosen.
 void gewaehlte_zeichnen(Kasten k) {
-  const ToLayer out{kGewaehlt};
+  const ToLayer out(kGewaehlt);
   const bool griffe = auswahl::anzahl() <= kGriffeHoechstens;
   std::vector<Pixel> punkte;
   for (uint32_t i : auswahl::liste()) {
@@ -492,7 +528,7 @@ void neu_zeichnen(Kasten k) {
   if (g_layer.gitter) grid_points(k, [](int x, int y) { g_layer.at(x, y) = kPunkt; });
   // A record drawn whole changes no pixel outside the box: every figure
   // there is drawn already.
-  const ToLayer out{kStrich};
+  const ToLayer out(kStrich);
   const bool waehlt = auswahl::anzahl() > 0;
   auto zeichne = [&](size_t i) {
     if (!zeichnung::da(i) || (waehlt && auswahl::gewaehlt(i))) return;

@@ -28,12 +28,12 @@ struct Netz {
   std::vector<Ebene> ebenen;
   std::vector<uint32_t> start;  // each cell's first record in ids; one more at the end
   std::vector<uint32_t> ids;
-  // Each record's outline beside its number, in steps of 1/65535 of twice
-  // the area's side from half a side before it, rounded outwards: most
-  // records a search looks at are passed over here, without a look at the
-  // record itself.
+  // Each record's outline beside its number, in 255 steps over the reach
+  // of its cell (from half a cell before it to half a cell after it),
+  // rounded outwards: most records a search looks at are passed over here,
+  // without a look at the record itself.
   struct Q {
-    uint16_t x1, y1, x2, y2;
+    uint8_t x1, y1, x2, y2;
   };
   std::vector<Q> boxes;
   // Records looked at one by one, and which they are.
@@ -43,16 +43,19 @@ struct Netz {
 
 constexpr uint32_t kExtra = UINT32_MAX;
 
-uint16_t q_unten(double v, double seite) {
-  const double q = std::floor((v / seite + 0.5) / 2 * 65535);
-  return static_cast<uint16_t>(std::clamp(q, 0.0, 65535.0));
+// The reach of a cell: where its records may lie, 2 s wide and high.
+struct Reichweite {
+  double x0, y0, k;  // its corner, and steps per millimetre
+};
+Reichweite reichweite(const Ebene& e, int i, int j) { return {(i - 0.5) * e.s, (j - 0.5) * e.s, 255 / (2 * e.s)}; }
+uint8_t q_unten(double v, double o, double k) {
+  return static_cast<uint8_t>(std::clamp(std::floor((v - o) * k), 0.0, 255.0));
 }
-uint16_t q_oben(double v, double seite) {
-  const double q = std::ceil((v / seite + 0.5) / 2 * 65535);
-  return static_cast<uint16_t>(std::clamp(q, 0.0, 65535.0));
+uint8_t q_oben(double v, double o, double k) {
+  return static_cast<uint8_t>(std::clamp(std::ceil((v - o) * k), 0.0, 255.0));
 }
-Netz::Q quantisiert(double x1, double y1, double x2, double y2) {
-  return {q_unten(x1, g.w), q_unten(y1, g.h), q_oben(x2, g.w), q_oben(y2, g.h)};
+Netz::Q quantisiert(const Reichweite& r, double x1, double y1, double x2, double y2) {
+  return {q_unten(x1, r.x0, r.k), q_unten(y1, r.y0, r.k), q_oben(x2, r.x0, r.k), q_oben(y2, r.y0, r.k)};
 }
 
 void ebenen_anlegen() {
@@ -74,8 +77,9 @@ void ebenen_anlegen() {
   }
 }
 
-// The cell of a record, or kExtra.
-uint32_t zelle(const geometrie::Umriss& u) {
+// The cell of a record, or kExtra; *e its level, *i and *j its column and
+// row there.
+uint32_t zelle(const geometrie::Umriss& u, const Ebene** ebene = nullptr, int* ci = nullptr, int* cj = nullptr) {
   if (g.ebenen.empty()) return kExtra;
   const double cx = (u.x1 + u.x2) / 2, cy = (u.y1 + u.y2) / 2;
   const double ausdehnung = std::max(u.x2 - u.x1, u.y2 - u.y1);
@@ -84,30 +88,37 @@ uint32_t zelle(const geometrie::Umriss& u) {
     if (ausdehnung > e.s) continue;
     const int i = std::min(e.nx - 1, static_cast<int>(cx / e.s));
     const int j = std::min(e.ny - 1, static_cast<int>(cy / e.s));
+    if (ebene) *ebene = &e, *ci = i, *cj = j;
     return static_cast<uint32_t>(e.erste + static_cast<size_t>(j) * e.nx + i);
   }
   return kExtra;
 }
 
+// Two passes over the records, each finding a record's cell: the first
+// counts them, the second puts them in place (no list of the cells of all
+// records is kept between them).
 void bauen() {
   ebenen_anlegen();
   const size_t n = zeichnung::anzahl();
   const size_t zellen =
       g.ebenen.empty() ? 0 : g.ebenen.back().erste + static_cast<size_t>(g.ebenen.back().nx) * g.ebenen.back().ny;
-  std::vector<uint32_t> wo(n, kExtra);
   g.start.assign(zellen + 1, 0);
   g.extra.clear();
   g.im_extra.assign(n, false);
+  g.ids.clear();
+  g.ids.shrink_to_fit();
+  g.boxes.clear();
+  g.boxes.shrink_to_fit();
   for (Ebene& e : g.ebenen) e.anzahl = 0;
   for (size_t i = 0; i < n; ++i) {
     geometrie::Umriss u;
     if (!zeichnung::da(i) || !geometrie::umriss(zeichnung::figur(i), &u)) continue;
-    wo[i] = zelle(u);
-    if (wo[i] == kExtra) {
+    const uint32_t c = zelle(u);
+    if (c == kExtra) {
       g.extra.push_back(static_cast<uint32_t>(i));
       g.im_extra[i] = true;
     } else {
-      ++g.start[wo[i] + 1];
+      ++g.start[c + 1];
     }
   }
   for (size_t c = 0; c < zellen; ++c) g.start[c + 1] += g.start[c];
@@ -115,12 +126,14 @@ void bauen() {
   g.boxes.assign(g.start[zellen], Netz::Q{});
   std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
   for (size_t i = 0; i < n; ++i) {
-    if (wo[i] == kExtra) continue;
     geometrie::Umriss u;
-    geometrie::umriss(zeichnung::figur(i), &u);
-    const uint32_t k = fill[wo[i]]++;
+    if (g.im_extra[i] || !zeichnung::da(i) || !geometrie::umriss(zeichnung::figur(i), &u)) continue;
+    const Ebene* e = nullptr;
+    int ci = 0, cj = 0;
+    const uint32_t c = zelle(u, &e, &ci, &cj);
+    const uint32_t k = fill[c]++;
     g.ids[k] = static_cast<uint32_t>(i);
-    g.boxes[k] = quantisiert(u.x1, u.y1, u.x2, u.y2);
+    g.boxes[k] = quantisiert(reichweite(*e, ci, cj), u.x1, u.y1, u.x2, u.y2);
   }
   for (Ebene& e : g.ebenen) e.anzahl = g.start[e.erste + static_cast<size_t>(e.nx) * e.ny] - g.start[e.erste];
   g.gebaut = true;
@@ -161,7 +174,6 @@ void im_kasten(double x1, double y1, double x2, double y2, std::vector<uint32_t>
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) || x1 > x2 || y1 > y2)
     return;
   aktuell();
-  const Netz::Q q = quantisiert(x1, y1, x2, y2);
   for (const Ebene& e : g.ebenen) {
     if (e.anzahl == 0) continue;
     // A record of cell i reaches from i s - s/2 to (i + 1) s + s/2.
@@ -172,11 +184,16 @@ void im_kasten(double x1, double y1, double x2, double y2, std::vector<uint32_t>
     const int i0 = innen(a, e.nx), i1 = innen(b, e.nx), j0 = innen(c, e.ny), j1 = innen(d, e.ny);
     for (int j = j0; j <= j1; ++j) {
       const size_t reihe = e.erste + static_cast<size_t>(j) * e.nx;
-      for (uint32_t k = g.start[reihe + i0]; k < g.start[reihe + i1 + 1]; ++k) {
-        const Netz::Q& b = g.boxes[k];
-        if (b.x2 < q.x1 || b.x1 > q.x2 || b.y2 < q.y1 || b.y1 > q.y2) continue;
-        const uint32_t nr = g.ids[k];
-        if (!g.im_extra[nr] && trifft(nr, x1, y1, x2, y2)) out.push_back(nr);
+      for (int i = i0; i <= i1; ++i) {
+        const uint32_t von = g.start[reihe + i], bis = g.start[reihe + i + 1];
+        if (von == bis) continue;
+        const Netz::Q q = quantisiert(reichweite(e, i, j), x1, y1, x2, y2);
+        for (uint32_t k = von; k < bis; ++k) {
+          const Netz::Q& b = g.boxes[k];
+          if (b.x2 < q.x1 || b.x1 > q.x2 || b.y2 < q.y1 || b.y1 > q.y2) continue;
+          const uint32_t nr = g.ids[k];
+          if (!g.im_extra[nr] && trifft(nr, x1, y1, x2, y2)) out.push_back(nr);
+        }
       }
     }
   }

@@ -8,7 +8,7 @@
 // area, are kept in a list of their own and looked at one by one; when that
 // list grows long the grid is built anew, at the next search.
 //
-// Memory: 12 bytes a record (its number and its outline, coarsely), and the
+// Memory: 8 bytes a record (its number and its outline, coarsely), and the
 // cells of the levels (a few hundred kilobytes, whatever the drawing's
 // size).
 #pragma once

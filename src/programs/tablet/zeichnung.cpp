@@ -198,12 +198,106 @@ struct Zeilen {
   }
 };
 
+// The program's own form of a record, read straight from its bytes: the
+// letter line and every value line as kanonisch writes them, CR LF ended.
+// Such a line is the value of its hundredths to the bit (a decimal of two
+// places read correctly rounded is the quotient of its hundredths by 100),
+// so the record is the one the general reading below would give.
+namespace eigen {
+
+inline bool ziffer(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Figures without a leading zero (a lone 0 allowed), at most nine.
+inline const char* ganz(const char* p, const char* end, uint64_t* u) {
+  const char* const b = p;
+  uint64_t v = 0;
+  while (p < end && ziffer(*p) && p - b < 10) v = v * 10 + static_cast<unsigned>(*p++ - '0');
+  if (p == b || p - b > 9 || (*b == '0' && p - b > 1)) return nullptr;
+  *u = v;
+  return p;
+}
+
+// "-"? figures "." two figures CR LF: hundredths within 32 bits, never -0.
+// With winkel, a whole angle ("90") too, and then no ".00".
+inline const char* zahl(const char* p, const char* end, int32_t* h, bool winkel = false) {
+  const bool neg = p < end && *p == '-';
+  uint64_t u;
+  if (!(p = ganz(p + neg, end, &u))) return nullptr;
+  if (end - p >= 2 && p[0] == '\r' && p[1] == '\n' && winkel) {
+    u *= 100;
+    p += 2;
+  } else if (end - p >= 5 && p[0] == '.' && ziffer(p[1]) && ziffer(p[2]) && p[3] == '\r' && p[4] == '\n') {
+    const unsigned rest = static_cast<unsigned>(p[1] - '0') * 10 + static_cast<unsigned>(p[2] - '0');
+    if (winkel && rest == 0) return nullptr;
+    u = u * 100 + rest;
+    p += 5;
+  } else {
+    return nullptr;
+  }
+  if (u > INT32_MAX || (neg && u == 0)) return nullptr;
+  *h = neg ? -static_cast<int32_t>(u) : static_cast<int32_t>(u);
+  return p;
+}
+
+inline const char* fest(const char* p, const char* end, const char* text, size_t n) {
+  return static_cast<size_t>(end - p) >= n && std::memcmp(p, text, n) == 0 ? p + n : nullptr;
+}
+
+// The record's length, or 0 when it is not in the program's form.
+size_t satz(const char* const b, const char* end, Satz* s) {
+  if (end - b < 3 || b[1] != '\r' || b[2] != '\n') return 0;
+  const char* p = b + 3;
+  switch (b[0]) {
+    case 'L':
+    case 'R':
+      s->art = b[0] == 'L' ? Art::kLinie : Art::kRechteck;
+      for (int i = 0; i < 4 && p; ++i) p = zahl(p, end, &s->h[i]);
+      break;
+    case 'K':
+      s->art = Art::kKreis;
+      for (int i = 0; i < 3 && p; ++i) p = zahl(p, end, &s->h[i]);
+      if (p) p = fest(p, end, "0\r\n0\r\n", 6);
+      break;
+    case 'B': {
+      s->art = Art::kBogen;
+      int32_t xs = 0, ys = 0;
+      if (p) p = zahl(p, end, &s->h[0]);
+      if (p) p = zahl(p, end, &s->h[1]);
+      if (p) p = zahl(p, end, &s->h[2], true);
+      if (p) p = zahl(p, end, &s->h[3], true);
+      if (p) p = zahl(p, end, &s->h[4]);
+      if (p) p = zahl(p, end, &xs);
+      if (p) p = zahl(p, end, &ys);
+      if (p) p = fest(p, end, "0\r\n0\r\n", 6);
+      if (!p) break;
+      // The start point as kanonisch computes it.
+      const double cx = s->h[0], cy = s->h[1], a1 = s->h[2], r = s->h[4];
+      const double rad = a1 / 100.0 * kPi / 180.0;
+      if (std::round(cx + r * std::cos(rad)) != xs || std::round(cy - r * std::sin(rad)) != ys) p = nullptr;
+      break;
+    }
+    default:
+      return 0;
+  }
+  return p ? static_cast<size_t>(p - b) : 0;
+}
+
+}  // namespace eigen
+
 // Reads one record at the start of z and appends it, its text kept where
 // its numbers do not give it. False (nothing read) when the text ends
 // within the record before the file's end.
 bool ein_satz(Zeilen& z, bool journal) {
   const char* const b = z.p;
   Satz s;
+  if (const size_t n = eigen::satz(b, z.end, &s)) {
+    z.p += n;
+    if (journal) notieren(g_saetze.size());
+    g_saetze.push_back(s);
+    ++g_da;
+    return true;
+  }
+  s = Satz{};
   Figur f;
   bool ended = false;
   std::string_view letter;
@@ -455,7 +549,18 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
     }
     return true;
   };
+  // A text that ends in a lone CR and one that starts with an LF were not
+  // neighbours in the file (a reader would have taken them for one line
+  // end): where a record between them is gone, an LF keeps them apart.
+  char letztes = 0;
   auto dazu = [&](const char* p, size_t n) {
+    if (n == 0) return true;
+    if (letztes == '\r' && p[0] == '\n') {
+      letztes = 0;
+      if (!platz(1)) return false;
+      buf += '\n';
+    }
+    letztes = p[n - 1];
     if (!platz(n)) return false;
     if (n > voll) return leeren(std::string_view(p, n));
     buf.append(p, n);
@@ -473,6 +578,7 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
         continue;
       }
       if (!platz(kKanonischHoechstens)) return false;
+      letztes = '\n';
       const size_t at = buf.size();
       buf.resize(at + kKanonischHoechstens);
       buf.resize(at + kanonisch(s.art, s.h, buf.data() + at));
