@@ -144,7 +144,11 @@ void segment(const Out& out, double x1, double y1, double x2, double y2) {
   double t0 = 0, t1 = 1, dx = x2 - x1, dy = y2 - y1;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
-  for (int i = 0; i < 4; ++i) {
+  // A segment wholly inside keeps t0 = 0 and t1 = 1 (the loop below would
+  // give just these).
+  const bool innen =
+      x1 >= lo_x && x1 <= hi_x && x2 >= lo_x && x2 <= hi_x && y1 >= lo_y && y1 <= hi_y && y2 >= lo_y && y2 <= hi_y;
+  for (int i = innen ? 4 : 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return;
       continue;
@@ -530,11 +534,17 @@ void neu_zeichnen(Kasten k) {
   // there is drawn already.
   const ToLayer out(kStrich);
   const bool waehlt = auswahl::anzahl() > 0;
+  // A box that holds the whole area needs no look at where a record lies:
+  // its figure is cut to the area anyway.
+  const Kasten flaeche = flaeche_kasten();
+  const bool alles = k.x1 <= flaeche.x1 && k.y1 <= flaeche.y1 && k.x2 >= flaeche.x2 && k.y2 >= flaeche.y2;
   auto zeichne = [&](size_t i) {
     if (!zeichnung::da(i) || (waehlt && auswahl::gewaehlt(i))) return;
     const Figur f = zeichnung::figur(i);
-    Kasten b = kasten(f);
-    if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) return;
+    if (!alles) {
+      Kasten b = kasten(f);
+      if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) return;
+    }
     figure(out, f);
   };
   g_rund = {std::max(g_clip.x1, k.x1), std::max(g_clip.y1, k.y1), std::min(g_clip.x2, k.x2), std::min(g_clip.y2, k.y2)};

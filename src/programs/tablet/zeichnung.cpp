@@ -536,16 +536,19 @@ void journal_leeren() {
 
 namespace {
 
-// The file's bytes, record after record, into a buffer that is handed on
-// whenever it is full (a piece larger than the buffer goes on by itself):
-// no copy of the whole text is made. leeren answers false when what it was
-// handed could not be written; the writing then stops.
+// The file's bytes, record after record, into a buffer of voll bytes and
+// a record's room more that is handed on whenever it is full (a piece
+// larger than the buffer goes on by itself): no copy of the whole text is
+// made. leeren answers false when what it was handed could not be written;
+// the writing then stops.
 template <class Leeren>
-bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
-  auto platz = [&](size_t n) {
-    if (buf.size() + n > voll && !buf.empty()) {
-      if (!leeren(std::string_view(buf))) return false;
-      buf.clear();
+bool ausgeben(size_t voll, const Leeren& leeren) {
+  std::unique_ptr<char[]> buf(new char[voll + kKanonischHoechstens]);
+  size_t n = 0;
+  auto platz = [&](size_t m) {
+    if (n + m > voll && n > 0) {
+      if (!leeren(std::string_view(buf.get(), n))) return false;
+      n = 0;
     }
     return true;
   };
@@ -553,17 +556,18 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
   // neighbours in the file (a reader would have taken them for one line
   // end): where a record between them is gone, an LF keeps them apart.
   char letztes = 0;
-  auto dazu = [&](const char* p, size_t n) {
-    if (n == 0) return true;
+  auto dazu = [&](const char* p, size_t m) {
+    if (m == 0) return true;
     if (letztes == '\r' && p[0] == '\n') {
       letztes = 0;
       if (!platz(1)) return false;
-      buf += '\n';
+      buf[n++] = '\n';
     }
-    letztes = p[n - 1];
-    if (!platz(n)) return false;
-    if (n > voll) return leeren(std::string_view(p, n));
-    buf.append(p, n);
+    letztes = p[m - 1];
+    if (!platz(m)) return false;
+    if (m > voll) return leeren(std::string_view(p, m));
+    std::memcpy(buf.get() + n, p, m);
+    n += m;
     return true;
   };
   size_t last = g_saetze.size();
@@ -579,9 +583,7 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
       }
       if (!platz(kKanonischHoechstens)) return false;
       letztes = '\n';
-      const size_t at = buf.size();
-      buf.resize(at + kKanonischHoechstens);
-      buf.resize(at + kanonisch(s.art, s.h, buf.data() + at));
+      n += kanonisch(s.art, s.h, buf.get() + n);
       continue;
     }
     if (!dazu(texte.data() + s.text_pos, s.text_len)) return false;
@@ -594,14 +596,19 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
     }
   }
   if (!dazu(rest.data(), rest.size())) return false;
-  return buf.empty() || leeren(std::string_view(buf));
+  return n == 0 || leeren(std::string_view(buf.get(), n));
 }
+
+constexpr size_t kPuffer = 65536;
 
 }  // namespace
 
 std::string datei_text() {
   std::string out;
-  ausgeben(out, SIZE_MAX / 2, [](std::string_view) { return true; });
+  ausgeben(kPuffer, [&](std::string_view b) {
+    out += b;
+    return true;
+  });
   return out;
 }
 
@@ -611,10 +618,7 @@ void schreiben(std::string_view name, bool fatal) {
     if (fatal) rt::run_error(e, "Rewrite(" + std::string(name) + ")");
     return;
   }
-  constexpr size_t kPuffer = 65536;
-  std::string buf;
-  buf.reserve(kPuffer + kKanonischHoechstens);
-  const bool ok = ausgeben(buf, kPuffer, [&](std::string_view b) {
+  const bool ok = ausgeben(kPuffer, [&](std::string_view b) {
     uint32_t written = 0;
     const int e = dos::write(r.handle, b.data(), static_cast<uint32_t>(b.size()), &written);
     return e == dos::kOk && written == b.size();
