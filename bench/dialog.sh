@@ -60,7 +60,7 @@ read -r display <&3
 export DISPLAY=":$display"
 (cd "$work/prog" && ZEVANORT_VIDEO=sdl ZEVANORT_DRIVES="C=$work" exec "$drive" 1 'C:\ZEICH\*.HGL' .HGL >/dev/null) &
 dpid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^dialogdrive$' >/dev/null
+timeout 20 xdotool search --sync --onlyvisible --name '^ZEVANORT$' >/dev/null
 sleep 2
 t0="$(awk '{print $14 + $15}' "/proc/$dpid/stat")"
 sleep "$idle"

@@ -12,7 +12,6 @@ Usage: dialogesc.py DIALOGDRIVE DATEI.BOX [--runs N]
 """
 import argparse
 import os
-import select
 import shutil
 import statistics
 import subprocess
@@ -26,37 +25,18 @@ import timing  # noqa: E402
 TARGET_MS = 100.0
 
 
-def wait_line(p, word, limit_s):
-    """The first word after `word` in a line of the child's standard error."""
-    text = b""
-    deadline = time.monotonic() + limit_s
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([p.stderr], [], [], 0.2)
-        if not ready:
-            continue
-        chunk = os.read(p.stderr.fileno(), 4096)
-        if not chunk:
-            break
-        text += chunk
-        for line in text.decode(errors="replace").splitlines():
-            words = line.split()
-            if len(words) >= 2 and words[0] == word:
-                return words[-1]
-    return None
-
-
 def one_run(drive, folder, env, pause_s):
     p = subprocess.Popen([drive, "1", "C:\\ZEICH\\*.HGL", ".HGL"], cwd=os.path.join(folder, "prog"), env=env,
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
-        if wait_line(p, "ZEVANORT_FIRST_FRAME", 10) is None:
+        if timing.stderr_word(p, "ZEVANORT_FIRST_FRAME", 10)[0] is None:
             sys.exit("the dialog showed no window")
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^dialogdrive$", "windowfocus",
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ZEVANORT$", "windowfocus",
                         "--sync"], env=env, stdout=subprocess.DEVNULL, timeout=20, check=True)
         time.sleep(pause_s)
         t0 = time.time()
         subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=20, check=True)
-        stamp = wait_line(p, "DIALOGDRIVE_RETURNED", 10)
+        stamp, _ = timing.stderr_word(p, "DIALOGDRIVE_RETURNED", 10)
         if stamp is None:
             sys.exit("the dialog did not return after Esc")
         return (float(stamp) - t0) * 1000

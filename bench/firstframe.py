@@ -15,7 +15,6 @@ Usage: firstframe.py PROGDIR FLOOR [--runs N] [--cpus LIST]
 """
 import argparse
 import os
-import select
 import shutil
 import statistics
 import subprocess
@@ -46,20 +45,8 @@ def first_frame_ms(folder, program, env):
     t0 = time.time()
     p = subprocess.Popen(["./" + program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    stamp, text = None, b""
-    deadline = time.monotonic() + 10
-    while stamp is None and time.monotonic() < deadline:
-        ready, _, _ = select.select([p.stderr], [], [], 0.5)
-        if not ready:
-            continue
-        chunk = os.read(p.stderr.fileno(), 4096)
-        if not chunk:
-            break
-        text += chunk
-        for line in text.decode(errors="replace").splitlines():
-            words = line.split()
-            if len(words) == 3 and words[0] == "ZEVANORT_FIRST_FRAME":
-                stamp = float(words[2])
+    word, text = timing.stderr_word(p, "ZEVANORT_FIRST_FRAME", 10)
+    stamp = float(word) if word is not None else None
     p.kill()
     p.wait()
     if stamp is None:

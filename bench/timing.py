@@ -5,6 +5,7 @@ the best and the median of the rounds; instruction counts under callgrind
 where a quiet machine is needed for a ratio.
 """
 import os
+import select
 import shutil
 import statistics
 import subprocess
@@ -172,3 +173,24 @@ def start_xvfb():
     if not number.strip():
         sys.exit("Xvfb did not start")
     return xvfb, ":" + number.decode().strip()
+
+
+def stderr_word(p, word, limit_s):
+    """Reads a child's standard error (a pipe) until a line starts with
+    `word`, for at most limit_s seconds: that line's last word (None when
+    none came) and the bytes read."""
+    text = b""
+    deadline = time.monotonic() + limit_s
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([p.stderr], [], [], 0.2)
+        if not ready:
+            continue
+        chunk = os.read(p.stderr.fileno(), 4096)
+        if not chunk:
+            break
+        text += chunk
+        for line in text.decode(errors="replace").splitlines():
+            words = line.split()
+            if len(words) >= 2 and words[0] == word:
+                return words[-1], text
+    return None, text

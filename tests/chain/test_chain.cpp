@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using zevtest::converted;
 using zevtest::Converter;
 using zevtest::crlf;
 using zevtest::kConverters;
@@ -116,22 +117,6 @@ std::map<std::string, std::string> tree(const std::string& dir) {
     t[rel] = e.is_directory() ? "<folder>" : zevtest::read_file(e.path().string());
   }
   return t;
-}
-
-// The work file each converter writes for this drawing, run by hand.
-std::map<std::string, std::string> converted(const std::string& zev, const std::string& table_inf) {
-  std::map<std::string, std::string> out;
-  TempDir d;
-  d.write("table.inf", table_inf);
-  d.write("zev.tmp", zev);
-  d.write("start.inf", "1\r\n");
-  for (const Converter& c : kConverters) {
-    d.copy_from_progdir(c.program);
-    auto r = zevtest::run({d.file(c.program)}, d.path());
-    EXPECT_EQ(r.exit_code, 0) << c.program << r.out;
-    out[c.ext] = d.read(c.work);
-  }
-  return out;
 }
 
 // Every saved output opens in the real reader of its format, in a folder of

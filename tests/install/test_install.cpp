@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using zevtest::converted;
 using zevtest::Converter;
 using zevtest::kConverters;
 using zevtest::kRunFiles;
@@ -183,22 +184,6 @@ class Installed : public ::testing::Test {
 
 TempDir* Installed::tmp = nullptr;
 std::string Installed::root, Installed::dest, Installed::lib, Installed::bin;
-
-// The work file each converter of the build writes for a drawing.
-std::map<std::string, std::string> converted(const std::string& zev, const std::string& table_inf) {
-  std::map<std::string, std::string> out;
-  TempDir d;
-  d.write("table.inf", table_inf);
-  d.write("zev.tmp", zev);
-  d.write("start.inf", "1\r\n");
-  for (const Converter& c : kConverters) {
-    d.copy_from_progdir(c.program);
-    auto r = zevtest::run({d.file(c.program)}, d.path());
-    EXPECT_EQ(r.exit_code, 0) << c.program << r.out;
-    out[c.ext] = d.read(c.work);
-  }
-  return out;
-}
 
 TEST_F(Installed, LayoutHasTheCommandsAndEveryFileOfTheProgramDirectory) {
   for (const char* c : {"zevanort", "zevanort-setup", "zevconv", "zevbat"})
