@@ -160,40 +160,95 @@ void note_lowest(detail::State& g, int32_t y) {
   if (y > g.lowest) g.lowest = rt::sat16(y);
 }
 
-// The steps of plot_line for a solid line that lies wholly inside the
-// limits and the memory taken, with the row of each pixel kept as the line
-// goes instead of computed and checked anew: the same pixels, a few
-// instructions each. row is the start of the row of the line's left end x.
+// One byte of page memory changed by the bits of a mode.
 template <uint16_t kMode>
-[[gnu::always_inline]] inline void step_line(uint8_t* row, int32_t x, ptrdiff_t row_step, int32_t dx, int32_t dy,
-                                             int32_t n, int32_t e) {
-  uint8_t* p = row + static_cast<uint32_t>(x) / 8;
-  uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
-  auto put = [&] {
-    if constexpr (kMode == pagemem::kModeToggle) *p ^= mask;
-    else if constexpr (kMode == pagemem::kModeClear) *p &= static_cast<uint8_t>(~mask);
-    else *p |= mask;
-  };
-  put();
-  for (int32_t i = 0; i < n; ++i) {
-    if (e < dx) {
-      e += dy;
-      mask = static_cast<uint8_t>(mask >> 1);
-      if (!mask) {
-        mask = 0x80;
-        ++p;
+[[gnu::always_inline]] inline void put_bits(uint8_t* p, uint8_t bits) {
+  if constexpr (kMode == pagemem::kModeToggle) *p ^= bits;
+  else if constexpr (kMode == pagemem::kModeClear) *p &= static_cast<uint8_t>(~bits);
+  else *p |= bits;
+}
+
+// The pixels xs to xe (xs <= xe) of one row, a byte at a time. The last
+// byte is changed by no bits when the span lies in one byte.
+template <uint16_t kMode>
+[[gnu::always_inline]] inline void put_span(uint8_t* row, int32_t xs, int32_t xe) {
+  const uint32_t b0 = static_cast<uint32_t>(xs) / 8, b1 = static_cast<uint32_t>(xe) / 8;
+  const uint8_t head = static_cast<uint8_t>(0xFFu >> (xs & 7));
+  const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - (xe & 7)));
+  const bool one = b0 == b1;
+  put_bits<kMode>(row + b0, one ? head & tail : head);
+  for (uint32_t b = b0 + 1; b < b1; ++b) put_bits<kMode>(row + b, 0xFF);
+  put_bits<kMode>(row + b1, one ? 0 : tail);
+}
+
+// The steps of plot_line for a solid line that lies wholly inside the
+// limits and the memory taken, by rows instead of pixel by pixel: the same
+// pixels without a test per pixel. row is the start of the row of the
+// line's left end x. The walk starts with the error at half the longer
+// side, so a flat line (dx >= dy) sets one run of pixels in each of its
+// dy + 1 rows: row k begins at the step i_k = ceil((k dx - e) / dy), and
+// i_k+1 - i_k is dx / dy or one more, as the remainder tells. A steep line
+// sets one pixel in each row, its x stepping as the error says.
+template <uint16_t kMode>
+[[gnu::always_inline]] inline void run_line(uint8_t* row, int32_t x, ptrdiff_t row_step, int32_t dx, int32_t dy) {
+  if (dx < 8 && dy < 8) {
+    // A short line (an arc's): the walk itself costs less than the runs'
+    // divisions.
+    uint8_t* p = row + static_cast<uint32_t>(x) / 8;
+    uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
+    int32_t e = std::max(dx, dy) / 2;
+    put_bits<kMode>(p, mask);
+    for (int32_t i = std::max(dx, dy); i > 0; --i) {
+      if (e < dx) {
+        e += dy;
+        mask = static_cast<uint8_t>(mask >> 1);
+        if (!mask) {
+          mask = 0x80;
+          ++p;
+        }
       }
+      if (e >= dx) {
+        e -= dx;
+        p += row_step;
+      }
+      put_bits<kMode>(p, mask);
     }
-    if (e >= dx) {
-      e -= dx;
-      p += row_step;
+    return;
+  }
+  if (dx >= dy) {
+    if (dy == 0) {
+      put_span<kMode>(row, x, x + dx);
+      return;
     }
-    put();
+    const int32_t first = dx - dx / 2;  // k dx - e for k = 1
+    int32_t next = (first + dy - 1) / dy;
+    int32_t slack = next * dy - first;  // i_k dy - (k dx - e), 0 .. dy - 1
+    const int32_t q = dx / dy, rest = dx % dy;
+    int32_t start = 0;
+    for (int32_t k = 0; k < dy; ++k) {
+      put_span<kMode>(row, x + start, x + next - 1);
+      row += row_step;
+      start = next;
+      const int32_t up = rest > slack;
+      next += q + up;
+      slack += up * dy - rest;
+    }
+    put_span<kMode>(row, x + start, x + dx);
+    return;
+  }
+  int32_t e = dy / 2;
+  put_bits<kMode>(row + static_cast<uint32_t>(x) / 8, static_cast<uint8_t>(0x80u >> (x & 7)));
+  for (int32_t i = 0; i < dy; ++i) {
+    const int32_t side = e < dx;
+    e += side ? dy : 0;
+    x += side;
+    e -= dx;
+    row += row_step;
+    put_bits<kMode>(row + static_cast<uint32_t>(x) / 8, static_cast<uint8_t>(0x80u >> (x & 7)));
   }
 }
 
-bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32_t dx, int32_t dy, int32_t ystep,
-               int32_t n, int32_t e) {
+bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32_t dx, int32_t dy, int32_t ystep) {
   const pagemem::Limits& l = m.limits;
   const int64_t x_last = static_cast<int64_t>(x) + dx;  // the line runs from its left end
   const int64_t yb_top = std::min(yb, eyb), yb_bottom = std::max(yb, eyb);
@@ -208,13 +263,13 @@ bool fast_line(pagemem::PageMemory& m, int32_t x, int32_t yb, int32_t eyb, int32
   const ptrdiff_t row_step = static_cast<ptrdiff_t>(ystep) * m.bytes_per_line;
   switch (m.write_mode) {
     case pagemem::kModeToggle:
-      step_line<pagemem::kModeToggle>(row, x, row_step, dx, dy, n, e);
+      run_line<pagemem::kModeToggle>(row, x, row_step, dx, dy);
       break;
     case pagemem::kModeClear:
-      step_line<pagemem::kModeClear>(row, x, row_step, dx, dy, n, e);
+      run_line<pagemem::kModeClear>(row, x, row_step, dx, dy);
       break;
     default:
-      step_line<pagemem::kModeSet>(row, x, row_step, dx, dy, n, e);
+      run_line<pagemem::kModeSet>(row, x, row_step, dx, dy);
       break;
   }
   return true;
@@ -235,7 +290,7 @@ void plot_line(Device& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int32_t n = dx > dy ? dx : dy;
   int32_t e = n / 2;
   const int32_t off = g.band_offset;
-  if (g.line_style == 0 && fast_line(m, x, y - off, ey - off, dx, dy, ystep, n, e)) return;
+  if (g.line_style == 0 && fast_line(m, x, y - off, ey - off, dx, dy, ystep)) return;
   if (pattern_ink(g)) pagemem::mem_set_pixel(m, x, y - off);
   for (int32_t i = 0; i < n; ++i) {
     if (e < dx) {
@@ -438,10 +493,9 @@ void arc_raster(Device& d, const ArcPoints& arc, int32_t a1, int32_t a2, const B
       } else {
         x = x2, y = y2, ey = y1;
       }
-      const int32_t n = dx > dy ? dx : dy;
       uint8_t* row = m.bitmap + static_cast<uint64_t>(y - off) * bpl;
       const ptrdiff_t row_step = (y > ey ? -1 : 1) * static_cast<ptrdiff_t>(bpl);
-      step_line<kMode>(row, x, row_step, dx, dy, n, n / 2);
+      run_line<kMode>(row, x, row_step, dx, dy);
     } while (false);
     if (final) break;
     if (a + step > a2) {

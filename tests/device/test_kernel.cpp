@@ -413,6 +413,66 @@ TEST(Kernel, RasterArcsSetThePixelsOfTheirLines) {
   }
 }
 
+// Lines in raster mode, of every slope and direction, short and long,
+// inside the page, across its edges and across bands, set exactly the
+// pixels of the integer walk from their left end, a few lines at a time so
+// that a wrong pixel shows.
+TEST(Kernel, RasterLinesSetThePixelsOfTheIntegerWalk) {
+  constexpr int kW = 300, kH = 200;
+  struct Line {
+    int16_t x1, y1, x2, y2;
+  };
+  uint32_t seed = 11;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  auto walk = [](const Line& l, std::vector<uint8_t>& page) {
+    int x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
+    const int dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+    int x = x1 < x2 ? x1 : x2, y = x1 < x2 ? y1 : y2;
+    const int ey = x1 < x2 ? y2 : y1, ystep = y > ey ? -1 : 1;
+    const int n = std::max(dx, dy);
+    int e = n / 2;
+    auto plot = [&] {
+      if (x >= 0 && x < kW && y >= 0 && y < kH) page[y * (kW / 8 + 1) + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    };
+    plot();
+    for (int i = 0; i < n; ++i) {
+      if (e < dx) {
+        e += dy;
+        ++x;
+      }
+      if (e >= dx) {
+        e -= dx;
+        y += ystep;
+      }
+      plot();
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Line> lines;
+    for (int k = 0; k < 3; ++k) {
+      const int16_t x = static_cast<int16_t>(next(340) - 20), y = static_cast<int16_t>(next(240) - 20);
+      const int len = next(4) == 0 ? 400 : next(5) == 0 ? 3 : 60;
+      lines.push_back({x, y, static_cast<int16_t>(x + next(2 * len + 1) - len),
+                       static_cast<int16_t>(y + (next(8) == 0 ? 0 : next(2 * len + 1) - len))});
+    }
+    std::vector<uint8_t> want(kH * (kW / 8 + 1), 0);
+    for (const Line& l : lines) walk(l, want);
+    for (uint32_t band_lines : {0u, 37u}) {
+      auto r = run_raster(kW, kH, band_lines * (kW / 8 + 1), [&] {
+        for (const Line& l : lines) dev_line(l.x1, l.y1, l.x2, l.y2);
+      });
+      std::vector<uint8_t> got(want.size(), 0);
+      for (const auto& c : r.lines) {
+        for (int b = 0; b < c.ax; ++b) got[(c.dx - 1) * (kW / 8 + 1) + b] = c.line[b];
+      }
+      ASSERT_EQ(got, want) << "round " << round << " bands of " << band_lines;
+    }
+  }
+}
+
 // In vector mode a figure whose points leave 16 bits gets them saturated.
 TEST(Kernel, VectorArcPointsSaturate) {
   open_vector(32767, 32767);
