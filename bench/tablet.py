@@ -89,7 +89,13 @@ class Dir:
         return self.run_peak(drawing, script)[0]
 
     def prepare(self, drawing, script):
-        """The files of a run; answers its environment."""
+        """The files of a run; answers its environment. The last run's
+        zev.tmp goes first, so that no run pays for putting away another's
+        (a large one costs as much as a drawing's start)."""
+        try:
+            os.remove(os.path.join(self.path, "zev.tmp"))
+        except FileNotFoundError:
+            pass
         if drawing is None:
             self.write("oef.inf", b"\r\n")
         elif self.laid != id(drawing):

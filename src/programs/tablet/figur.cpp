@@ -242,11 +242,36 @@ void quarters(const Out& to, int X, int Y, double rx, double ry, double col_k, d
     if (kArc && !test.on(px - X, py - Y)) return;
     out.pixel(px, py);
   };
+  // The four mirrored pixels, in this order: whether each column and row
+  // lies on the area is tested once, and the arc's test (ArcTest::on) takes
+  // the four from the products of one, as a change of sign changes a
+  // product or a difference exactly (only the signs of the results count,
+  // which a zero's sign does not change).
   auto quad = [&](int dx, int dy) __attribute__((always_inline)) {
-    put(X + dx, Y - dy);
-    put(X - dx, Y - dy);
-    put(X - dx, Y + dy);
-    put(X + dx, Y + dy);
+    const int xr = X + dx, xl = X - dx, yo = Y - dy, yu = Y + dy;
+    bool r = true, l = true, o = true, u = true;
+    if (kClip) {
+      r = xr >= c.x1 && xr <= c.x2;
+      l = xl >= c.x1 && xl <= c.x2;
+      o = yo >= c.y1 && yo <= c.y2;
+      u = yu >= c.y1 && yu <= c.y2;
+    }
+    bool on1 = true, on2 = true, on3 = true, on4 = true;
+    if (kArc) {
+      const double a = dx * test.kx, b = dy * test.ky;
+      const double p = test.sx * b, q = test.sy * a, s = a * test.ey, t = b * test.ex;
+      auto liegt = [&](double from_s, double to_e) {
+        return test.wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
+      };
+      on1 = liegt(p - q, s - t);    // ( dx, -dy): x = a, y = b
+      on2 = liegt(p + q, -s - t);   // (-dx, -dy): x = -a, y = b
+      on3 = liegt(-p + q, -s + t);  // (-dx,  dy): x = -a, y = -b
+      on4 = liegt(-p - q, s + t);   // ( dx,  dy): x = a, y = -b
+    }
+    if (r && o && on1) out.pixel(xr, yo);
+    if (l && o && on2) out.pixel(xl, yo);
+    if (l && u && on3) out.pixel(xl, yu);
+    if (r && u && on4) out.pixel(xr, yu);
   };
   if (rx < 0.5 && ry < 0.5) {
     put(X, Y);
