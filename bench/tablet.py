@@ -77,6 +77,7 @@ class Dir:
             shutil.copy(os.path.join(progdir, f), self.path)
         self.write("table.inf", TABLE_INF)
         self.write("start.inf", b"1\r\n")
+        self.laid = None  # the drawing PLAN.ZEV holds
 
     def write(self, name, data):
         with open(os.path.join(self.path, name), "wb") as f:
@@ -87,17 +88,34 @@ class Dir:
         for a new one) under `script`."""
         return self.run_peak(drawing, script)[0]
 
-    def run_peak(self, drawing, script):
-        """The wall time and the peak resident memory in KB."""
+    def prepare(self, drawing, script):
+        """The files of a run; answers its environment. The last run's
+        zev.tmp goes first, so that no run pays for putting away another's
+        (a large one costs as much as a drawing's start)."""
+        try:
+            os.remove(os.path.join(self.path, "zev.tmp"))
+        except FileNotFoundError:
+            pass
         if drawing is None:
             self.write("oef.inf", b"\r\n")
-        else:
+        elif self.laid != id(drawing):
             self.write("PLAN.ZEV", drawing)
+            self.laid = id(drawing)
+        if drawing is not None:
             self.write("oef.inf", b"PLAN.ZEV\r\n")
         self.write("s.txt", ("wait 10\n" + script).encode())
         env = dict(os.environ, ZEVANORT_VIDEO="headless", ZEVANORT_GRAPHICS="vga", ZEVANORT_DRIVES="C=/",
                    ZEVANORT_SCRIPT=os.path.join(self.path, "s.txt"))
         env.pop("ZEVANORT_MOUSE", None)
+        return env
+
+    def instructions(self, drawing, script):
+        """The instructions the program executes (callgrind)."""
+        return timing.instructions([os.path.join(self.path, "tablet")], self.path, self.prepare(drawing, script))
+
+    def run_peak(self, drawing, script):
+        """The wall time and the peak resident memory in KB."""
+        env = self.prepare(drawing, script)
         # Through /usr/bin/time: a child of this (large) process would count
         # the memory it had before its exec as its own peak.
         mem = os.path.join(self.path, ".peak")
@@ -158,6 +176,25 @@ def memory(a, pin, plan):
             timing.fmt_ms(te), timing.fmt_ms(above), TARGET_OPEN_S * 1000, min(above) / TARGET_OPEN_S))
     print()
     print("B/record: (peak resident memory opened - empty) / records; above ms: opened - empty, round by round")
+    if not a.instructions:
+        return
+    # Instructions do not depend on what else the machine does: the
+    # comparison of the builds where the times are too noisy to tell.
+    counts = {}
+    dirs = {label: Dir(progdir) for label, progdir in builds}
+    try:
+        for label, _ in builds:
+            counts[label] = [dirs[label].instructions(d, "key e\n") for d in (None, plan)]
+    finally:
+        for d in dirs.values():
+            d.remove()
+    print()
+    print("%-12s %16s %16s %12s" % ("", "empty Minstr", "above Minstr", "to before"))
+    for label, _ in builds:
+        empty, opened = counts[label]
+        above = opened - empty
+        ratio = "%.2f" % (above / (counts["before"][1] - counts["before"][0])) if "before" in counts else "-"
+        print("%-12s %16.1f %16.1f %12s" % (label, empty / 1e6, above / 1e6, ratio))
 
 
 def main():
@@ -169,6 +206,8 @@ def main():
     timing.add_cpus_option(ap)
     ap.add_argument("--memory", action="store_true", help="only memory and time of opening, against targets")
     ap.add_argument("--before", help="with --memory: the program directory of another build, measured beside")
+    ap.add_argument("--instructions", action="store_true",
+                    help="with --memory: also the instructions of each run, under callgrind (slow)")
     a = ap.parse_args()
     pin = timing.pin_from(a.cpus)
 

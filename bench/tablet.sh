@@ -4,7 +4,7 @@
 # Not part of the test run.
 #
 #   bench/tablet.sh [PROGDIR] [--records N] [--runs N]
-#   bench/tablet.sh [PROGDIR] --memory [--records N] [--before PROGDIR]
+#   bench/tablet.sh [PROGDIR] --memory [--records N] [--before PROGDIR] [--instructions]
 #
 # PROGDIR is the program directory with the built tablet (default:
 # build/zevanort of this tree; build it first with scripts/build.sh).

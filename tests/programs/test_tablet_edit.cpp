@@ -372,4 +372,31 @@ TEST(TabletEdit, UntouchedRecordsOfALargeDrawingStayByteForByte) {
                            << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
 }
 
+// A drawing of 1,000,000 records, most of them in the program's own form
+// (kept as their numbers), every seventh in another (kept as its text), with
+// a line traced over them: written back byte for byte, the line after them.
+TEST(TabletEdit, AMillionRecordsOpenAndSave) {
+  std::mt19937 rnd(11);
+  std::uniform_int_distribution<int> x(0, 24000), y(13000, 16000);
+  std::string big;
+  big.reserve(40000000);
+  char b[160];
+  for (int i = 0; i < 1000000; ++i) {
+    const int x1 = x(rnd), y1 = y(rnd), x2 = x(rnd), y2 = y(rnd);
+    const int n = i % 7 == 0 ? std::snprintf(b, sizeof b, "R\r\n%d.%d\r\n%d\r\n%d.%02d\r\n%d\n", x1 / 100, x1 / 10 % 10,
+                                             y1 / 100, x2 / 100, x2 % 100, y2 / 100)
+                             : std::snprintf(b, sizeof b, "L\r\n%d.%02d\r\n%d.%02d\r\n%d.%02d\r\n%d.%02d\r\n", x1 / 100,
+                                             x1 % 100, y1 / 100, y1 % 100, x2 / 100, x2 % 100, y2 / 100, y2 % 100);
+    big.append(b, static_cast<size_t>(n));
+  }
+  Plan r(big);
+  auto res = r.run("key l\nclick 100 30\nclick 120 30\nkey Esc\n" + kEnde);
+  ASSERT_EQ(res.exit_code, 0) << res.err;
+  const std::string want = big + crlf({"L", "37.50", "7.25", "45.00", "7.25"});
+  const std::string got = r.zev();
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want) << "the first difference at byte "
+                           << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+}
+
 }  // namespace

@@ -144,7 +144,11 @@ void segment(const Out& out, double x1, double y1, double x2, double y2) {
   double t0 = 0, t1 = 1, dx = x2 - x1, dy = y2 - y1;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
-  for (int i = 0; i < 4; ++i) {
+  // A segment wholly inside keeps t0 = 0 and t1 = 1 (the loop below would
+  // give just these).
+  const bool innen =
+      x1 >= lo_x && x1 <= hi_x && x2 >= lo_x && x2 <= hi_x && y1 >= lo_y && y1 <= hi_y && y2 >= lo_y && y2 <= hi_y;
+  for (int i = innen ? 4 : 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return;
       continue;
@@ -238,11 +242,36 @@ void quarters(const Out& to, int X, int Y, double rx, double ry, double col_k, d
     if (kArc && !test.on(px - X, py - Y)) return;
     out.pixel(px, py);
   };
+  // The four mirrored pixels, in this order: whether each column and row
+  // lies on the area is tested once, and the arc's test (ArcTest::on) takes
+  // the four from the products of one, as a change of sign changes a
+  // product or a difference exactly (only the signs of the results count,
+  // which a zero's sign does not change).
   auto quad = [&](int dx, int dy) __attribute__((always_inline)) {
-    put(X + dx, Y - dy);
-    put(X - dx, Y - dy);
-    put(X - dx, Y + dy);
-    put(X + dx, Y + dy);
+    const int xr = X + dx, xl = X - dx, yo = Y - dy, yu = Y + dy;
+    bool r = true, l = true, o = true, u = true;
+    if (kClip) {
+      r = xr >= c.x1 && xr <= c.x2;
+      l = xl >= c.x1 && xl <= c.x2;
+      o = yo >= c.y1 && yo <= c.y2;
+      u = yu >= c.y1 && yu <= c.y2;
+    }
+    bool on1 = true, on2 = true, on3 = true, on4 = true;
+    if (kArc) {
+      const double a = dx * test.kx, b = dy * test.ky;
+      const double p = test.sx * b, q = test.sy * a, s = a * test.ey, t = b * test.ex;
+      auto liegt = [&](double from_s, double to_e) {
+        return test.wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
+      };
+      on1 = liegt(p - q, s - t);    // ( dx, -dy): x = a, y = b
+      on2 = liegt(p + q, -s - t);   // (-dx, -dy): x = -a, y = b
+      on3 = liegt(-p + q, -s + t);  // (-dx,  dy): x = -a, y = -b
+      on4 = liegt(-p - q, s + t);   // ( dx,  dy): x = a, y = -b
+    }
+    if (r && o && on1) out.pixel(xr, yo);
+    if (l && o && on2) out.pixel(xl, yo);
+    if (l && u && on3) out.pixel(xl, yu);
+    if (r && u && on4) out.pixel(xr, yu);
   };
   if (rx < 0.5 && ry < 0.5) {
     put(X, Y);
@@ -530,11 +559,17 @@ void neu_zeichnen(Kasten k) {
   // there is drawn already.
   const ToLayer out(kStrich);
   const bool waehlt = auswahl::anzahl() > 0;
+  // A box that holds the whole area needs no look at where a record lies:
+  // its figure is cut to the area anyway.
+  const Kasten flaeche = flaeche_kasten();
+  const bool alles = k.x1 <= flaeche.x1 && k.y1 <= flaeche.y1 && k.x2 >= flaeche.x2 && k.y2 >= flaeche.y2;
   auto zeichne = [&](size_t i) {
     if (!zeichnung::da(i) || (waehlt && auswahl::gewaehlt(i))) return;
     const Figur f = zeichnung::figur(i);
-    Kasten b = kasten(f);
-    if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) return;
+    if (!alles) {
+      Kasten b = kasten(f);
+      if (b.x2 < k.x1 || b.x1 > k.x2 || b.y2 < k.y1 || b.y1 > k.y2) return;
+    }
     figure(out, f);
   };
   g_rund = {std::max(g_clip.x1, k.x1), std::max(g_clip.y1, k.y1), std::min(g_clip.x2, k.x2), std::min(g_clip.y2, k.y2)};

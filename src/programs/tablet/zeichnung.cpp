@@ -218,8 +218,9 @@ inline const char* ganz(const char* p, const char* end, uint64_t* u) {
 }
 
 // "-"? figures "." two figures CR LF: hundredths within 32 bits, never -0.
-// With winkel, a whole angle ("90") too, and then no ".00".
-inline const char* zahl(const char* p, const char* end, int32_t* h, bool winkel = false) {
+// With winkel, a whole angle ("90") too, and then no ".00". Near the end of
+// the text, each byte looked at is tested against it.
+inline const char* zahl_am_ende(const char* p, const char* end, int32_t* h, bool winkel) {
   const bool neg = p < end && *p == '-';
   uint64_t u;
   if (!(p = ganz(p + neg, end, &u))) return nullptr;
@@ -231,6 +232,37 @@ inline const char* zahl(const char* p, const char* end, int32_t* h, bool winkel 
     if (winkel && rest == 0) return nullptr;
     u = u * 100 + rest;
     p += 5;
+  } else {
+    return nullptr;
+  }
+  if (u > INT32_MAX || (neg && u == 0)) return nullptr;
+  *h = neg ? -static_cast<int32_t>(u) : static_cast<int32_t>(u);
+  return p;
+}
+
+// The same where the longest such line fits before the end, the usual case.
+inline const char* zahl(const char* p, const char* end, int32_t* h, bool winkel = false) {
+  if (end - p < 20) return zahl_am_ende(p, end, h, winkel);
+  const bool neg = *p == '-';
+  p += neg;
+  const char* const b = p;
+  uint32_t v = 0;
+  unsigned d;
+  while ((d = static_cast<unsigned char>(*p - '0')) < 10 && p - b < 9) {
+    v = v * 10 + d;
+    ++p;
+  }
+  const ptrdiff_t n = p - b;
+  if (n == 0 || (*b == '0' && n > 1)) return nullptr;
+  uint64_t u;
+  if (p[0] == '.') {
+    const unsigned d1 = static_cast<unsigned char>(p[1] - '0'), d2 = static_cast<unsigned char>(p[2] - '0');
+    if (d1 > 9 || d2 > 9 || p[3] != '\r' || p[4] != '\n' || (winkel && d1 + d2 == 0)) return nullptr;
+    u = uint64_t{v} * 100 + d1 * 10 + d2;
+    p += 5;
+  } else if (winkel && p[0] == '\r' && p[1] == '\n') {
+    u = uint64_t{v} * 100;
+    p += 2;
   } else {
     return nullptr;
   }
@@ -284,8 +316,8 @@ size_t satz(const char* const b, const char* end, Satz* s) {
 
 }  // namespace eigen
 
-// Reads one record at the start of z and appends it, its text kept where
-// its numbers do not give it. False (nothing read) when the text ends
+// Reads one record at the start of z and appends it, its text kept unless
+// it is in the program's own form. False (nothing read) when the text ends
 // within the record before the file's end.
 bool ein_satz(Zeilen& z, bool journal) {
   const char* const b = z.p;
@@ -332,16 +364,11 @@ bool ein_satz(Zeilen& z, bool journal) {
   }
   s.open_end = !ended;
   zahlen_setzen(s, f);
+  // Not in the program's form (eigen::satz read those): the text is kept.
   const size_t len = static_cast<size_t>(z.p - b);
-  // A text that its numbers give is not kept: it is written from them.
-  char k[kKanonischHoechstens];
-  const bool gegeben =
-      !s.zahlen_extra && len <= sizeof k && kanonisch(s.art, s.h, k) == len && std::memcmp(k, b, len) == 0;
-  if (!gegeben) {
-    s.text_pos = static_cast<uint32_t>(texte.size());
-    s.text_len = static_cast<uint32_t>(len);
-    texte.append(b, len);
-  }
+  s.text_pos = static_cast<uint32_t>(texte.size());
+  s.text_len = static_cast<uint32_t>(len);
+  texte.append(b, len);
   if (journal) notieren(g_saetze.size());
   g_saetze.push_back(s);
   ++g_da;
@@ -536,16 +563,19 @@ void journal_leeren() {
 
 namespace {
 
-// The file's bytes, record after record, into a buffer that is handed on
-// whenever it is full (a piece larger than the buffer goes on by itself):
-// no copy of the whole text is made. leeren answers false when what it was
-// handed could not be written; the writing then stops.
+// The file's bytes, record after record, into a buffer of voll bytes and
+// a record's room more that is handed on whenever it is full (a piece
+// larger than the buffer goes on by itself): no copy of the whole text is
+// made. leeren answers false when what it was handed could not be written;
+// the writing then stops.
 template <class Leeren>
-bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
-  auto platz = [&](size_t n) {
-    if (buf.size() + n > voll && !buf.empty()) {
-      if (!leeren(std::string_view(buf))) return false;
-      buf.clear();
+bool ausgeben(size_t voll, const Leeren& leeren) {
+  std::unique_ptr<char[]> buf(new char[voll + kKanonischHoechstens]);
+  size_t n = 0;
+  auto platz = [&](size_t m) {
+    if (n + m > voll && n > 0) {
+      if (!leeren(std::string_view(buf.get(), n))) return false;
+      n = 0;
     }
     return true;
   };
@@ -553,17 +583,18 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
   // neighbours in the file (a reader would have taken them for one line
   // end): where a record between them is gone, an LF keeps them apart.
   char letztes = 0;
-  auto dazu = [&](const char* p, size_t n) {
-    if (n == 0) return true;
+  auto dazu = [&](const char* p, size_t m) {
+    if (m == 0) return true;
     if (letztes == '\r' && p[0] == '\n') {
       letztes = 0;
       if (!platz(1)) return false;
-      buf += '\n';
+      buf[n++] = '\n';
     }
-    letztes = p[n - 1];
-    if (!platz(n)) return false;
-    if (n > voll) return leeren(std::string_view(p, n));
-    buf.append(p, n);
+    letztes = p[m - 1];
+    if (!platz(m)) return false;
+    if (m > voll) return leeren(std::string_view(p, m));
+    std::memcpy(buf.get() + n, p, m);
+    n += m;
     return true;
   };
   size_t last = g_saetze.size();
@@ -579,9 +610,7 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
       }
       if (!platz(kKanonischHoechstens)) return false;
       letztes = '\n';
-      const size_t at = buf.size();
-      buf.resize(at + kKanonischHoechstens);
-      buf.resize(at + kanonisch(s.art, s.h, buf.data() + at));
+      n += kanonisch(s.art, s.h, buf.get() + n);
       continue;
     }
     if (!dazu(texte.data() + s.text_pos, s.text_len)) return false;
@@ -594,14 +623,19 @@ bool ausgeben(std::string& buf, size_t voll, const Leeren& leeren) {
     }
   }
   if (!dazu(rest.data(), rest.size())) return false;
-  return buf.empty() || leeren(std::string_view(buf));
+  return n == 0 || leeren(std::string_view(buf.get(), n));
 }
+
+constexpr size_t kPuffer = 65536;
 
 }  // namespace
 
 std::string datei_text() {
   std::string out;
-  ausgeben(out, SIZE_MAX / 2, [](std::string_view) { return true; });
+  ausgeben(kPuffer, [&](std::string_view b) {
+    out += b;
+    return true;
+  });
   return out;
 }
 
@@ -611,10 +645,7 @@ void schreiben(std::string_view name, bool fatal) {
     if (fatal) rt::run_error(e, "Rewrite(" + std::string(name) + ")");
     return;
   }
-  constexpr size_t kPuffer = 65536;
-  std::string buf;
-  buf.reserve(kPuffer + kKanonischHoechstens);
-  const bool ok = ausgeben(buf, kPuffer, [&](std::string_view b) {
+  const bool ok = ausgeben(kPuffer, [&](std::string_view b) {
     uint32_t written = 0;
     const int e = dos::write(r.handle, b.data(), static_cast<uint32_t>(b.size()), &written);
     return e == dos::kOk && written == b.size();
