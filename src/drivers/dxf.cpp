@@ -85,6 +85,39 @@ constexpr size_t kX1 = 24, kY1 = kX1 + kField + 7, kX2 = kY1 + kField + 7, kY2 =
 static_assert(kEntitySize == 87 && kEntity[kX1 - 1] == '\n' && kEntity[kY1 - 1] == '\n' && kEntity[kX2 - 1] == '\n' &&
               kEntity[kY2 - 1] == '\n' && kEntity[kY2 + kField] == '\r');
 
+// The fields of the usual scaling for the coordinates 0 to 32767, each
+// worked out the first time a coordinate of its block of 256 comes: then a
+// field is one copy.
+constexpr int kFieldBlock = 256;
+constexpr int kFieldValues = 32768;
+
+struct FieldTable {
+  bool filled[kFieldValues / kFieldBlock] = {};
+  char text[kFieldValues][kField];
+};
+
+FieldTable g_fields;
+
+[[gnu::noinline]] void fill_fields(int block) {
+  for (int v = block * kFieldBlock; v < (block + 1) * kFieldBlock; ++v) {
+    char* t = g_fields.text[v];
+    std::memset(t, ' ', kField);
+    half_field(t + kField, static_cast<int16_t>(v));
+  }
+  g_fields.filled[block] = true;
+}
+
+// A field of the usual scaling into a field of blanks at dst.
+[[gnu::always_inline]] inline void put_field(char* dst, int16_t v) {
+  if (v < 0) {
+    half_field(dst + kField, v);
+    return;
+  }
+  const int block = v / kFieldBlock;
+  if (!g_fields.filled[block]) fill_fields(block);
+  std::memcpy(dst, g_fields.text[v], kField);
+}
+
 void defaults(drv::Driver& d) {
   State& s = st(d);
   s.x_div = s.y_div = 2.0;
@@ -120,11 +153,11 @@ void draw(drv::Driver& d, int16_t x, int16_t y) {
       std::memcpy(e + kX1, s.cur_fields, kField);
       std::memcpy(e + kY1, s.cur_fields + kField, kField);
     } else {
-      half_field(e + kX1 + kField, s.cur_x);
-      half_field(e + kY1 + kField, s.cur_y);
+      put_field(e + kX1, s.cur_x);
+      put_field(e + kY1, s.cur_y);
     }
-    half_field(e + kX2 + kField, x);
-    half_field(e + kY2 + kField, y);
+    put_field(e + kX2, x);
+    put_field(e + kY2, y);
     std::memcpy(s.cur_fields, e + kX2, kField);
     std::memcpy(s.cur_fields + kField, e + kY2, kField);
     s.cur_fields_ok = true;
