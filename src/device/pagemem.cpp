@@ -102,11 +102,6 @@ void mem_clear(PageMemory& m) {
   if (m.line_buffer) std::memset(m.line_buffer, 0, m.bytes_per_line);
 }
 
-void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width, int16_t height,
-                    int16_t clip_x1, int16_t clip_y1, int16_t clip_x2, int16_t clip_y2, bool clip_on) {
-  m.limits = {band_first, band_last, width, height, clip_x1, clip_y1, clip_x2, clip_y2, clip_on};
-}
-
 void mem_fetch_line(PageMemory& m, int32_t line_in_band) {
   if (!m.line_buffer) return;
   uint64_t o = static_cast<uint64_t>(line_in_band < 0 ? 0 : line_in_band) * m.bytes_per_line;

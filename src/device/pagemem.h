@@ -65,8 +65,11 @@ void mem_init(PageMemory& m, uint16_t bytes_per_line, int16_t page_lines);
 uint16_t mem_error(const PageMemory& m);
 int16_t mem_lines(const PageMemory& m);
 void mem_clear(PageMemory& m);
-void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width, int16_t height,
-                    int16_t clip_x1, int16_t clip_y1, int16_t clip_x2, int16_t clip_y2, bool clip_on);
+// Inline: the kernel sets them before every line of a raster page.
+inline void mem_set_limits(PageMemory& m, int16_t band_first, int16_t band_last, int16_t width, int16_t height,
+                           int16_t clip_x1, int16_t clip_y1, int16_t clip_x2, int16_t clip_y2, bool clip_on) {
+  m.limits = {band_first, band_last, width, height, clip_x1, clip_y1, clip_x2, clip_y2, clip_on};
+}
 // Sets a pixel inside the limits (inline: the kernel's lines set every
 // pixel through it).
 inline void mem_set_pixel(PageMemory& m, int32_t x, int32_t y_in_band);

@@ -77,7 +77,8 @@ Real drawing_value(std::string_view line) {
 namespace {
 
 // The next line as a value: anything that does not convert reads as 0.
-Real value_line(rt::TextFile& f, size_t limit) {
+// Inline into the record's reading, which takes four to six of them.
+[[gnu::always_inline]] inline Real value_line(rt::TextFile& f, size_t limit) {
   Real v;
   bool ok;
   rt::text_real(f, limit, &v, &ok);
@@ -85,7 +86,7 @@ Real value_line(rt::TextFile& f, size_t limit) {
 }
 
 // The letter line of a record; the numbers start at zero.
-void begin_record(std::string_view letter, DrawingRecord* rec) {
+[[gnu::always_inline]] inline void begin_record(std::string_view letter, DrawingRecord* rec) {
   // Records of one kind follow each other: the letter is mostly the same.
   if (!(letter.size() == 1 && rec->letter.size() == 1 && rec->letter[0] == letter[0]))
     rec->letter.assign(letter.data(), letter.size());
