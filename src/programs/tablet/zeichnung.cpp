@@ -428,7 +428,6 @@ void laden_text(std::string bytes) {
     bytes.resize(z);
   }
   parse(bytes.data(), bytes.size(), true, false);
-  texte.shrink_to_fit();
 }
 
 int laden(std::string_view name) {
@@ -483,11 +482,12 @@ int laden(std::string_view name) {
     rest.append(piece, got);
   }
   dos::close(h);
+  // The kept text's room beyond its bytes stays: never written, it holds
+  // no memory, and a copy to fit would hold both at once.
   if (e != dos::kOk) {
     neu();
     return e;
   }
-  texte.shrink_to_fit();
   return 0;
 }
 
