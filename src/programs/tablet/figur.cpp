@@ -186,12 +186,13 @@ struct ArcTest {
   bool arc;
   double sx, sy, ex, ey, kx, ky;
   bool wide;
+  // A full circle needs no rays (and no sines to find them).
   ArcTest(bool on, double a1, double a2)
       : arc(on),
-        sx(std::cos(a1 * kPi / 180)),
-        sy(std::sin(a1 * kPi / 180)),
-        ex(std::cos(a2 * kPi / 180)),
-        ey(std::sin(a2 * kPi / 180)),
+        sx(on ? std::cos(a1 * kPi / 180) : 1),
+        sy(on ? std::sin(a1 * kPi / 180) : 0),
+        ex(on ? std::cos(a2 * kPi / 180) : 1),
+        ey(on ? std::sin(a2 * kPi / 180) : 0),
         kx(1 / flaeche::view.scale),
         ky(1 / flaeche::view.scale),
         wide(a2 - a1 > 180) {}
