@@ -87,8 +87,8 @@ void ebenen_anlegen() {
   }
 }
 
-// The cell of a record, or kExtra; *e its level, *i and *j its column and
-// row there.
+// The cell of a record, or kExtra; *ebene its level, *ci and *cj its
+// column and row there.
 uint32_t zelle(const geometrie::Umriss& u, const Ebene** ebene = nullptr, int* ci = nullptr, int* cj = nullptr) {
   if (g.ebenen.empty()) return kExtra;
   const double cx = (u.x1 + u.x2) / 2, cy = (u.y1 + u.y2) / 2;
