@@ -8,7 +8,16 @@ the operation was repeated. An operation far cheaper than the runs' own
 spread is repeated many times; a difference still within the spread is
 shown as such rather than as a figure.
 
+With --memory, only a drawing opened and left again is measured (open,
+first screen, write back, end) against the program's empty start: the peak
+resident memory a record above the empty start (also with the search grid
+built by a click) and the time above it, against their targets; --before
+PROGDIR runs another build's program in the same rounds, and
+--instructions counts the instructions of each run (callgrind), which a
+busy machine does not change.
+
 Usage: tablet.py PROGDIR [--records N] [--runs N] [--repeat N] [--cpus LIST]
+       tablet.py PROGDIR --memory [--records N] [--runs N] [--before PROGDIR] [--instructions]
 """
 import argparse
 import os
