@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of editing in the tracing program on a drawing of 100,000
-# records: a click in the select mode that chooses a figure (budget one
+# records: the drawing read, drawn and written back (each timed, with the
+# memory it holds), a click in the select mode that chooses a figure (budget one
 # frame, 16 ms, the first click with the search grid built included) and one
 # search of the object snap per pointer move (budget 2 ms), at 1x and at 8x.
 # Not part of the test run.

@@ -8,7 +8,16 @@ the operation was repeated. An operation far cheaper than the runs' own
 spread is repeated many times; a difference still within the spread is
 shown as such rather than as a figure.
 
+With --memory, only a drawing opened and left again is measured (open,
+first screen, write back, end) against the program's empty start: the peak
+resident memory a record above the empty start (also with the search grid
+built by a click) and the time above it, against their targets; --before
+PROGDIR runs another build's program in the same rounds, and
+--instructions counts the instructions of each run (callgrind), which a
+busy machine does not change.
+
 Usage: tablet.py PROGDIR [--records N] [--runs N] [--repeat N] [--cpus LIST]
+       tablet.py PROGDIR --memory [--records N] [--runs N] [--before PROGDIR] [--instructions]
 """
 import argparse
 import os
@@ -145,16 +154,19 @@ def memory(a, pin, plan):
     dirs = {label: Dir(progdir) for label, progdir in builds}
     peaks = {}
 
-    def timed(label, drawing):
+    def timed(label, kind, drawing, script):
         def fn():
-            t, kb = dirs[label].run_peak(drawing, "key e\n")
-            peaks.setdefault((label, drawing is None), []).append(kb)
+            t, kb = dirs[label].run_peak(drawing, script)
+            peaks.setdefault((label, kind), []).append(kb)
             return t
         return fn
 
+    # "grid": a click in the select mode first, which builds the search grid.
     entries = []
     for label, _ in builds:
-        entries += [((label, True), timed(label, None)), ((label, False), timed(label, plan))]
+        entries += [((label, True), timed(label, True, None, "key e\n")),
+                    ((label, False), timed(label, False, plan, "key e\n")),
+                    ((label, "grid"), timed(label, "grid", plan, "key a\nclick 320 200\nwait 100\nkey e\n"))]
     try:
         t = timing.rounds(entries, a.runs)
     finally:
@@ -164,18 +176,22 @@ def memory(a, pin, plan):
           % (a.records, len(plan) / 1e6))
     print("best (median) of %d rounds; %s" % (a.runs, pin.describe()))
     print()
-    print("%-12s %10s %10s %9s %7s %7s  %15s %15s %7s %7s" % (
-        "", "empty KB", "opened KB", "B/record", "target", "ratio", "empty ms", "above ms", "target", "ratio"))
+    print("%-12s %10s %10s %9s %9s %7s %7s  %15s %15s %7s %7s" % (
+        "", "empty KB", "opened KB", "B/record", "B/r grid", "target", "ratio", "empty ms", "above ms", "target",
+        "ratio"))
     for label, _ in builds:
         empty_kb, opened_kb = min(peaks[(label, True)]), min(peaks[(label, False)])
         per = (opened_kb - empty_kb) * 1024.0 / a.records
+        per_grid = (min(peaks[(label, "grid")]) - empty_kb) * 1024.0 / a.records
         te, to = t[(label, True)], t[(label, False)]
         above = [o - e for o, e in zip(to, te)]
-        print("%-12s %10d %10d %9.1f %7d %7.2f  %15s %15s %7.0f %7.2f" % (
-            label, empty_kb, opened_kb, per, TARGET_BYTES_PER_RECORD, per / TARGET_BYTES_PER_RECORD,
-            timing.fmt_ms(te), timing.fmt_ms(above), TARGET_OPEN_S * 1000, min(above) / TARGET_OPEN_S))
+        print("%-12s %10d %10d %9.1f %9.1f %7d %7.2f  %15s %15s %7.0f %7.2f" % (
+            label, empty_kb, opened_kb, per, per_grid, TARGET_BYTES_PER_RECORD,
+            max(per, per_grid) / TARGET_BYTES_PER_RECORD, timing.fmt_ms(te), timing.fmt_ms(above),
+            TARGET_OPEN_S * 1000, min(above) / TARGET_OPEN_S))
     print()
-    print("B/record: (peak resident memory opened - empty) / records; above ms: opened - empty, round by round")
+    print("B/record: (peak resident memory opened - empty) / records; B/r grid: the same with a click in the select")
+    print("mode, which builds the search grid; above ms: opened - empty, round by round")
     if not a.instructions:
         return
     # Instructions do not depend on what else the machine does: the

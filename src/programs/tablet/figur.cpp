@@ -186,12 +186,13 @@ struct ArcTest {
   bool arc;
   double sx, sy, ex, ey, kx, ky;
   bool wide;
+  // A full circle needs no rays (and no sines to find them).
   ArcTest(bool on, double a1, double a2)
       : arc(on),
-        sx(std::cos(a1 * kPi / 180)),
-        sy(std::sin(a1 * kPi / 180)),
-        ex(std::cos(a2 * kPi / 180)),
-        ey(std::sin(a2 * kPi / 180)),
+        sx(on ? std::cos(a1 * kPi / 180) : 1),
+        sy(on ? std::sin(a1 * kPi / 180) : 0),
+        ex(on ? std::cos(a2 * kPi / 180) : 1),
+        ey(on ? std::sin(a2 * kPi / 180) : 0),
         kx(1 / flaeche::view.scale),
         ky(1 / flaeche::view.scale),
         wide(a2 - a1 > 180) {}
@@ -201,6 +202,21 @@ struct ArcTest {
     y *= -ky;
     double from_s = sx * y - sy * x, to_e = x * ey - y * ex;
     return wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
+  }
+  // on() of the four offsets (dx, -dy), (-dx, -dy), (-dx, dy), (dx, dy),
+  // from the products of one: a change of sign changes a product or a
+  // difference exactly, and only the signs of the results count (which a
+  // zero's sign does not change).
+  void vier(int dx, int dy, bool* out) const {
+    const double a = dx * kx, b = dy * ky;
+    const double p = sx * b, q = sy * a, s = a * ey, t = b * ex;
+    auto liegt = [&](double from_s, double to_e) {
+      return wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
+    };
+    out[0] = liegt(p - q, s - t);    // x = a, y = b
+    out[1] = liegt(p + q, -s - t);   // x = -a, y = b
+    out[2] = liegt(-p + q, -s + t);  // x = -a, y = -b
+    out[3] = liegt(-p - q, s + t);   // x = a, y = -b
   }
 };
 
@@ -243,10 +259,7 @@ void quarters(const Out& to, int X, int Y, double rx, double ry, double col_k, d
     out.pixel(px, py);
   };
   // The four mirrored pixels, in this order: whether each column and row
-  // lies on the area is tested once, and the arc's test (ArcTest::on) takes
-  // the four from the products of one, as a change of sign changes a
-  // product or a difference exactly (only the signs of the results count,
-  // which a zero's sign does not change).
+  // lies on the area is tested once, the arc's test of the four together.
   auto quad = [&](int dx, int dy) __attribute__((always_inline)) {
     const int xr = X + dx, xl = X - dx, yo = Y - dy, yu = Y + dy;
     bool r = true, l = true, o = true, u = true;
@@ -256,22 +269,12 @@ void quarters(const Out& to, int X, int Y, double rx, double ry, double col_k, d
       o = yo >= c.y1 && yo <= c.y2;
       u = yu >= c.y1 && yu <= c.y2;
     }
-    bool on1 = true, on2 = true, on3 = true, on4 = true;
-    if (kArc) {
-      const double a = dx * test.kx, b = dy * test.ky;
-      const double p = test.sx * b, q = test.sy * a, s = a * test.ey, t = b * test.ex;
-      auto liegt = [&](double from_s, double to_e) {
-        return test.wide ? !(from_s < 0 && to_e < 0) : from_s >= 0 && to_e >= 0;
-      };
-      on1 = liegt(p - q, s - t);    // ( dx, -dy): x = a, y = b
-      on2 = liegt(p + q, -s - t);   // (-dx, -dy): x = -a, y = b
-      on3 = liegt(-p + q, -s + t);  // (-dx,  dy): x = -a, y = -b
-      on4 = liegt(-p - q, s + t);   // ( dx,  dy): x = a, y = -b
-    }
-    if (r && o && on1) out.pixel(xr, yo);
-    if (l && o && on2) out.pixel(xl, yo);
-    if (l && u && on3) out.pixel(xl, yu);
-    if (r && u && on4) out.pixel(xr, yu);
+    bool on[4] = {true, true, true, true};
+    if (kArc) test.vier(dx, dy, on);
+    if (r && o && on[0]) out.pixel(xr, yo);
+    if (l && o && on[1]) out.pixel(xl, yo);
+    if (l && u && on[2]) out.pixel(xl, yu);
+    if (r && u && on[3]) out.pixel(xr, yu);
   };
   if (rx < 0.5 && ry < 0.5) {
     put(X, Y);

@@ -1,6 +1,7 @@
 #include "programs/tablet/suchnetz.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "programs/tablet/flaeche.h"
@@ -48,11 +49,20 @@ struct Reichweite {
   double x0, y0, k;  // its corner, and steps per millimetre
 };
 Reichweite reichweite(const Ebene& e, int i, int j) { return {(i - 0.5) * e.s, (j - 0.5) * e.s, 255 / (2 * e.s)}; }
+// The step of v rounded down (up), from 0 to 255; without the library's
+// floor and ceil (calls where the processor lacks their instruction): on
+// the steps from 0 to 255 a cut towards zero is a rounding down.
 uint8_t q_unten(double v, double o, double k) {
-  return static_cast<uint8_t>(std::clamp(std::floor((v - o) * k), 0.0, 255.0));
+  const double x = (v - o) * k;
+  if (!(x > 0)) return 0;
+  return x >= 255 ? 255 : static_cast<uint8_t>(x);
 }
 uint8_t q_oben(double v, double o, double k) {
-  return static_cast<uint8_t>(std::clamp(std::ceil((v - o) * k), 0.0, 255.0));
+  const double x = (v - o) * k;
+  if (!(x > 0)) return 0;
+  if (x >= 255) return 255;
+  const int t = static_cast<int>(x);
+  return static_cast<uint8_t>(t + (t < x));
 }
 Netz::Q quantisiert(const Reichweite& r, double x1, double y1, double x2, double y2) {
   return {q_unten(x1, r.x0, r.k), q_unten(y1, r.y0, r.k), q_oben(x2, r.x0, r.k), q_oben(y2, r.y0, r.k)};
@@ -77,14 +87,20 @@ void ebenen_anlegen() {
   }
 }
 
-// The cell of a record, or kExtra; *e its level, *i and *j its column and
-// row there.
+// The cell of a record, or kExtra; *ebene its level, *ci and *cj its
+// column and row there.
 uint32_t zelle(const geometrie::Umriss& u, const Ebene** ebene = nullptr, int* ci = nullptr, int* cj = nullptr) {
   if (g.ebenen.empty()) return kExtra;
   const double cx = (u.x1 + u.x2) / 2, cy = (u.y1 + u.y2) / 2;
   const double ausdehnung = std::max(u.x2 - u.x1, u.y2 - u.y1);
   if (!(cx >= 0 && cy >= 0 && cx <= g.w && cy <= g.h)) return kExtra;
-  for (const Ebene& e : g.ebenen) {
+  // The levels below the one its extent's power of two names, less one,
+  // are too small for it: the search starts there.
+  size_t ab = 0;
+  const double q = ausdehnung / g.ebenen[0].s;
+  if (q > 2) ab = static_cast<size_t>(std::max(0, static_cast<int>(std::bit_cast<uint64_t>(q) >> 52 & 0x7FF) - 1024));
+  for (size_t l = ab; l < g.ebenen.size(); ++l) {
+    const Ebene& e = g.ebenen[l];
     if (ausdehnung > e.s) continue;
     const int i = std::min(e.nx - 1, static_cast<int>(cx / e.s));
     const int j = std::min(e.ny - 1, static_cast<int>(cy / e.s));

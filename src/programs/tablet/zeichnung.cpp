@@ -428,7 +428,6 @@ void laden_text(std::string bytes) {
     bytes.resize(z);
   }
   parse(bytes.data(), bytes.size(), true, false);
-  texte.shrink_to_fit();
 }
 
 int laden(std::string_view name) {
@@ -439,14 +438,22 @@ int laden(std::string_view name) {
   // A piece at a time, the records taken from it as they are whole; the
   // rest of a record cut by a piece's end goes before the next piece.
   constexpr uint32_t kStueck = 65536;
-  std::string buf;
-  size_t offen = 0;  // bytes at the start of buf not read into records yet
+  std::unique_ptr<char[]> buf;
+  size_t platz = 0;  // the buffer's size
+  size_t offen = 0;  // bytes at its start not read into records yet
   uint64_t gelesen = 0;
   bool ende = false;
   while (!ende) {
-    buf.resize(offen + kStueck);
+    if (offen + kStueck > platz) {
+      // A record longer than what is there: a larger buffer.
+      const size_t neu_platz = std::max<size_t>(offen + kStueck, 2 * platz);
+      std::unique_ptr<char[]> b(new char[neu_platz]);
+      if (offen > 0) std::memcpy(b.get(), buf.get(), offen);
+      buf = std::move(b);
+      platz = neu_platz;
+    }
     uint32_t got = 0;
-    e = dos::read(h, buf.data() + offen, kStueck, &got);
+    e = dos::read(h, buf.get() + offen, kStueck, &got);
     if (e != dos::kOk) break;
     gelesen += got;
     if (gelesen > kHoechstens) {
@@ -454,19 +461,17 @@ int laden(std::string_view name) {
       break;
     }
     ende = got == 0;
-    const char* neu_gelesen = buf.data() + offen;
-    const void* z = std::memchr(neu_gelesen, '\x1A', got);
     size_t n = offen + got;
-    if (z) {
+    if (const void* z = std::memchr(buf.get() + offen, '\x1A', got)) {
       // What follows a Ctrl-Z is kept as it is, to its end.
-      const size_t at = static_cast<size_t>(static_cast<const char*>(z) - buf.data());
-      rest.assign(buf, at, n - at);
+      const size_t at = static_cast<size_t>(static_cast<const char*>(z) - buf.get());
+      rest.assign(buf.get() + at, n - at);
       n = at;
       ende = true;
     }
-    const size_t genommen = parse(buf.data(), n, ende, false);
-    buf.erase(0, genommen);
+    const size_t genommen = parse(buf.get(), n, ende, false);
     offen = n - genommen;
+    if (offen > 0) std::memmove(buf.get(), buf.get() + genommen, offen);
   }
   while (e == dos::kOk && !rest.empty()) {
     char piece[kStueck];
@@ -477,11 +482,12 @@ int laden(std::string_view name) {
     rest.append(piece, got);
   }
   dos::close(h);
+  // The kept text's room beyond its bytes stays: never written, it holds
+  // no memory, and a copy to fit would hold both at once.
   if (e != dos::kOk) {
     neu();
     return e;
   }
-  texte.shrink_to_fit();
   return 0;
 }
 

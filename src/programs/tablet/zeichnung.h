@@ -1,7 +1,9 @@
-// The drawing: its records in order, each with the text it is written as.
-// Records read from a drawing file keep their text byte for byte, so that a
-// drawing opened and saved without edits gives the same file; a record the
-// user adds or changes is written with two decimals from its numbers.
+// The drawing: its records in order, each written as it was read. A record
+// read from a drawing file is written back byte for byte, so that a drawing
+// opened and saved without edits gives the same file: from its numbers where
+// they give its text (the program's own form), else from its text, kept. A
+// record the user adds or changes is written with two decimals from its
+// numbers.
 //
 // The records are numbered from 0 in the order they are written. A record
 // that is deleted keeps its number as a gap (so that the numbers of the
