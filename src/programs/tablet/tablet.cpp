@@ -648,6 +648,58 @@ void messpunkt() {
   auffrischen();
 }
 
+// Enter in the select mode clicks at the cross-hair.
+void auswahl_klick() {
+  band_weg();
+  bearbeiten::druecken(z.cx, z.cy, z.punkt, kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift), false);
+  bearbeiten::loslassen();
+  auffrischen();
+}
+
+// The point q of the tool in use; false when the figure cannot take it
+// (nothing changed then). The line takes every point.
+void linie_punkt(const Punkt& q) {
+  if (z.schritt == 0) {
+    z.p[0] = q;
+    z.schritt = 1;
+    z.kette = 0;
+  } else if (!(q == z.p[0])) {  // a second click on the same point makes nothing
+    figur_dazu(zeichnung::linie(z.p[0], q));
+    z.p[0] = q;
+    ++z.kette;
+  }
+}
+
+bool rechteck_kreis_punkt(const Punkt& q) {
+  if (z.schritt == 0) {
+    z.p[0] = q;
+    z.schritt = 1;
+    return true;
+  }
+  std::string t = z.werkzeug == kRechteck ? zeichnung::rechteck(z.p[0], q) : zeichnung::kreis(z.p[0], q);
+  if (t.empty()) return false;
+  figur_dazu(t);
+  z.schritt = 0;
+  return true;
+}
+
+bool bogen_punkt(const Punkt& q) {
+  if (z.schritt == 0) {
+    z.p[0] = q;
+    z.schritt = 1;
+  } else if (z.schritt == 1) {
+    if (std::hypot(q.x - z.p[0].x, q.y - z.p[0].y) < 0.5) return false;
+    z.p[1] = q;
+    z.schritt = 2;
+  } else {
+    std::string t = zeichnung::bogen(z.p[0], z.p[1], q);
+    if (t.empty()) return false;
+    figur_dazu(t);
+    z.schritt = 0;
+  }
+  return true;
+}
+
 void punkt_setzen() {
   if (e.art != Einpassen::kNein) {
     passpunkt_setzen();
@@ -659,64 +711,17 @@ void punkt_setzen() {
     return;
   }
   if (z.werkzeug == kAuswahl) {
-    // Enter in the select mode clicks at the cross-hair.
-    band_weg();
-    bearbeiten::druecken(z.cx, z.cy, z.punkt, kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift), false);
-    bearbeiten::loslassen();
-    auffrischen();
+    auswahl_klick();
     return;
   }
   const Punkt q = z.punkt;
-  switch (z.werkzeug) {
-    case kLinie:
-      if (z.schritt == 0) {
-        z.p[0] = q;
-        z.schritt = 1;
-        z.kette = 0;
-      } else if (!(q == z.p[0])) {  // a second click on the same point makes nothing
-        figur_dazu(zeichnung::linie(z.p[0], q));
-        z.p[0] = q;
-        ++z.kette;
-      }
-      break;
-    case kRechteck:
-    case kKreis:
-      if (z.schritt == 0) {
-        z.p[0] = q;
-        z.schritt = 1;
-      } else {
-        std::string t = z.werkzeug == kRechteck ? zeichnung::rechteck(z.p[0], q) : zeichnung::kreis(z.p[0], q);
-        if (t.empty()) {
-          con::bell();
-          return;
-        }
-        figur_dazu(t);
-        z.schritt = 0;
-      }
-      break;
-    case kBogen:
-      if (z.schritt == 0) {
-        z.p[0] = q;
-        z.schritt = 1;
-      } else if (z.schritt == 1) {
-        if (std::hypot(q.x - z.p[0].x, q.y - z.p[0].y) < 0.5) {
-          con::bell();
-          return;
-        }
-        z.p[1] = q;
-        z.schritt = 2;
-      } else {
-        std::string t = zeichnung::bogen(z.p[0], z.p[1], q);
-        if (t.empty()) {
-          con::bell();
-          return;
-        }
-        figur_dazu(t);
-        z.schritt = 0;
-      }
-      break;
-    default:
-      break;
+  bool gesetzt = true;
+  if (z.werkzeug == kLinie) linie_punkt(q);
+  else if (z.werkzeug == kRechteck || z.werkzeug == kKreis) gesetzt = rechteck_kreis_punkt(q);
+  else if (z.werkzeug == kBogen) gesetzt = bogen_punkt(q);
+  if (!gesetzt) {
+    con::bell();
+    return;
   }
   auffrischen();
 }
@@ -1328,7 +1333,76 @@ void einfuegen() {
   auffrischen();
 }
 
-void genau();
+// An arrow key: with Shift it moves the view by a tenth of it, the picture
+// the other way (the view goes left: the picture moves right); else it
+// moves the figures chosen, or the cross-hair.
+void pfeil(int dx, int dy) {
+  if (kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift))
+    verschieben(-dx * flaeche::area_w / 10.0, -dy * flaeche::area_h / 10.0);
+  else if (!auswahl_schieben(dx, dy)) kreuz_schieben(dx, dy);
+}
+
+// A key and what it does; a key of the table answers only the first of its
+// entries.
+struct Befehl {
+  uint8_t taste;
+  void (*tun)();
+};
+
+// The keys with a scan code alone.
+const Befehl kSondertasten[] = {
+    {screen::kLeft, [] { pfeil(-1, 0); }},
+    {screen::kRight, [] { pfeil(1, 0); }},
+    {screen::kUp, [] { pfeil(0, -1); }},
+    {screen::kDown, [] { pfeil(0, 1); }},
+    {kbd::kDel, loeschen},
+    {kF1, hilfe},
+    {kF2, vorlage_umschalten},
+};
+
+// The keys with a character.
+const Befehl kTasten[] = {
+    {'L', [] { werkzeug_waehlen(kLinie); }},
+    {'l', [] { werkzeug_waehlen(kLinie); }},
+    {'R', [] { werkzeug_waehlen(kRechteck); }},
+    {'r', [] { werkzeug_waehlen(kRechteck); }},
+    {'K', [] { werkzeug_waehlen(kKreis); }},
+    {'k', [] { werkzeug_waehlen(kKreis); }},
+    {'B', [] { werkzeug_waehlen(kBogen); }},
+    {'b', [] { werkzeug_waehlen(kBogen); }},
+    {'A', [] { werkzeug_waehlen(kAuswahl); }},
+    {'a', [] { werkzeug_waehlen(kAuswahl); }},
+    {'M', messen_beginnen},
+    {'m', messen_beginnen},
+    {screen::kBackspace, zuruecknehmen},
+    {kStrgZ, zuruecknehmen},
+    {kStrgY, wiederholen},
+    {kStrgC, kopieren},
+    {kStrgV, einfuegen},
+    {screen::kTab, genau},
+    {screen::kEnter, punkt_setzen},
+    {' ', punkt_setzen},
+    {screen::kEsc, abbrechen},
+    {'H', hilfe},
+    {'h', hilfe},
+    {'+', [] { zoomen(1, z.cx, z.cy); }},
+    {'-', [] { zoomen(-1, z.cx, z.cy); }},
+    {'0', ganz_zeigen},
+};
+
+// The hot keys of Gitter, OFang, Vorlage, Speichern and Ende: they stay in
+// screen::key for their buttons.
+constexpr std::string_view kKnopftasten = "VvGgOoSsEe";
+
+// Runs the key's entry of the table; false when it has none.
+bool ausfuehren(const Befehl* tabelle, size_t n, uint8_t taste) {
+  for (size_t i = 0; i < n; ++i)
+    if (tabelle[i].taste == taste) {
+      tabelle[i].tun();
+      return true;
+    }
+  return false;
+}
 
 void taste() {
   using namespace screen;
@@ -1342,119 +1416,11 @@ void taste() {
   }
   if (k == 0) {
     take_scan_code();
-    // Shift with an arrow moves the view by a tenth of it, the picture the
-    // other way (the view goes left: the picture moves right).
-    const bool shift = kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift);
-    const double tx = flaeche::area_w / 10.0, ty = flaeche::area_h / 10.0;
-    switch (key) {
-      case kLeft:
-        if (shift) verschieben(tx, 0);
-        else if (!auswahl_schieben(-1, 0)) kreuz_schieben(-1, 0);
-        break;
-      case kRight:
-        if (shift) verschieben(-tx, 0);
-        else if (!auswahl_schieben(1, 0)) kreuz_schieben(1, 0);
-        break;
-      case kUp:
-        if (shift) verschieben(0, ty);
-        else if (!auswahl_schieben(0, -1)) kreuz_schieben(0, -1);
-        break;
-      case kDown:
-        if (shift) verschieben(0, -ty);
-        else if (!auswahl_schieben(0, 1)) kreuz_schieben(0, 1);
-        break;
-      case kbd::kDel:
-        loeschen();
-        break;
-      case kF1:
-        hilfe();
-        break;
-      case kF2:
-        vorlage_umschalten();
-        break;
-      default:
-        break;
-    }
-    key = kNoKey;
+    (void)ausfuehren(kSondertasten, std::size(kSondertasten), key);
+  } else if (kKnopftasten.find(static_cast<char>(k)) != std::string_view::npos) {
     return;
-  }
-  switch (k) {
-    case 'L':
-    case 'l':
-      werkzeug_waehlen(kLinie);
-      break;
-    case 'R':
-    case 'r':
-      werkzeug_waehlen(kRechteck);
-      break;
-    case 'K':
-    case 'k':
-      werkzeug_waehlen(kKreis);
-      break;
-    case 'B':
-    case 'b':
-      werkzeug_waehlen(kBogen);
-      break;
-    case 'A':
-    case 'a':
-      werkzeug_waehlen(kAuswahl);
-      break;
-    case 'M':
-    case 'm':
-      messen_beginnen();
-      break;
-    case kBackspace:
-    case kStrgZ:
-      zuruecknehmen();
-      break;
-    case kStrgY:
-      wiederholen();
-      break;
-    case kStrgC:
-      kopieren();
-      break;
-    case kStrgV:
-      einfuegen();
-      break;
-    case kTab:
-      genau();
-      break;
-    case kEnter:
-    case ' ':
-      punkt_setzen();
-      break;
-    case kEsc:
-      abbrechen();
-      break;
-    case 'H':
-    case 'h':
-      hilfe();
-      break;
-    case '+':
-      zoomen(1, z.cx, z.cy);
-      break;
-    case '-':
-      zoomen(-1, z.cx, z.cy);
-      break;
-    case '0':
-      ganz_zeigen();
-      break;
-    // The hot keys of Gitter, OFang, Vorlage, Speichern and Ende go to
-    // their buttons.
-    case 'V':
-    case 'v':
-    case 'G':
-    case 'g':
-    case 'O':
-    case 'o':
-    case 'S':
-    case 's':
-    case 'E':
-    case 'e':
-      return;
-    default:
-      con::bell();
-      break;
+  } else if (!ausfuehren(kTasten, std::size(kTasten), k)) {
+    con::bell();
   }
   key = kNoKey;
 }
@@ -1465,57 +1431,32 @@ bool gedrueckt(const Knopf& k) {
          leiste.knopf_y < screen::maus_y && screen::maus_y < leiste.knopf_y + leiste.knopf_h;
 }
 
-// One pass over the bar's buttons. A button the pointer presses runs as the
-// toolkit runs it, waiting for the release. Every other call (a redraw, a
-// hot key) runs with the mouse driver out of the toolkit's sight: the
-// wait for the release that follows every drawing reads the mouse, and such
-// a read would take a click meant for the tracing area. A hot key waits for
-// its button: a button that only redraws would clear it on the way.
-void knoepfe() {
-  buttons::button_chosen = 0;
-  uint8_t pending = screen::key;
-  // A button due to be drawn only draws in its pass and takes no hot key:
-  // with a key waiting they are drawn first, so that the key reaches its
-  // button (a key typed while a box closes, say).
-  bool due = false;
-  for (uint8_t i = 1; i <= kKnoepfe; ++i) due = due || buttons::button_redraw[i];
-  for (int pass = due && pending != screen::kNoKey ? 0 : 1; pass <= 1; ++pass) {
-    for (uint8_t i = 1; i <= kKnoepfe; ++i) {
-      screen::key = pass == 0 ? screen::kNoKey : pending;
-      const Knopf& k = leiste.knopf[i];
-      const bool radio = i <= kAuswahl;
-      // The tools take their clicks in maus(), so that the arc's own icon
-      // is drawn with its button at once.
-      const bool pressed = pass == 1 && !radio && gedrueckt(k);
-      const bool draws = pressed || buttons::button_redraw[i];
-      const bool no_maus = screen::no_maus;
-      const uint16_t held = screen::maus_buttons;
-      if (!pressed) {
-        screen::no_maus = true;
-        screen::maus_buttons = 0;
-      }
-      buttons::button(i, i <= kFangKnopf ? 1 : 0, radio ? 1 : 0, radio ? kLinie : 0, radio ? kAuswahl : 0, k.x,
-                      leiste.knopf_y, k.w, leiste.knopf_h, k.icon, k.label, k.hot);
-      if (!pressed) {
-        screen::no_maus = no_maus;
-        screen::maus_buttons = held;
-      }
-      if (i == kBogen && draws) bogen_icon(k);
-      if (i == kAuswahl && draws) auswahl_icon(k);
-      if ((i == kZurueckKnopf || i == kWiederKnopf) && draws) pfeil_icon(k, i == kZurueckKnopf);
-      if ((i == kGitterKnopf || i == kFangKnopf) && draws && buttons::button_on[i]) gedrueckt_zeichnen(k);
-      if (buttons::button_chosen == i) pending = screen::kNoKey;
-    }
+// One button of the bar, with the icons the toolkit does not draw. A button
+// the pointer does not press runs with the mouse driver out of sight.
+void knopf_laufen(uint8_t i, bool pressed) {
+  const Knopf& k = leiste.knopf[i];
+  const bool radio = i <= kAuswahl;
+  const bool draws = pressed || buttons::button_redraw[i];
+  const bool no_maus = screen::no_maus;
+  const uint16_t held = screen::maus_buttons;
+  if (!pressed) {
+    screen::no_maus = true;
+    screen::maus_buttons = 0;
   }
-  // The bar keeps no keyboard focus: Enter sets a point.
-  if (buttons::button_focus != 0) {
-    buttons::button_redraw[buttons::button_focus] = true;
-    buttons::button_focus = 0;
+  buttons::button(i, i <= kFangKnopf ? 1 : 0, radio ? 1 : 0, radio ? kLinie : 0, radio ? kAuswahl : 0, k.x,
+                  leiste.knopf_y, k.w, leiste.knopf_h, k.icon, k.label, k.hot);
+  if (!pressed) {
+    screen::no_maus = no_maus;
+    screen::maus_buttons = held;
   }
-  const uint8_t chosen = buttons::button_chosen;
-  buttons::button_chosen = 0;
-  screen::key = screen::kNoKey;
-  z.vorher = screen::maus_buttons;
+  if (i == kBogen && draws) bogen_icon(k);
+  if (i == kAuswahl && draws) auswahl_icon(k);
+  if ((i == kZurueckKnopf || i == kWiederKnopf) && draws) pfeil_icon(k, i == kZurueckKnopf);
+  if ((i == kGitterKnopf || i == kFangKnopf) && draws && buttons::button_on[i]) gedrueckt_zeichnen(k);
+}
+
+// What the button chosen in the bar does.
+void knopf_gewaehlt(uint8_t chosen) {
   switch (chosen) {
     case kLinie:
     case kRechteck:
@@ -1550,82 +1491,148 @@ void knoepfe() {
   }
 }
 
+// One pass over the bar's buttons. A button the pointer presses runs as the
+// toolkit runs it, waiting for the release. Every other call (a redraw, a
+// hot key) runs with the mouse driver out of the toolkit's sight: the
+// wait for the release that follows every drawing reads the mouse, and such
+// a read would take a click meant for the tracing area. A hot key waits for
+// its button: a button that only redraws would clear it on the way.
+void knoepfe() {
+  buttons::button_chosen = 0;
+  uint8_t pending = screen::key;
+  // A button due to be drawn only draws in its pass and takes no hot key:
+  // with a key waiting they are drawn first, so that the key reaches its
+  // button (a key typed while a box closes, say).
+  bool due = false;
+  for (uint8_t i = 1; i <= kKnoepfe; ++i) due = due || buttons::button_redraw[i];
+  for (int pass = due && pending != screen::kNoKey ? 0 : 1; pass <= 1; ++pass) {
+    for (uint8_t i = 1; i <= kKnoepfe; ++i) {
+      screen::key = pass == 0 ? screen::kNoKey : pending;
+      // The tools take their clicks in maus(), so that the arc's own icon
+      // is drawn with its button at once.
+      knopf_laufen(i, pass == 1 && i > kAuswahl && gedrueckt(leiste.knopf[i]));
+      if (buttons::button_chosen == i) pending = screen::kNoKey;
+    }
+  }
+  // The bar keeps no keyboard focus: Enter sets a point.
+  if (buttons::button_focus != 0) {
+    buttons::button_redraw[buttons::button_focus] = true;
+    buttons::button_focus = 0;
+  }
+  const uint8_t chosen = buttons::button_chosen;
+  buttons::button_chosen = 0;
+  screen::key = screen::kNoKey;
+  z.vorher = screen::maus_buttons;
+  knopf_gewaehlt(chosen);
+}
+
 // The pointer drags the view: the middle button, or the right one with
 // Shift or Ctrl held (the right button alone ends a chain of lines).
 bool ziehtaste_rechts() { return kbd::shift_flags() & (kbd::kLeftShift | kbd::kRightShift | kbd::kCtrl); }
 
-void maus() {
-  if (screen::no_maus) return;
-  const int mx = screen::maus_x, my = screen::maus_y;
-  const bool in_ansicht = mx >= 0 && my >= 0 && mx < flaeche::area_w && my < flaeche::area_h;
-  const bool bewegt = mx != z.maus_x || my != z.maus_y;
-  z.maus_x = mx;
-  z.maus_y = my;
-  const uint16_t b = screen::maus_buttons, vorher = z.vorher;
-  z.vorher = b;
+// The pointer as maus() sees it in one call.
+struct Zeiger {
+  int x = 0, y = 0;
+  bool in_ansicht = false;     // over the tracing area
+  bool bewegt = false;         // moved since the last call
+  uint16_t b = 0, vorher = 0;  // its buttons now and at the last call
+  bool gedrueckt(uint16_t knopf) const { return (b & knopf) && !(vorher & knopf); }
+  bool losgelassen(uint16_t knopf) const { return !(b & knopf) && (vorher & knopf); }
+};
 
-  if (z.zieht) {
-    if (b & z.zieht) {
-      const int dx = mx - z.zieh_x, dy = my - z.zieh_y;
-      z.zieh_x = mx;
-      z.zieh_y = my;
-      if (in_ansicht) {
-        z.cx = mx;
-        z.cy = my;
-      }
-      if ((dx != 0 || dy != 0) && ansicht::schieben(flaeche::view, dx, dy)) ansicht_neu();
-      if (bewegt) nach_ansicht();
-      return;
-    }
+// A drag of the view goes on while its button is held: true while it does.
+bool ansicht_weiterziehen(const Zeiger& m) {
+  if (!z.zieht) return false;
+  if (!(m.b & z.zieht)) {
     z.zieht = 0;
+    return false;
   }
-  // Shift pressed or let go turns ortho on or off where the pointer is.
-  const uint8_t flags = kbd::shift_flags();
-  const bool shift = flags & (kbd::kLeftShift | kbd::kRightShift);
+  const int dx = m.x - z.zieh_x, dy = m.y - z.zieh_y;
+  z.zieh_x = m.x;
+  z.zieh_y = m.y;
+  if (m.in_ansicht) {
+    z.cx = m.x;
+    z.cy = m.y;
+  }
+  if ((dx != 0 || dy != 0) && ansicht::schieben(flaeche::view, dx, dy)) ansicht_neu();
+  if (m.bewegt) nach_ansicht();
+  return true;
+}
+
+// The cross-hair follows the pointer over the area (Shift pressed or let
+// go turns ortho on or off where it stands), and the wheel zooms there.
+void kreuz_folgen(const Zeiger& m, bool shift) {
   const bool ortho_vorher = ortho();
   z.shift = shift;
-  if (in_ansicht && (bewegt || ortho() != ortho_vorher)) {
-    z.cx = mx;
-    z.cy = my;
+  if (m.in_ansicht && (m.bewegt || ortho() != ortho_vorher)) {
+    z.cx = m.x;
+    z.cy = m.y;
     punkt_auf_kreuz();
-    bearbeiten::ziehen(mx, my, z.punkt);
+    bearbeiten::ziehen(m.x, m.y, z.punkt);
     auffrischen();
   }
-  if (in_ansicht && screen::maus_rad != 0) {
-    z.cx = mx;
-    z.cy = my;
-    zoomen(-screen::maus_rad, mx, my);  // a turn up (negative) zooms in
+  if (m.in_ansicht && screen::maus_rad != 0) {
+    z.cx = m.x;
+    z.cy = m.y;
+    zoomen(-screen::maus_rad, m.x, m.y);  // a turn up (negative) zooms in
   }
-  if (in_ansicht && (b & kMitte) && !(vorher & kMitte)) {
+}
+
+// A drag of the view begins with its button pressed over the area: true
+// when one did.
+bool ansicht_ziehen_beginnen(const Zeiger& m) {
+  if (m.in_ansicht && m.gedrueckt(kMitte)) {
     z.zieht = kMitte;
-  } else if (in_ansicht && (b & kRechts) && !(vorher & kRechts) && ziehtaste_rechts()) {
+  } else if (m.in_ansicht && m.gedrueckt(kRechts) && ziehtaste_rechts()) {
     z.zieht = kRechts;
   }
-  if (z.zieht) {
-    z.zieh_x = mx;
-    z.zieh_y = my;
-    return;
+  if (!z.zieht) return false;
+  z.zieh_x = m.x;
+  z.zieh_y = m.y;
+  return true;
+}
+
+// The left button pressed: in the select mode it grabs what lies under the
+// pointer, else it sets a point; on a tool's button it chooses the tool.
+void links_gedrueckt(const Zeiger& m, uint8_t flags) {
+  if (m.in_ansicht && z.werkzeug == kAuswahl && z.messen == 0 && e.art == Einpassen::kNein) {
+    z.messung.clear();
+    band_weg();
+    bearbeiten::druecken(m.x, m.y, z.punkt, flags & (kbd::kLeftShift | kbd::kRightShift), flags & kbd::kCtrl);
+    punkt_auf_kreuz();  // the object snap leaves out what is dragged
+    auffrischen();
+  } else if (m.in_ansicht) {
+    punkt_setzen();
   }
-  if ((b & kLinks) && !(vorher & kLinks)) {
-    if (in_ansicht && z.werkzeug == kAuswahl && z.messen == 0 && e.art == Einpassen::kNein) {
-      z.messung.clear();
-      band_weg();
-      bearbeiten::druecken(mx, my, z.punkt, shift, flags & kbd::kCtrl);
-      punkt_auf_kreuz();  // the object snap leaves out what is dragged
-      auffrischen();
-    } else if (in_ansicht) {
-      punkt_setzen();
-    }
-    for (uint8_t i = kLinie; i <= kAuswahl; ++i)
-      if (gedrueckt(leiste.knopf[i])) werkzeug_waehlen(i);
-  }
-  if (!(b & kLinks) && (vorher & kLinks) && bearbeiten::zug() != bearbeiten::Zug::kNichts) {
+  for (uint8_t i = kLinie; i <= kAuswahl; ++i)
+    if (gedrueckt(leiste.knopf[i])) werkzeug_waehlen(i);
+}
+
+void maus() {
+  if (screen::no_maus) return;
+  Zeiger m;
+  m.x = screen::maus_x;
+  m.y = screen::maus_y;
+  m.in_ansicht = m.x >= 0 && m.y >= 0 && m.x < flaeche::area_w && m.y < flaeche::area_h;
+  m.bewegt = m.x != z.maus_x || m.y != z.maus_y;
+  z.maus_x = m.x;
+  z.maus_y = m.y;
+  m.b = screen::maus_buttons;
+  m.vorher = z.vorher;
+  z.vorher = m.b;
+
+  if (ansicht_weiterziehen(m)) return;
+  const uint8_t flags = kbd::shift_flags();
+  kreuz_folgen(m, flags & (kbd::kLeftShift | kbd::kRightShift));
+  if (ansicht_ziehen_beginnen(m)) return;
+  if (m.gedrueckt(kLinks)) links_gedrueckt(m, flags);
+  if (m.losgelassen(kLinks) && bearbeiten::zug() != bearbeiten::Zug::kNichts) {
     band_weg();
     bearbeiten::loslassen();
     punkt_auf_kreuz();
     auffrischen();
   }
-  if ((b & kRechts) && !(vorher & kRechts)) abbrechen();
+  if (m.gedrueckt(kRechts)) abbrechen();
 }
 
 // oef.inf's line: the drawing to open, or empty (also when there is no
@@ -1655,6 +1662,62 @@ bool kalibrierung() {
   return usable(zev_graph::calibration.width_mm) && usable(zev_graph::calibration.height_mm);
 }
 
+// Without a usable table.inf there is nothing to trace on: the message on
+// the empty screen, and the end.
+void ohne_tabelle() {
+  graph::set_fill_style_solid(figur::kFlaeche);
+  graph::bar(0, 0, screen::max_x, screen::max_y);
+  screen::maus_show();
+  meldung(zevanort_box::kKeineTabelle);
+  screen::maus_hide();
+  graph::close_graph();
+}
+
+// The first screen: the area with the drawing, the bar, the cross-hair in
+// the middle; over them the message of a drawing that could not be read
+// (fehler), or the underlay of the one opened.
+void erster_bildschirm(const std::string& oef, int fehler) {
+  leiste_anlegen();
+  z.cx = flaeche::area_w / 2;
+  z.cy = flaeche::area_h / 2;
+  punkt_auf_kreuz();
+  flaeche_zeichnen();
+  leiste_zeichnen();
+  screen::maus_show();
+  auffrischen();
+  if (fehler != 0) {
+    knoepfe();  // the bar complete under the box
+    band_weg();
+    meldung(zevanort_box::kUnlesbar, oef, 2);
+    nach_box();
+  } else if (!z.geoeffnet.empty()) {
+    knoepfe();
+    band_weg();
+    vorlage_oeffnen(z.geoeffnet);
+    nach_box();
+  }
+}
+
+// Keys, the bar and the mouse in turn until the run ends.
+void schleife() {
+  while (!z.fertig) {
+    // Closing the window is "Ende", with its question when something was
+    // drawn; left that way, the run ends.
+    if (kbd::take_close()) {
+      ende();
+      if (z.fertig) kbd::end_by_close();
+      if (z.fertig) break;
+    }
+    screen::poll_key();
+    if (screen::key != screen::kNoKey) taste();
+    if (z.fertig) break;
+    knoepfe();
+    if (z.fertig) break;
+    screen::maus_read();
+    maus();
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -1676,12 +1739,7 @@ int main() {
   flaeche::set_area(screen::max_x + 1, screen::max_y - 2 * screen::row_height + 1, zev_graph::calibration.width_mm,
                     zev_graph::calibration.height_mm);
   if (!kalibriert) {
-    graph::set_fill_style_solid(figur::kFlaeche);
-    graph::bar(0, 0, screen::max_x, screen::max_y);
-    screen::maus_show();
-    meldung(zevanort_box::kKeineTabelle);
-    screen::maus_hide();
-    graph::close_graph();
+    ohne_tabelle();
     return 0;
   }
 
@@ -1693,42 +1751,8 @@ int main() {
   g_armed = true;
   dos::exit_chain_add(at_exit);
 
-  leiste_anlegen();
-  z.cx = flaeche::area_w / 2;
-  z.cy = flaeche::area_h / 2;
-  punkt_auf_kreuz();
-  flaeche_zeichnen();
-  leiste_zeichnen();
-  screen::maus_show();
-  auffrischen();
-  if (fehler != 0) {
-    knoepfe();  // the bar complete under the box
-    band_weg();
-    meldung(zevanort_box::kUnlesbar, oef, 2);
-    nach_box();
-  } else if (!z.geoeffnet.empty()) {
-    knoepfe();
-    band_weg();
-    vorlage_oeffnen(z.geoeffnet);
-    nach_box();
-  }
-
-  while (!z.fertig) {
-    // Closing the window is "Ende", with its question when something was
-    // drawn; left that way, the run ends.
-    if (kbd::take_close()) {
-      ende();
-      if (z.fertig) kbd::end_by_close();
-      if (z.fertig) break;
-    }
-    screen::poll_key();
-    if (screen::key != screen::kNoKey) taste();
-    if (z.fertig) break;
-    knoepfe();
-    if (z.fertig) break;
-    screen::maus_read();
-    maus();
-  }
+  erster_bildschirm(oef, fehler);
+  schleife();
   screen::maus_hide();
   graph::close_graph();
   return 0;
