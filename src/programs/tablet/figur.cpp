@@ -296,6 +296,48 @@ void quarters(const Out& to, int X, int Y, double rx, double ry, double col_k, d
   }
 }
 
+// A large ellipse, by the columns and rows of the area alone: where it runs
+// flatter than 45 degrees (col_k from the centre) by columns, else by rows.
+template <class Out>
+void ueber_die_flaeche(const Out& out, double cx, double cy, double rx, double ry, double col_k, double row_k,
+                       const ArcTest& test) {
+  const ansicht::Bereich c = g_rund;
+  auto plot = [&](int px, int py) {
+    if (!on_area(px, py)) return;
+    if (test.arc && !test.on(px - cx, py - cy)) return;
+    out.pixel(px, py);
+  };
+  // A point of a column (row) whose other coordinate may lie far off.
+  auto at_column = [&](int x, double y) {
+    if (y >= c.y1 - 0.5 && y < c.y2 + 0.5) plot(x, rnd(y));
+  };
+  auto at_row = [&](int y, double x) {
+    if (x >= c.x1 - 0.5 && x < c.x2 + 0.5) plot(rnd(x), y);
+  };
+  {
+    int a = static_cast<int>(std::max<double>(c.x1, std::ceil(cx - col_k) - 1));
+    int b = static_cast<int>(std::min<double>(c.x2, std::floor(cx + col_k) + 1));
+    for (int x = a; x <= b; ++x) {
+      double u = (x - cx) / rx;
+      if (u * u > 1) continue;
+      double dy = ry * std::sqrt(1 - u * u);
+      at_column(x, cy - dy);
+      at_column(x, cy + dy);
+    }
+  }
+  {
+    int a = static_cast<int>(std::max<double>(c.y1, std::ceil(cy - row_k) - 1));
+    int b = static_cast<int>(std::min<double>(c.y2, std::floor(cy + row_k) + 1));
+    for (int y = a; y <= b; ++y) {
+      double v = (y - cy) / ry;
+      if (v * v > 1) continue;
+      double dx = rx * std::sqrt(1 - v * v);
+      at_row(y, cx - dx);
+      at_row(y, cx + dx);
+    }
+  }
+}
+
 // The ellipse, pixel by pixel: by columns where it runs flatter than 45
 // degrees, by rows where it runs steeper. One of ordinary size is computed a
 // quarter at a time and mirrored; a larger one only over the columns and
@@ -332,40 +374,7 @@ void ellipse(const Out& out, double cx, double cy, double rx, double ry, bool ar
     return;
   }
 
-  auto plot = [&](int px, int py) {
-    if (!on_area(px, py)) return;
-    if (test.arc && !test.on(px - cx, py - cy)) return;
-    out.pixel(px, py);
-  };
-  // A point of a column (row) whose other coordinate may lie far off.
-  auto at_column = [&](int x, double y) {
-    if (y >= c.y1 - 0.5 && y < c.y2 + 0.5) plot(x, rnd(y));
-  };
-  auto at_row = [&](int y, double x) {
-    if (x >= c.x1 - 0.5 && x < c.x2 + 0.5) plot(rnd(x), y);
-  };
-  {
-    int a = static_cast<int>(std::max<double>(c.x1, std::ceil(cx - col_k) - 1));
-    int b = static_cast<int>(std::min<double>(c.x2, std::floor(cx + col_k) + 1));
-    for (int x = a; x <= b; ++x) {
-      double u = (x - cx) / rx;
-      if (u * u > 1) continue;
-      double dy = ry * std::sqrt(1 - u * u);
-      at_column(x, cy - dy);
-      at_column(x, cy + dy);
-    }
-  }
-  {
-    int a = static_cast<int>(std::max<double>(c.y1, std::ceil(cy - row_k) - 1));
-    int b = static_cast<int>(std::min<double>(c.y2, std::floor(cy + row_k) + 1));
-    for (int y = a; y <= b; ++y) {
-      double v = (y - cy) / ry;
-      if (v * v > 1) continue;
-      double dx = rx * std::sqrt(1 - v * v);
-      at_row(y, cx - dx);
-      at_row(y, cx + dx);
-    }
-  }
+  ueber_die_flaeche(out, cx, cy, rx, ry, col_k, row_k, test);
 }
 
 template <class Out>

@@ -7,9 +7,7 @@
 #include "common/runtime.h"
 #include "platform/dos/console.h"
 #include "platform/graph/graph.h"
-#include "programs/zevanort_box.h"
-#include "ui/boxen.h"
-#include "ui/buttons.h"
+#include "programs/tablet/feldkasten.h"
 #include "ui/fenster.h"
 #include "ui/screen.h"
 
@@ -18,11 +16,82 @@ namespace zahlenfeld {
 namespace {
 
 constexpr uint8_t kChars = 12;
-constexpr uint8_t kOk = 1, kZurueck = 2;  // buttons and hot rectangles 1, 2; the fields from 3 on
+// "Abbrechen", button and hot rectangle 2 ("OK" is 1); the fields from 3 on.
+constexpr uint8_t kZurueck = 2;
 constexpr uint8_t kErstesFeld = 3;
 constexpr int kZeilen = 4;
 
 fenster::saved_area g_area;
+
+// A field: its row and column, and where its text stands.
+struct Feld {
+  int zeile, spalte;
+  int16_t x, y;
+};
+
+// The columns of the rows: each label as wide as the longest of its column
+// and a blank; zwei when a row has a second field.
+struct Spalten {
+  int lw[2] = {0, 0};
+  bool zwei = false;
+  int fw = 0;     // a field's width
+  int breit = 0;  // labels and fields of a row
+};
+
+Spalten spalten(const Zeile* zeilen, int nz) {
+  const int u = graph::text_width("D");
+  Spalten s;
+  for (int r = 0; r < nz; ++r)
+    for (int c = 0; c < 2; ++c)
+      if (zeilen[r].labels[c]) {
+        s.lw[c] = std::max(s.lw[c], u * (static_cast<int>(std::string_view(zeilen[r].labels[c]).size()) + 1));
+        s.zwei = s.zwei || c == 1;
+      }
+  s.fw = kChars * u;
+  s.breit = s.lw[0] + s.fw + (s.zwei ? 2 * u + s.lw[1] + s.fw : 0);
+  return s;
+}
+
+// The labels and the fields, each sunk into the box after its label, side
+// by side, a field's hot rectangle kErstesFeld and on; answers the fields'
+// number.
+int felder_zeichnen(const feldkasten::Kasten& k, const Zeile* zeilen, int nz, const Spalten& s, Feld* felder) {
+  const int H = screen::row_height, u = graph::text_width("D");
+  const int th = graph::text_height("D");
+  const int start = k.x1 + (k.W - s.breit) / 2;
+  int nf = 0;
+  for (int r = 0; r < nz; ++r) {
+    const int16_t fy = static_cast<int16_t>(k.y1 + (k.n + 2 + 2 * r) * H);
+    for (int c = 0; c < 2; ++c) {
+      if (!zeilen[r].labels[c]) continue;
+      const int lx = start + (c == 0 ? 0 : s.lw[0] + s.fw + 2 * u);
+      const int16_t fx = static_cast<int16_t>(lx + s.lw[c]);
+      felder[nf] = {r, c, fx, fy};
+      graph::set_color(0);
+      graph::out_text_xy(lx, fy, zeilen[r].labels[c]);
+      feldkasten::feld_rahmen(fx, fy, s.fw);
+      screen::hot_rects[kErstesFeld + nf] = {static_cast<int16_t>(fx - 3), static_cast<int16_t>(s.fw + 5),
+                                             static_cast<int16_t>(fy - 3), static_cast<int16_t>(th + 5)};
+      ++nf;
+    }
+  }
+  return nf;
+}
+
+// The field of row r that cannot stand (no number within grenze, or the
+// one pruefen refuses), or -1 when the row's numbers, now in werte, can.
+int falsches_feld(const Feld* felder, int nf, const std::string* text, int r, double grenze, double* werte,
+                  const std::function<int(int zeile, const double* werte)>& pruefen) {
+  int falsch = -1;
+  for (int i = 0; i < nf && falsch < 0; ++i)
+    if (felder[i].zeile == r && !zahl(text[i], grenze, &werte[2 * r + felder[i].spalte])) falsch = i;
+  if (falsch < 0 && pruefen) {
+    const int c = pruefen(r, &werte[2 * r]);
+    for (int i = nf; i-- > 0;)
+      if (c >= 0 && felder[i].zeile == r && (falsch < 0 || felder[i].spalte == c)) falsch = i;
+  }
+  return falsch;
+}
 
 }  // namespace
 
@@ -48,72 +117,13 @@ bool fragen(const char* box, int felder, const char* const* labels, double grenz
 int fragen_zeilen(const char* box, const Zeile* zeilen, int nz, double grenze, double* werte,
                   const std::function<int(int zeile, const double* werte)>& pruefen) {
   nz = nz < 1 ? 1 : nz > kZeilen ? kZeilen : nz;
-  const int H = screen::row_height, u = graph::text_width("D");
-  // The columns: each label as wide as the longest of its column and a blank.
-  int lw[2] = {0, 0};
-  bool zwei = false;
-  for (int r = 0; r < nz; ++r)
-    for (int c = 0; c < 2; ++c)
-      if (zeilen[r].labels[c]) {
-        lw[c] = std::max(lw[c], u * (static_cast<int>(std::string_view(zeilen[r].labels[c]).size()) + 1));
-        zwei = zwei || c == 1;
-      }
-  const int fw = kChars * u;
-  const int breit = lw[0] + fw + (zwei ? 2 * u + lw[1] + fw : 0);
-  const int W = std::max(45 * graph::text_width(" "), breit + 4 * u);
-  boxen::boxles(box, zevanort_box::kFile);
-  const int n = boxen::box_text.count < 12 ? boxen::box_text.count : 12;
-  const int16_t x1 = rt::trunc16((screen::max_x - W) / 2.0);
-  const int16_t y1 = rt::trunc16((screen::max_y - (n + 4 + 2 * nz) * H) / 2.0);
-  const int16_t x2 = static_cast<int16_t>(x1 + W), y2 = static_cast<int16_t>(y1 + (n + 5 + 2 * nz) * H);
-
-  screen::maus_hide();
-  fenster::save_area(g_area, 0, x1, y1, x2, y2);
-  for (int i = 1; i <= n; ++i) fenster::box_lines[i] = boxen::box_text.lines[i];
-  fenster::box3d(x1, y1, x2, y2, 0, static_cast<uint16_t>(H), static_cast<uint16_t>(H));
-  for (int i = 1; i <= n; ++i) fenster::box_lines[i].clear();
-
-  // The fields, each sunk into the box after its label, side by side.
-  struct Feld {
-    int zeile, spalte;
-    int16_t x, y;
-  };
+  const Spalten s = spalten(zeilen, nz);
+  const int W = std::max(45 * graph::text_width(" "), s.breit + 4 * graph::text_width("D"));
+  const feldkasten::Kasten k = feldkasten::oeffnen(g_area, box, W, 4 + 2 * nz);
   Feld felder[2 * kZeilen];
-  int nf = 0;
-  const int th = graph::text_height("D");
-  const int start = x1 + (W - breit) / 2;
   screen::hot_clear();
-  for (int r = 0; r < nz; ++r) {
-    const int16_t fy = static_cast<int16_t>(y1 + (n + 2 + 2 * r) * H);
-    for (int c = 0; c < 2; ++c) {
-      if (!zeilen[r].labels[c]) continue;
-      const int lx = start + (c == 0 ? 0 : lw[0] + fw + 2 * u);
-      const int16_t fx = static_cast<int16_t>(lx + lw[c]);
-      felder[nf] = {r, c, fx, fy};
-      graph::set_color(0);
-      graph::out_text_xy(lx, fy, zeilen[r].labels[c]);
-      graph::set_color(8);
-      graph::line(fx - 3, fy + th + 2, fx - 3, fy - 3);
-      graph::line(fx - 3, fy - 3, fx + fw + 2, fy - 3);
-      graph::set_color(15);
-      graph::line(fx + fw + 2, fy - 3, fx + fw + 2, fy + th + 2);
-      graph::line(fx + fw + 2, fy + th + 2, fx - 3, fy + th + 2);
-      screen::hot_rects[kErstesFeld + nf] = {static_cast<int16_t>(fx - 3), static_cast<int16_t>(fw + 5),
-                                             static_cast<int16_t>(fy - 3), static_cast<int16_t>(th + 5)};
-      ++nf;
-    }
-  }
-
-  const int16_t bw = static_cast<int16_t>(graph::text_width(" Abbrechen ") + 2 * u);
-  const int16_t by = static_cast<int16_t>(y1 + (n + 2 + 2 * nz) * H), bh = static_cast<int16_t>(2 * H);
-  buttons::buttons_reset();
-  const char* names[3] = {"", "OK", "Abbrechen"};
-  for (uint8_t i = kOk; i <= kZurueck; ++i) {
-    int16_t bx = rt::trunc16(x1 + (W / 2.0 - bw) / 2.0 + (i - 1) * W / 2.0);
-    buttons::button(i, 0, 0, 0, 0, bx, by, bw, bh, 0, names[i], 0);
-    screen::hot_rects[i] = {bx, bw, by, bh};
-  }
-  screen::maus_show();
+  const int nf = felder_zeichnen(k, zeilen, nz, s, felder);
+  feldkasten::zwei_knoepfe(k, static_cast<int16_t>(k.y1 + (k.n + 2 + 2 * nz) * screen::row_height), "OK");
 
   std::string text[2 * kZeilen];
   int feld = 0, gewaehlt = -1;
@@ -134,14 +144,7 @@ int fragen_zeilen(const char* box, const Zeile* zeilen, int nz, double grenze, d
     // Enter or "OK": every field of the cursor's row must hold a number
     // that can stand.
     const int r = felder[feld].zeile;
-    int falsch = -1;
-    for (int i = 0; i < nf && falsch < 0; ++i)
-      if (felder[i].zeile == r && !zahl(text[i], grenze, &werte[2 * r + felder[i].spalte])) falsch = i;
-    if (falsch < 0 && pruefen) {
-      const int c = pruefen(r, &werte[2 * r]);
-      for (int i = nf; i-- > 0;)
-        if (c >= 0 && felder[i].zeile == r && (falsch < 0 || felder[i].spalte == c)) falsch = i;
-    }
+    const int falsch = falsches_feld(felder, nf, text, r, grenze, werte, pruefen);
     if (falsch < 0) {
       gewaehlt = r;
       break;
@@ -149,10 +152,7 @@ int fragen_zeilen(const char* box, const Zeile* zeilen, int nz, double grenze, d
     con::bell();
     feld = falsch;
   }
-  screen::hot_clear();
-  screen::maus_hide();
-  fenster::restore_area(g_area, 1);
-  screen::maus_show();
+  feldkasten::schliessen(g_area);
   return gewaehlt;
 }
 
