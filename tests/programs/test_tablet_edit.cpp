@@ -70,22 +70,44 @@ struct Case {
   std::string undone = kPlan;  // after one undo
 };
 
+// A run of the plan: the script, then Ende; the records it leaves, and the
+// bells it rang unless bells is null.
+void expect_run(const std::string& script, const std::string& records, const std::string* bells) {
+  Plan r;
+  auto res = r.run(script + kEnde);
+  ASSERT_EQ(res.exit_code, 0) << res.err;
+  EXPECT_EQ(r.zev(), records);
+  if (bells) {
+    EXPECT_EQ(res.out, *bells);
+  }
+}
+
+// Each case run once; its bells compared or not.
+enum class Bells { kCompared, kIgnored };
+void each_once(const std::vector<Case>& cases, Bells bells = Bells::kCompared) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_run(c.script, c.records, bells == Bells::kCompared ? &c.bells : nullptr);
+  }
+}
+
 // Each case run as it is, then undone (the drawing as loaded, unless the
 // case made two steps), then undone and done again (the same records).
 void each_with_undo_and_redo(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     for (int how = 0; how < 3; ++how) {
       SCOPED_TRACE(std::string(c.what) + (how == 0 ? "" : how == 1 ? ", undone" : ", undone and redone"));
-      Plan r;
       const std::string more = how == 0 ? "" : how == 1 ? kUndo : kUndo + kRedo;
-      auto res = r.run(c.script + more + kEnde);
-      ASSERT_EQ(res.exit_code, 0) << res.err;
-      EXPECT_EQ(r.zev(), how == 1 ? c.undone : c.records);
-      if (how == 0) {
-        EXPECT_EQ(res.out, c.bells);
-      }
+      expect_run(c.script + more, how == 1 ? c.undone : c.records, how == 0 ? &c.bells : nullptr);
     }
   }
+}
+
+// Two large texts alike byte for byte; else where they first differ.
+void expect_same_bytes(const std::string& got, const std::string& want) {
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want) << "the first difference at byte "
+                           << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
 }
 
 TEST(TabletEdit, ChoosingAndDeleting) {
@@ -142,25 +164,17 @@ TEST(TabletEdit, MovingAndCopying) {
   });
   // The arrow keys' steps on the same figures are one undo; another figure
   // chosen between them makes a step of its own.
-  Plan r;
-  auto res = r.run("key a\nclick 120 91\nkey Right\nkey Right\nkey Up\nclick 266 100\nkey Right\n" + kUndo + kEnde);
-  ASSERT_EQ(res.exit_code, 0) << res.err;
-  EXPECT_EQ(r.zev(), moved_by_keys + kR + kK + kB + kL2);
-  Plan r2;
-  res = r2.run("key a\nclick 120 91\nkey Right\nkey Right\nkey Up\n" + kUndo + kEnde);
-  ASSERT_EQ(res.exit_code, 0) << res.err;
-  EXPECT_EQ(r2.zev(), kPlan);
+  expect_run("key a\nclick 120 91\nkey Right\nkey Right\nkey Up\nclick 266 100\nkey Right\n" + kUndo,
+             moved_by_keys + kR + kK + kB + kL2, nullptr);
+  expect_run("key a\nclick 120 91\nkey Right\nkey Right\nkey Up\n" + kUndo, kPlan, nullptr);
 
   // The window closed during a drag asks (a line was traced); answered
   // "Nein", the drag is over without a change, and Del takes the line.
-  Plan r3;
-  res = r3.run(
+  const std::string no_bell;
+  expect_run(
       "click 100 300\nclick 200 300\nkey Esc\nkey a\nmove 150 300\npress left\nmove 170 320\nclose\n"
-      "wait 100\nkey Enter\nwait 100\nrelease\nkey Del\n" +
-      kEnde);
-  ASSERT_EQ(res.exit_code, 0) << res.err;
-  EXPECT_EQ(r3.zev(), kPlan);
-  EXPECT_EQ(res.out, "");
+      "wait 100\nkey Enter\nwait 100\nrelease\nkey Del\n",
+      kPlan, &no_bell);
 }
 
 TEST(TabletEdit, ChangingOnePointByItsHandle) {
@@ -196,12 +210,7 @@ TEST(TabletEdit, UndoAndRedoOfTracing) {
   const std::string a = crlf({"L", "37.50", "108.50", "75.00", "108.50"});
   const std::string b = crlf({"L", "75.00", "108.50", "75.00", "71.00"});
   const std::string chain = "click 100 300\nclick 200 300\nclick 200 200\n";
-  const struct {
-    const char* what;
-    std::string script;
-    std::string records;
-    std::string bells;
-  } cases[] = {
+  const std::vector<Case> cases = {
       {"two undone, one redone, the chain goes on from it", chain + kUndo + kUndo + kRedo + "click 300 200\nkey Esc\n",
        kPlan + a + crlf({"L", "75.00", "108.50", "112.50", "71.00"}), ""},
       {"undone, then a new line: nothing to redo",
@@ -210,14 +219,7 @@ TEST(TabletEdit, UndoAndRedoOfTracing) {
       {"undo stops at the loaded drawing", chain + "key Esc\n" + kUndo + kUndo + kUndo + kRedo + kRedo + kRedo,
        kPlan + a + b, "\a\a"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Plan r;
-    auto res = r.run(c.script + kEnde);
-    ASSERT_EQ(res.exit_code, 0) << res.err;
-    EXPECT_EQ(r.zev(), c.records);
-    EXPECT_EQ(res.out, c.bells);
-  }
+  each_once(cases);
 }
 
 // The object snap ("O") takes a line's start to a point of a figure within
@@ -225,7 +227,7 @@ TEST(TabletEdit, UndoAndRedoOfTracing) {
 TEST(TabletEdit, ObjectSnapToEachKindOfPoint) {
   const std::string ende = "click 600 420\nkey Esc\n";
   auto line = [](const char* x, const char* y) { return crlf({"L", x, y, "225.00", "153.50"}); };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"an end point", "key o\nclick 163 93\n" + ende, kPlan + line("60.00", "30.00")},
       {"a midpoint", "key o\nclick 122 92\n" + ende, kPlan + line("45.00", "30.00")},
       {"a corner", "key o\nclick 268 66\n" + ende, kPlan + line("100.00", "20.00")},
@@ -257,18 +259,12 @@ TEST(TabletEdit, ObjectSnapToEachKindOfPoint) {
        "release\n",
        crlf({"L", "80.00", "40.00", "110.00", "40.00"}) + kR + kK + kB + kL2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Plan r;
-    auto res = r.run(c.script + kEnde);
-    ASSERT_EQ(res.exit_code, 0) << res.err;
-    EXPECT_EQ(r.zev(), c.records);
-  }
+  each_once(cases, Bells::kIgnored);
 }
 
 TEST(TabletEdit, OrthoAndTypedPoints) {
   const std::string x_y = "key Tab\n" + then_type("10") + "key Tab\ntype 20\nkey Enter\n";
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       // Shift held: the segment runs along the axis it is nearer to.
       {"ortho", "click 100 300\nhold shift\nclick 200 330\nclick 210 200\nhold none\nkey Esc\n",
        kPlan + crlf({"L", "37.50", "108.50", "75.00", "108.50", "L", "75.00", "108.50", "75.00", "71.00"})},
@@ -290,14 +286,7 @@ TEST(TabletEdit, OrthoAndTypedPoints) {
            "click 600 420\nkey Esc\n",
        kPlan + crlf({"L", "30.00", "140.00", "225.00", "153.50"}), "\a"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Plan r;
-    auto res = r.run(c.script + kEnde);
-    ASSERT_EQ(res.exit_code, 0) << res.err;
-    EXPECT_EQ(r.zev(), c.records);
-    EXPECT_EQ(res.out, c.bells);
-  }
+  each_once(cases);
 }
 
 // Pictures, looked at: the figures chosen with their handles, a drag of
@@ -366,10 +355,7 @@ TEST(TabletEdit, UntouchedRecordsOfALargeDrawingStayByteForByte) {
   const std::string want = big + crlf({"R", "100.38", "20.00", "140.38", "50.00"}) + kK +
                            crlf({"B", "180.00", "110.00", "0", "180", "25.00", "205.00", "110.00", "0", "0"}) + kL2 +
                            crlf({"L", "37.50", "7.25", "45.00", "7.25"});
-  const std::string got = r.zev();
-  ASSERT_EQ(got.size(), want.size());
-  EXPECT_TRUE(got == want) << "the first difference at byte "
-                           << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+  expect_same_bytes(r.zev(), want);
 }
 
 // A drawing of 1,000,000 records, most of them in the program's own form
@@ -393,10 +379,7 @@ TEST(TabletEdit, AMillionRecordsOpenAndSave) {
   auto res = r.run("key l\nclick 100 30\nclick 120 30\nkey Esc\n" + kEnde);
   ASSERT_EQ(res.exit_code, 0) << res.err;
   const std::string want = big + crlf({"L", "37.50", "7.25", "45.00", "7.25"});
-  const std::string got = r.zev();
-  ASSERT_EQ(got.size(), want.size());
-  EXPECT_TRUE(got == want) << "the first difference at byte "
-                           << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+  expect_same_bytes(r.zev(), want);
 }
 
 }  // namespace

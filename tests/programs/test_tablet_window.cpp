@@ -21,6 +21,10 @@ class TabletWindow : public ::testing::Test {
  protected:
   zevtest::Xvfb xvfb_;
   std::string display_;
+  // The program directory, the tablet started there and its window.
+  zevtest::TempDir dir_;
+  pid_t tablet_ = -1;
+  std::string window_;
 
   void SetUp() override {
     if (!zevtest::have("Xvfb") || !zevtest::have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
@@ -30,30 +34,31 @@ class TabletWindow : public ::testing::Test {
 
   std::string x(const std::string& args) const { return zevtest::xdotool(display_, args); }
 
-  // tablet in a fresh program directory; answers its process and window.
-  pid_t run_tablet(const zevtest::TempDir& dir, std::string* window) {
-    zevtest::tablet::prepare(dir);
+  // tablet started in a fresh program directory, dir_; the test ends when
+  // its window does not show.
+  void start_tablet() {
+    zevtest::tablet::prepare(dir_);
     zevtest::Start how;
-    how.cwd = dir.path();
+    how.cwd = dir_.path();
     how.env = {{"DISPLAY", display_},   {"ZEVANORT_MOUSE", ""},    {"ZEVANORT_VIDEO", ""},
                {"ZEVANORT_SCRIPT", ""}, {"ZEVANORT_GRAPHICS", ""}, {"ZEVANORT_DRIVES", "C=/"}};
-    pid_t pid = zevtest::start({dir.file("tablet")}, how);
-    *window = zevtest::find_window(display_, "ZEVANORT - Zeichnen", 20);
-    return pid;
+    tablet_ = zevtest::start({dir_.file("tablet")}, how);
+    window_ = zevtest::find_window(display_, "ZEVANORT - Zeichnen", 20);
+    ASSERT_FALSE(window_.empty()) << "no window titled ZEVANORT - Zeichnen";
   }
 
   // A click at a pixel of the 640 x 480 screen (the window shows it at
   // factor 1 on this display).
-  void click(const std::string& window, int px, int py, int button = 1) {
-    x("mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py));
+  void click(int px, int py, int button = 1) {
+    x("mousemove --window " + window_ + " " + std::to_string(px) + " " + std::to_string(py));
     std::this_thread::sleep_for(150ms);
     x("click " + std::to_string(button));
     std::this_thread::sleep_for(150ms);
   }
 
   // The window's pixels, grabbed from the display.
-  bool grab(const std::string& window, const std::string& png) {
-    zevtest::Geometry geo = zevtest::window_geometry(display_, window);
+  bool grab(const std::string& png) {
+    zevtest::Geometry geo = zevtest::window_geometry(display_, window_);
     geo.w = 640;
     geo.h = 480;
     return zevtest::grab(display_, geo, png);
@@ -61,54 +66,48 @@ class TabletWindow : public ::testing::Test {
 };
 
 TEST_F(TabletWindow, TwoClicksMakeALineAndTheSaveButtonWritesIt) {
-  zevtest::TempDir dir;
-  std::string window;
-  pid_t tablet = run_tablet(dir, &window);
-  ASSERT_FALSE(window.empty()) << "no window titled ZEVANORT - Zeichnen";
+  ASSERT_NO_FATAL_FAILURE(start_tablet());
 
   // Waiting costs next to nothing.
   std::this_thread::sleep_for(1s);
-  double percent = zevtest::idle_cpu_percent(tablet, 3s, zevtest::CpuTime::ticks, "idle CPU of the tracing window");
+  double percent = zevtest::idle_cpu_percent(tablet_, 3s, zevtest::CpuTime::ticks, "idle CPU of the tracing window");
   EXPECT_LT(percent, 5.0) << "the waiting window spins";
 
-  click(window, 100, 100);
+  click(100, 100);
   // The rubber band follows the pointer: its middle lies on the line from
   // the first point, inverted over the blue area (yellow).
-  x("mousemove --window " + window + " 300 200");
+  x("mousemove --window " + window_ + " 300 200");
   std::this_thread::sleep_for(300ms);
-  if (grab(window, dir.file("band.png"))) {
+  if (grab(dir_.file("band.png"))) {
     uitest::Image img;
-    ASSERT_TRUE(uitest::read_png(dir.file("band.png"), &img));
+    ASSERT_TRUE(uitest::read_png(dir_.file("band.png"), &img));
     const uint8_t* p = &img.rgb[(150 * img.w + 200) * 3];
     EXPECT_EQ((p[0] << 16) | (p[1] << 8) | p[2], 0xFFFF55) << "no rubber band at (200, 150)";
   }
-  click(window, 200, 100);
-  click(window, 300, 300, 3);  // the right button ends the chain
-  click(window, 531, 456);     // "Speichern"
+  click(200, 100);
+  click(300, 300, 3);  // the right button ends the chain
+  click(531, 456);     // "Speichern"
   std::this_thread::sleep_for(500ms);
   x("key --delay 100 Return");
-  EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
-  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
-  EXPECT_EQ(dir.read("speich.inf"), "\r\n");
+  EXPECT_EQ(zevtest::wait_for(tablet_, 10s), 0);
+  EXPECT_EQ(dir_.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
+  EXPECT_EQ(dir_.read("speich.inf"), "\r\n");
 }
 
 // Closing the window is "Ende": with a line traced it asks first, and the
 // program goes on until "Ja".
 TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
-  zevtest::TempDir dir;
-  std::string window;
-  pid_t tablet = run_tablet(dir, &window);
-  ASSERT_FALSE(window.empty()) << "no window titled ZEVANORT - Zeichnen";
+  ASSERT_NO_FATAL_FAILURE(start_tablet());
   std::this_thread::sleep_for(500ms);
-  click(window, 100, 100);
-  click(window, 200, 100);
-  ASSERT_TRUE(zevtest::send_close(display_, std::stoul(window)));
+  click(100, 100);
+  click(200, 100);
+  ASSERT_TRUE(zevtest::send_close(display_, std::stoul(window_)));
   std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(zevtest::running(tablet)) << "the close ended the program without its question";
-  x("key --window " + window + " j");
-  EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
-  EXPECT_EQ(dir.read("speich.inf"), "?\r\n");
-  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
+  EXPECT_TRUE(zevtest::running(tablet_)) << "the close ended the program without its question";
+  x("key --window " + window_ + " j");
+  EXPECT_EQ(zevtest::wait_for(tablet_, 10s), 0);
+  EXPECT_EQ(dir_.read("speich.inf"), "?\r\n");
+  EXPECT_EQ(dir_.read("zev.tmp"), "L\r\n37.50\r\n33.50\r\n75.00\r\n33.50\r\n");
 }
 
 // The wheel of a real mouse zooms at the pointer: six notches up at
@@ -116,24 +115,21 @@ TEST_F(TabletWindow, ClosingTheWindowAsksAndThenLeavesWithoutSaving) {
 // from that pixel 40 pixels to the right is 1.88 mm long. The arrow keys
 // move the desktop's pointer with the cross-hair.
 TEST_F(TabletWindow, TheWheelZoomsAtThePointerAndTheKeysMoveIt) {
-  zevtest::TempDir dir;
-  std::string window;
-  pid_t tablet = run_tablet(dir, &window);
-  ASSERT_FALSE(window.empty()) << "no window titled tablet";
+  ASSERT_NO_FATAL_FAILURE(start_tablet());
   std::this_thread::sleep_for(500ms);
-  x("mousemove --window " + window + " 200 150");
+  x("mousemove --window " + window_ + " 200 150");
   std::this_thread::sleep_for(200ms);
   for (int i = 0; i < 6; ++i) {
     x("click 4");
     std::this_thread::sleep_for(100ms);
   }
   std::this_thread::sleep_for(300ms);
-  click(window, 200, 150);
-  click(window, 240, 150);
-  click(window, 240, 150, 3);
+  click(200, 150);
+  click(240, 150);
+  click(240, 150, 3);
 
   // Ten steps right: the pointer goes along.
-  const zevtest::Geometry geo = zevtest::window_geometry(display_, window);
+  const zevtest::Geometry geo = zevtest::window_geometry(display_, window_);
   x("key --delay 50 Right Right Right Right Right Right Right Right Right Right");
   std::this_thread::sleep_for(500ms);
   int px = -1, py = -1;
@@ -143,8 +139,8 @@ TEST_F(TabletWindow, TheWheelZoomsAtThePointerAndTheKeysMoveIt) {
   EXPECT_EQ(py - geo.y, 150) << at;
 
   x("key --delay 100 e j");
-  EXPECT_EQ(zevtest::wait_for(tablet, 10s), 0);
-  EXPECT_EQ(dir.read("zev.tmp"), "L\r\n75.00\r\n52.25\r\n76.88\r\n52.25\r\n");
+  EXPECT_EQ(zevtest::wait_for(tablet_, 10s), 0);
+  EXPECT_EQ(dir_.read("zev.tmp"), "L\r\n75.00\r\n52.25\r\n76.88\r\n52.25\r\n");
 }
 
 }  // namespace
