@@ -1342,8 +1342,7 @@ void pfeil(int dx, int dy) {
   else if (!auswahl_schieben(dx, dy)) kreuz_schieben(dx, dy);
 }
 
-// A key and what it does; a key of the table answers only the first of its
-// entries.
+// A key and what it does.
 struct Befehl {
   uint8_t taste;
   void (*tun)();
@@ -1360,20 +1359,14 @@ const Befehl kSondertasten[] = {
     {kF2, vorlage_umschalten},
 };
 
-// The keys with a character.
+// The keys with a character; a letter by its capital.
 const Befehl kTasten[] = {
     {'L', [] { werkzeug_waehlen(kLinie); }},
-    {'l', [] { werkzeug_waehlen(kLinie); }},
     {'R', [] { werkzeug_waehlen(kRechteck); }},
-    {'r', [] { werkzeug_waehlen(kRechteck); }},
     {'K', [] { werkzeug_waehlen(kKreis); }},
-    {'k', [] { werkzeug_waehlen(kKreis); }},
     {'B', [] { werkzeug_waehlen(kBogen); }},
-    {'b', [] { werkzeug_waehlen(kBogen); }},
     {'A', [] { werkzeug_waehlen(kAuswahl); }},
-    {'a', [] { werkzeug_waehlen(kAuswahl); }},
     {'M', messen_beginnen},
-    {'m', messen_beginnen},
     {screen::kBackspace, zuruecknehmen},
     {kStrgZ, zuruecknehmen},
     {kStrgY, wiederholen},
@@ -1384,7 +1377,6 @@ const Befehl kTasten[] = {
     {' ', punkt_setzen},
     {screen::kEsc, abbrechen},
     {'H', hilfe},
-    {'h', hilfe},
     {'+', [] { zoomen(1, z.cx, z.cy); }},
     {'-', [] { zoomen(-1, z.cx, z.cy); }},
     {'0', ganz_zeigen},
@@ -1392,7 +1384,10 @@ const Befehl kTasten[] = {
 
 // The hot keys of Gitter, OFang, Vorlage, Speichern and Ende: they stay in
 // screen::key for their buttons.
-constexpr std::string_view kKnopftasten = "VvGgOoSsEe";
+constexpr std::string_view kKnopftasten = "VGOSE";
+
+// A small letter as its capital, any other key as it is.
+uint8_t gross(uint8_t k) { return k >= 'a' && k <= 'z' ? static_cast<uint8_t>(k - 'a' + 'A') : k; }
 
 // Runs the key's entry of the table; false when it has none.
 bool ausfuehren(const Befehl* tabelle, size_t n, uint8_t taste) {
@@ -1417,9 +1412,9 @@ void taste() {
   if (k == 0) {
     take_scan_code();
     (void)ausfuehren(kSondertasten, std::size(kSondertasten), key);
-  } else if (kKnopftasten.find(static_cast<char>(k)) != std::string_view::npos) {
+  } else if (kKnopftasten.find(static_cast<char>(gross(k))) != std::string_view::npos) {
     return;
-  } else if (!ausfuehren(kTasten, std::size(kTasten), k)) {
+  } else if (!ausfuehren(kTasten, std::size(kTasten), gross(k))) {
     con::bell();
   }
   key = kNoKey;
