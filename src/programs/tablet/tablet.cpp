@@ -658,7 +658,7 @@ void auswahl_klick() {
 
 // The point q of the tool in use; false when the figure cannot take it
 // (nothing changed then). The line takes every point.
-void linie_punkt(const Punkt& q) {
+void linie_punkt(Punkt q) {
   if (z.schritt == 0) {
     z.p[0] = q;
     z.schritt = 1;
@@ -670,7 +670,7 @@ void linie_punkt(const Punkt& q) {
   }
 }
 
-bool rechteck_kreis_punkt(const Punkt& q) {
+bool rechteck_kreis_punkt(Punkt q) {
   if (z.schritt == 0) {
     z.p[0] = q;
     z.schritt = 1;
@@ -683,7 +683,7 @@ bool rechteck_kreis_punkt(const Punkt& q) {
   return true;
 }
 
-bool bogen_punkt(const Punkt& q) {
+bool bogen_punkt(Punkt q) {
   if (z.schritt == 0) {
     z.p[0] = q;
     z.schritt = 1;
