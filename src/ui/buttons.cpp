@@ -89,14 +89,7 @@ void draw_face(int x, int y, int w, int h, bool on, uint8_t icon, std::string_vi
   graph::bar(x - 1, y - 1, x + w + 1, y + h + 1);
   graph::set_color(0);
   graph::rectangle(x, y, x + w, y + h);
-  if (!on) {
-    graph::set_color(15);
-    graph::line(x + 1, y + 1, x + 1, y + h - 1);
-    graph::line(x + 1, y + 1, x + w - 1, y + 1);
-    graph::set_color(0);
-    graph::line(x + w - 1, y + h - 1, x + w - 1, y + 2);
-    graph::line(x + w - 1, y + h - 1, x + 2, y + h - 1);
-  }
+  if (!on) bevel(x, y, w, h, 15, 0);
   const int s = on ? 1 : 0;
   graph::set_color(on ? 8 : 0);
   if (label.empty()) {
@@ -133,6 +126,15 @@ void hold_while_pressed(uint8_t a, uint8_t latching) {
 }
 
 }  // namespace
+
+void bevel(int x, int y, int w, int h, int upper, int lower) {
+  graph::set_color(upper);
+  graph::line(x + 1, y + 1, x + 1, y + h - 1);
+  graph::line(x + 1, y + 1, x + w - 1, y + 1);
+  graph::set_color(lower);
+  graph::line(x + w - 1, y + h - 1, x + w - 1, y + 2);
+  graph::line(x + w - 1, y + h - 1, x + 2, y + h - 1);
+}
 
 void buttons_reset() {
   key = screen::kNoKey;

@@ -33,6 +33,10 @@ void buttons_reset();
 // One pass for button a: tests its activation and draws it when needed.
 void button(uint8_t a, uint8_t latching, uint8_t radio, uint8_t group_first, uint8_t group_last, int16_t x, int16_t y,
             int16_t w, int16_t h, uint8_t icon, std::string_view label, uint8_t hotkey_pos);
+// The edge of a button's face inside its frame (x, y, w, h): `upper` on the
+// top and left, `lower` on the bottom and right; white over black looks
+// raised, dark grey over white sunk.
+void bevel(int x, int y, int w, int h, int upper, int lower);
 // Moves the focus within first..last for Tab and the arrow keys.
 void button_keys(uint8_t sideways, uint8_t all_arrows, uint8_t spare, uint8_t first, uint8_t last);
 

@@ -317,12 +317,7 @@ void gedrueckt_zeichnen(const Knopf& k) {
   const int x = k.x, y = leiste.knopf_y, w = k.w, h = leiste.knopf_h;
   graph::set_fill_style_solid(7);
   graph::bar(x + 1, y + 1, x + w - 1, y + h - 1);
-  graph::set_color(8);
-  graph::line(x + 1, y + 1, x + 1, y + h - 1);
-  graph::line(x + 1, y + 1, x + w - 1, y + 1);
-  graph::set_color(15);
-  graph::line(x + w - 1, y + h - 1, x + w - 1, y + 2);
-  graph::line(x + w - 1, y + h - 1, x + 2, y + h - 1);
+  buttons::bevel(x, y, w, h, 8, 15);
   graph::set_color(0);
   const int tx = static_cast<int>(std::lround(x + w / 2.0 - tw(k.label) / 2.0)) + 1;
   const int ty = static_cast<int>(std::lround(y + h / 2.0 - graph::text_height(k.label) / 2.0)) + 1;
